@@ -1,0 +1,34 @@
+// Dialog panel, digit entry field, command executor and the two table editors.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tempora {
+
+struct DialogState {
+    std::uint8_t typedDigit;  // digit character last accepted, 0 for none
+    std::int16_t cursorPhase; // 0: the cursor is drawn on the next blank pass
+};
+
+extern DialogState dialog;
+
+// The overlay window (50,100)-(600,400) of every dialog, editor, display and help page.
+void openDialogPanel();
+void closeDialogPanel();
+
+// One poll and one redraw of the digit field at (fx, fy) accepting lo..hi.
+void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi);
+
+// The modal one-digit dialog; the result is left in dialog.typedDigit.
+void enterDigit(std::string_view prompt, std::string_view hint, std::int16_t textX,
+                std::int16_t fieldX, std::int16_t promptY, std::int16_t hintY, std::int16_t lo,
+                std::int16_t hi);
+
+// Called by the main loop once per Enter in a pull-down, with menuSelection[activeMenu].
+void executeCommand(std::int16_t row);
+
+void editActivationTable();
+void editQuantumTable();
+
+} // namespace tempora

@@ -1,0 +1,7 @@
+// STUB: replaced by the state and activation-table displays.
+#include "displays/displays.h"
+
+namespace tempora {
+void showProcessState() {}
+void showActivationTable() {}
+} // namespace tempora

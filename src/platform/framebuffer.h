@@ -1,0 +1,41 @@
+// The framebuffer and drawing state behind the graphics operations. Backends read the
+// pixels to present them; tests read them back. Nothing else should need this header.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace tempora {
+
+struct Viewport {
+    int x1, y1, x2, y2; // screen coordinates, inclusive
+    bool clip;
+};
+
+struct DrawingState {
+    std::uint8_t drawColour;
+    FillSettings fill;
+    int lineWidth;
+    Viewport viewport;
+    std::uint8_t backgroundColour; // what pixel value 0 shows
+};
+
+struct Framebuffer {
+    std::uint8_t pixels[ScreenHeight][ScreenWidth]; // colour indices 0..15
+    // Grows on every change of the picture (pixels or background), so a backend knows
+    // when to present again.
+    std::uint64_t generation;
+};
+
+extern Framebuffer framebuffer;
+extern DrawingState drawing;
+
+// The drawing state after startGraphics: full-screen viewport with clipping, background 0,
+// drawing colour 15, solid fill in 15, 1 px lines; the screen cleared.
+void resetGraphicsState();
+
+// The standard 16-colour palette as 0xRRGGBB.
+extern const std::uint32_t standardPalette[16];
+
+} // namespace tempora

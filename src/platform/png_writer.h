@@ -1,0 +1,17 @@
+// Screenshots: the framebuffer as an 8-bit palette PNG whose pixel values are the
+// framebuffer's and whose palette is the standard one with entry 0 set to the background.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform.h"
+
+namespace tempora {
+
+using ScreenPixels = std::uint8_t[ScreenHeight][ScreenWidth];
+
+bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
+                    std::uint8_t backgroundColour, std::string& error);
+
+} // namespace tempora

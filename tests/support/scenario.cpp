@@ -1,0 +1,57 @@
+#include "scenario.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace tempora::test {
+
+namespace {
+
+void capture(Screen& s, std::uint64_t t) {
+    std::memcpy(s.pixels, framebuffer.pixels, sizeof s.pixels);
+    s.backgroundColour = drawing.backgroundColour;
+    s.timeMs = t;
+}
+
+void capture(State& s, std::uint64_t t) {
+    s.model = model;
+    s.shell = shell;
+    s.menu = menu;
+    s.dialog = dialog;
+    s.drawing = drawing;
+    s.timeMs = t;
+}
+
+} // namespace
+
+const Screen& Scenario::shot(const std::string& name) const {
+    auto it = shots.find(name);
+    if (it == shots.end()) throw std::runtime_error("no shot named " + name);
+    return it->second;
+}
+
+const State& Scenario::state(const std::string& name) const {
+    auto it = states.find(name);
+    if (it == states.end()) throw std::runtime_error("no state named " + name);
+    return it->second;
+}
+
+Scenario runScenario(const std::string& script, int graphicsError) {
+    Scenario sc;
+    ScriptOptions options;
+    options.writeFiles = false;
+    options.graphicsError = graphicsError;
+    ScriptHooks hooks;
+    hooks.onShot = [&](const std::string& name, std::uint64_t t) { capture(sc.shots[name], t); };
+    hooks.onState = [&](const std::string& name, std::uint64_t t) { capture(sc.states[name], t); };
+    hooks.onQuantum = [&](std::uint64_t t) {
+        sc.quanta.push_back({t, model.currentCycle, static_cast<std::int16_t>(model.quantumInCycle - 1),
+                             model.timelineCell, model.runningProcess, model.timelineLabel});
+    };
+    sc.result = runScript(script, options, hooks);
+    capture(sc.finalScreen, sc.result.timeMs);
+    capture(sc.finalState, sc.result.timeMs);
+    return sc;
+}
+
+} // namespace tempora::test

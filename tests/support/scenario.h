@@ -1,0 +1,55 @@
+// Scenario tests: run the whole program headless from a key script, as a user would type
+// it, and keep every shot and state in memory for the test to read back.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "dialogs/dialogs.h"
+#include "model/scheduler_model.h"
+#include "platform/framebuffer.h"
+#include "script_driver.h"
+
+namespace tempora::test {
+
+struct Screen {
+    std::uint8_t pixels[ScreenHeight][ScreenWidth];
+    std::uint8_t backgroundColour;
+    std::uint64_t timeMs;
+};
+
+struct State {
+    SchedulerModel model;
+    ShellState shell;
+    MenuState menu;
+    DialogState dialog;
+    DrawingState drawing;
+    std::uint64_t timeMs;
+};
+
+struct Quantum {
+    std::uint64_t timeMs;
+    std::int16_t cycle, quantum, cell;
+    char runningProcess;
+    std::string label;
+};
+
+struct Scenario {
+    ScriptResult result;
+    std::map<std::string, Screen> shots;  // by the shot's name, e.g. "menu.png"
+    std::map<std::string, State> states;  // by the state's name, e.g. "after.json"
+    std::vector<Quantum> quanta;          // every quantum run, in order
+    Screen finalScreen;                   // the screen when the program stopped
+    State finalState;
+
+    const Screen& shot(const std::string& name) const;
+    const State& state(const std::string& name) const;
+};
+
+// Runs the script; nothing is written to disk.
+Scenario runScenario(const std::string& script, int graphicsError = 0);
+
+} // namespace tempora::test

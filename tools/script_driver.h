@@ -1,0 +1,38 @@
+// Runs the whole program headless from a key script: shots, state dumps and the trace.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tempora {
+
+struct ScriptOptions {
+    std::string outDir = ".";  // where shot and state files go
+    int graphicsError = 0;     // non-zero: the graphics start fails with this code
+    std::string traceFile;     // empty: no trace
+    bool writeFiles = true;    // false: only the hooks see shots and states
+};
+
+struct ScriptHooks {
+    // Called with the word's file name when a shot or state is taken.
+    std::function<void(const std::string& name, std::uint64_t timeMs)> onShot;
+    std::function<void(const std::string& name, std::uint64_t timeMs)> onState;
+    // Called after every quantum of a Run, with the virtual time.
+    std::function<void(std::uint64_t timeMs)> onQuantum;
+};
+
+struct ScriptResult {
+    int status = 0;          // 0 every word done, 1 program ended first, 2 bad script/option
+    std::string message;     // why, for status 1 and 2
+    std::string console;     // what the program wrote on its console
+    std::uint64_t timeMs = 0; // virtual time at the end
+};
+
+ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
+                       const ScriptHooks& hooks = {});
+
+// The command line of tempora-script; returns the exit status.
+int scriptMain(int argc, char** argv);
+
+} // namespace tempora

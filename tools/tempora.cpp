@@ -1,0 +1,2 @@
+// STUB: replaced by the window program.
+int main() { return 0; }
