@@ -109,12 +109,10 @@ bool HeadlessBackend::allWordsDone() const {
 }
 
 const ScriptWord* HeadlessBackend::firstPendingWord() const {
-    if (next_ < words_.size()) return &words_[next_];
-    // Only a final wait can be pending with every word read.
-    for (std::size_t k = words_.size(); k-- > 0;) {
-        if (words_[k].kind == ScriptWord::Kind::Wait && now_ < scriptTime_) return &words_[k];
-    }
-    return nullptr;
+    // A wait is read at once but carried out only when the clock has reached its end.
+    if (next_ > 0 && words_[next_ - 1].kind == ScriptWord::Kind::Wait && now_ < scriptTime_)
+        return &words_[next_ - 1];
+    return next_ < words_.size() ? &words_[next_] : nullptr;
 }
 
 void HeadlessBackend::feed(std::uint64_t limit) {

@@ -1,0 +1,114 @@
+// The virtual clock and the script words, driven the way the program drives the backend:
+// through pollKey and delayMs.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless_backend.h"
+#include "platform/key_queue.h"
+#include "platform/platform.h"
+
+namespace tempora::test {
+namespace {
+
+struct Taken {
+    std::string name;
+    std::uint64_t timeMs;
+};
+
+class HeadlessClock : public ::testing::Test {
+protected:
+    void load(const char* script) {
+        std::vector<ScriptWord> words;
+        std::string error;
+        ASSERT_TRUE(parseScript(script, words, error)) << error;
+        clearKeyQueue();
+        backend = std::make_unique<HeadlessBackend>(
+            std::move(words), 0,
+            [this](const ScriptWord& w, std::uint64_t t) { taken.push_back({w.name, t}); });
+        setBackend(backend.get());
+    }
+    void TearDown() override { setBackend(nullptr); }
+
+    // Polls until a key comes; returns its character code and counts the empty polls.
+    int pollUntilKey(int& emptyPolls) {
+        emptyPolls = 0;
+        for (;;) {
+            pollKey(keyEvent);
+            if (keyEvent.kind) return keyEvent.charCode;
+            ++emptyPolls;
+        }
+    }
+
+    std::unique_ptr<HeadlessBackend> backend;
+    std::vector<Taken> taken;
+};
+
+TEST_F(HeadlessClock, KeysAtOneTimeArriveTogetherInOrder) {
+    load("a b wait 10 c");
+    int empty = 0;
+    EXPECT_EQ(pollUntilKey(empty), 'a');
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(keyQueueSize(), 1u); // b was typed with a
+    EXPECT_EQ(pollUntilKey(empty), 'b');
+    EXPECT_EQ(pollUntilKey(empty), 'c');
+    EXPECT_EQ(empty, 10); // one virtual millisecond per empty poll
+    EXPECT_EQ(backend->now(), 10u);
+}
+
+TEST_F(HeadlessClock, DelaysMoveTheClockAndKeysWaitForTheNextPoll) {
+    load("wait 300 x");
+    delayMs(1000);
+    EXPECT_EQ(backend->now(), 1000u);
+    pollKey(keyEvent);
+    EXPECT_EQ(keyEvent.charCode, 'x');
+    EXPECT_EQ(keyEvent.scanCode, 0x2D);
+    EXPECT_EQ(keyEvent.kind, KeyPressed);
+    // The script is over and the queue empty: the driver stops the program.
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop);
+}
+
+TEST_F(HeadlessClock, ShotWaitsUntilTheKeysAreTaken) {
+    load("a shot one.png");
+    pollKey(keyEvent); // takes a; the shot still waits
+    EXPECT_TRUE(taken.empty());
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop); // empty poll: shot taken, then the end
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].name, "one.png");
+    EXPECT_EQ(taken[0].timeMs, 0u);
+}
+
+TEST_F(HeadlessClock, ShotInTheMiddleOfADelay) {
+    load("wait 450 shot mid.png state mid.json wait 100");
+    delayMs(1000);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].timeMs, 450u);
+    EXPECT_EQ(taken[1].name, "mid.json");
+    EXPECT_TRUE(backend->allWordsDone());
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop);
+}
+
+TEST_F(HeadlessClock, FinalWaitIsCarriedOutBeforeTheStop) {
+    load("wait 5");
+    int polls = 0;
+    EXPECT_THROW(
+        for (;;) {
+            pollKey(keyEvent);
+            ++polls;
+        },
+        ProgramStop);
+    EXPECT_EQ(polls, 5);
+    EXPECT_EQ(backend->now(), 5u);
+}
+
+TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
+    load("a\nwait 100\nshot late.png");
+    pollKey(keyEvent);
+    EXPECT_FALSE(backend->allWordsDone());
+    ASSERT_NE(backend->firstPendingWord(), nullptr);
+    EXPECT_EQ(backend->firstPendingWord()->line, 2);
+    EXPECT_EQ(backend->firstPendingWord()->text, "wait 100");
+}
+
+} // namespace
+} // namespace tempora::test
