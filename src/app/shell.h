@@ -62,3 +62,13 @@ void runPullDown(std::int16_t menuIndex);
 void resetMenuState();
 
 } // namespace tempora
+
+namespace tempora {
+
+// Observer of the main loop's own keyboard poll, for the robustness checks of the tests;
+// called by the main loop right before it polls. nullptr: none.
+using MainLoopPollObserver = void (*)();
+void setMainLoopPollObserver(MainLoopPollObserver observer);
+void notifyMainLoopPoll();
+
+} // namespace tempora
