@@ -1,11 +1,100 @@
-// STUB: replaced by the dialog panel and digit field.
+// The dialog panel and the one-digit entry field, the program's only text input.
+//
+//   openDialogPanel / closeDialogPanel   the overlay window every dialog draws on
+//   stepDigitField                       one poll and one redraw of a digit field
+//   enterDigit                           the modal dialog built from the two
+#include "app/shell.h"
 #include "dialogs/dialogs.h"
+#include "platform/platform.h"
 
 namespace tempora {
+
 DialogState dialog{};
-void openDialogPanel() {}
-void closeDialogPanel() {}
-void stepDigitField(std::int16_t, std::int16_t, std::int16_t, std::int16_t) {}
-void enterDigit(std::string_view, std::string_view, std::int16_t, std::int16_t, std::int16_t,
-                std::int16_t, std::int16_t, std::int16_t) {}
+
+namespace {
+
+constexpr int PanelX1 = 50, PanelY1 = 100, PanelX2 = 600, PanelY2 = 400;
+constexpr int PanelWidth = 525, PanelHeight = 300; // narrower than the viewport, see close
+constexpr int FieldSize = 10;
+constexpr std::uint16_t CursorPhaseMs = 100;
+constexpr std::uint8_t EnterChar = 13, EscChar = 27;
+constexpr int EchoColour = 15;
+
+// Lines that only the two size dialogs of Comenzi show, by menuSelection[0].
+struct SizeDialogLines {
+    std::string_view maximum;
+    std::string_view product;
+};
+constexpr SizeDialogLines sizeDialogLines[] = {
+    {"Numarul maxim de cicluri este 5", "(Numarul de cicluri)*(Numarul de cuante pe ciclu)<=15"},
+    {"Numarul maxim de cuante este 9", "(Numarul de cicluri)*(Numarul de cuante pe ciclu)<=15"},
+};
+constexpr int MaximumLineY = 180, ProductLineY = 250, SizeLinesX = 20;
+
+bool endsEntry(std::uint8_t charCode) { return charCode == EnterChar || charCode == EscChar; }
+
+} // namespace
+
+void openDialogPanel() {
+    selectViewport(PanelX1, PanelY1, PanelX2, PanelY2, true);
+    setFill(SolidFill, colours.panelColour);
+    fillBar(0, 0, PanelWidth, PanelHeight);
+    drawRectangle(2, 2, PanelWidth - 2, PanelHeight - 2);
+    drawRectangle(0, 0, PanelWidth, PanelHeight);
+}
+
+void closeDialogPanel() {
+    // Erasing the whole viewport also clears the strip right of the panel.
+    eraseViewport();
+    selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
+}
+
+void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi) {
+    pollKey(keyEvent);
+    if (keyEvent.scanCode != 0 && !endsEntry(keyEvent.charCode))
+        dialog.typedDigit = keyEvent.charCode;
+
+    const auto value = static_cast<std::int16_t>(dialog.typedDigit - 48);
+    if (value < lo || value > hi) {
+        setFill(SolidFill, colours.panelColour);
+        fillBar(fx, fy, fx + FieldSize, fy + FieldSize);
+        if (dialog.cursorPhase == 0) {
+            drawText(fx, fy + 1, "_");
+            delayMs(CursorPhaseMs);
+        }
+        dialog.cursorPhase = static_cast<std::int16_t>((dialog.cursorPhase + 1) % 2);
+        delayMs(CursorPhaseMs);
+        dialog.typedDigit = 0;
+        return;
+    }
+
+    setDrawColour(colours.panelColour);
+    drawText(fx, fy + 1, "_");
+    setDrawColour(EchoColour);
+    const char digit[] = {static_cast<char>(dialog.typedDigit), '\0'};
+    drawText(fx, fy, digit);
+}
+
+void enterDigit(std::string_view prompt, std::string_view hint, std::int16_t textX,
+                std::int16_t fieldX, std::int16_t promptY, std::int16_t hintY, std::int16_t lo,
+                std::int16_t hi) {
+    prompt = prompt.substr(0, MaxTextLength);
+    hint = hint.substr(0, MaxTextLength);
+    dialog.cursorPhase = 0;
+    openDialogPanel();
+    drawText(textX, promptY, prompt);
+    drawText(textX, hintY, hint);
+
+    const std::int16_t row = menu.menuSelection[0];
+    if (menu.activeMenu == 0 && (row == 0 || row == 1)) {
+        drawText(SizeLinesX, MaximumLineY, sizeDialogLines[row].maximum);
+        drawText(SizeLinesX, ProductLineY, sizeDialogLines[row].product);
+    }
+
+    do {
+        stepDigitField(fieldX, promptY, lo, hi);
+    } while (!endsEntry(keyEvent.charCode));
+    closeDialogPanel();
+}
+
 } // namespace tempora
