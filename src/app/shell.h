@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tempora {
 
@@ -54,6 +55,12 @@ int runProgram(Backend& backend);
 void drawMenuTitles(std::int16_t which);
 void drawKeyLegend();
 void drawEscHint();
+
+// One row bar with its text (cut to 80 characters), and every row of a menu from
+// itemColour, row 0 first. Called by runPullDown.
+void drawMenuRow(std::int16_t colour, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                 std::int16_t y2, std::int16_t tx, std::int16_t ty, std::string_view text);
+void drawMenuRows(std::int16_t menuIndex);
 
 // Called by the main loop for the menu that activeMenu names.
 void runPullDown(std::int16_t menuIndex);
