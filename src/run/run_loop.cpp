@@ -1,0 +1,121 @@
+// The Run command: the frame of the Run screen and the loop over cycles and quanta.
+#include <algorithm>
+#include <string>
+
+#include "app/shell.h"
+#include "model/scheduler_model.h"
+#include "platform/platform.h"
+#include "run/run.h"
+
+namespace tempora {
+
+namespace {
+
+constexpr std::uint8_t SpaceKey = 32;
+constexpr std::uint8_t EscKey = 27;
+
+// Request codes a body may leave for the label of its quantum's cell.
+bool labelsRequest(std::int16_t code) { return code == 1 || code == 2 || code == 4; }
+
+constexpr int LabelBlinkMs = 200;
+constexpr int LabelY = 40;
+
+// The script driver's trace; the one piece of Run state kept outside the model.
+QuantumObserver quantumObserver = nullptr;
+
+std::string processLabel(char c) { return c == '0' ? std::string("10") : std::string(1, c); }
+
+// Takes keys until Space or ESC; in automatic mode a pacing wait takes one key at most.
+void waitForSpaceOrEsc(bool onePollOnly) {
+    do {
+        pollKey(keyEvent);
+        shell.lastRunKey = keyEvent.charCode;
+    } while (shell.lastRunKey != SpaceKey && shell.lastRunKey != EscKey && !onePollOnly);
+}
+
+void writeLabel(int x, int colour) {
+    setDrawColour(colour);
+    drawText(x, LabelY, model.timelineLabel);
+}
+
+void markTimelineCell() {
+    model.timelineCell =
+        static_cast<std::int16_t>(model.quantaPerCycle * model.currentCycle + model.quantumInCycle - 1);
+
+    model.timelineLabel = processLabel(model.runningProcess);
+    if (labelsRequest(model.primitiveCode[0])) {
+        model.timelineLabelPair = processLabel(model.primitiveTarget) + "," + model.timelineLabel;
+        model.timelineLabelPair.resize(std::min(model.timelineLabelPair.size(), MaxTextLength));
+        model.timelineLabel = model.timelineLabelPair;
+    }
+
+    int k = model.timelineCell;
+    int w = model.cellWidth;
+    setFill(SolidFill, colours.timelineCellColour);
+    fillBar(22 + k * w, 34, 18 + (k + 1) * w, 48);
+    int x = 25 + k * w;
+    writeLabel(x, colours.timelineTextColour);
+    delayMs(LabelBlinkMs);
+    writeLabel(x, colours.timelineCellColour);
+    delayMs(LabelBlinkMs);
+    writeLabel(x, colours.timelineTextColour);
+    setDrawColour(colours.panelTextColour);
+}
+
+bool cycleUsedUp() {
+    return model.nextSwitchAt == model.quantaPerCycle && model.quantumInCycle == model.quantaPerCycle;
+}
+
+} // namespace
+
+void setQuantumObserver(QuantumObserver observer) { quantumObserver = observer; }
+
+void runSimulation() {
+    // The synchronous process left running by the previous Run is ready again.
+    std::int16_t left = processNumber(model.runningProcess);
+    if (left >= 1 && left <= BaseProcess && model.sleeping[left] == 0)
+        addToSyncReady(left);
+    model.runningProcess = ' ';
+
+    drawRunScreen();
+
+    waitForSpaceOrEsc(false);
+    if (shell.lastRunKey == EscKey) return;
+
+    for (model.currentCycle = 0; model.currentCycle < model.cycleCount; ++model.currentCycle) {
+        model.quantumInCycle = 0;
+        model.nextSwitchAt = 0;
+        model.slotIndex = 0;
+        do {
+            showCycleAndQuantum(model.currentCycle, model.quantumInCycle);
+            quantumStep();
+            dispatchProcessBody();
+            markTimelineCell();
+            if (quantumObserver) quantumObserver();
+            waitForSpaceOrEsc(model.automaticMode);
+        } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
+        if (shell.lastRunKey == EscKey) model.currentCycle = static_cast<std::int16_t>(model.cycleCount - 1);
+    }
+}
+
+void runCommand() {
+    for (int p = 1; p <= ProcessCount; ++p) model.primitiveCode[p] = 0;
+
+    selectViewport(10, 30, 630, 450, true);
+    setFill(SolidFill, colours.panelColour);
+    fillBar(0, 0, 620, 420);
+    drawRectangle(2, 2, 618, 418);
+    drawRectangle(0, 0, 620, 420);
+
+    runSimulation();
+
+    // The finished screen stays until ESC; after an ESC that ended the Run, one poll.
+    do {
+        pollKey(keyEvent);
+    } while (keyEvent.charCode != EscKey && shell.lastRunKey != EscKey);
+
+    eraseViewport();
+    selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
+}
+
+} // namespace tempora
