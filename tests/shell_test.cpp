@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
 #include "support/scenario.h"
 
 namespace tempora::test {
@@ -260,6 +261,73 @@ TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
 
     EXPECT_EQ(doc["timeMs"].kind, Json::Kind::Number);
     EXPECT_EQ(doc["timeMs"].number, static_cast<long long>(stateTime));
+}
+
+
+// ---- Shutdown ------------------------------------------------------------------------
+
+TEST(Exit, OnlyTheExitOfComenziEndsTheProgram) {
+    Scenario ended = runScenario("F2 Up Enter");
+    EXPECT_EQ(ended.result.status, 0) << ended.result.message;
+    EXPECT_TRUE(ended.finalState.shell.exitRequested);
+    EXPECT_EQ(ended.result.console, "");
+
+    // The Exit row of Help shows a page, which ESC closes.
+    Scenario help = runScenario("F1 Up Enter Esc wait 10 state s.json");
+    ASSERT_EQ(help.result.status, 0) << help.result.message;
+    EXPECT_FALSE(help.state("s.json").shell.exitRequested);
+    EXPECT_EQ(help.state("s.json").menu.activeMenu, -1);
+}
+
+TEST(Exit, NothingHappensAfterIt) {
+    const struct {
+        const char* script;
+        const char* pendingWord;
+    } cases[] = {
+        {"F2 Up Enter shot after.png", "'shot after.png'"},
+        {"F2 Up Enter state after.json", "'state after.json'"},
+        {"F2 Up Enter wait 100 F3", "'wait 100'"},
+    };
+    for (const auto& c : cases) {
+        Scenario sc = runScenario(c.script);
+        EXPECT_EQ(sc.result.status, 1) << c.script;
+        EXPECT_NE(sc.result.message.find(c.pendingWord), std::string::npos)
+            << c.script << ": " << sc.result.message;
+        EXPECT_TRUE(sc.shots.empty()) << c.script;
+        EXPECT_TRUE(sc.states.empty()) << c.script;
+    }
+}
+
+// ---- A graphics start that fails -------------------------------------------------------
+
+TEST(GraphicsError, OneConsoleLineAndNothingElse) {
+    const struct {
+        int code;
+        const char* line;
+    } cases[] = {
+        {-3, "Graphics error:Device driver file not found (EGAVGA.BGI)\n"},
+        {-2, "Graphics error:Graphics hardware not detected\n"},
+        {-5, "Graphics error:Not enough memory to load driver\n"},
+    };
+    for (const auto& c : cases) {
+        // Leave the globals of a program that ran, to see that none of them is set again.
+        Scenario before = runScenario("F3 Down");
+        ASSERT_EQ(before.result.status, 0) << before.result.message;
+        std::uint64_t generation = framebuffer.generation;
+
+        Scenario sc = runScenario("", c.code);
+        EXPECT_EQ(sc.result.status, 0) << c.code << ": " << sc.result.message;
+        EXPECT_EQ(sc.result.console, c.line) << c.code;
+        EXPECT_EQ(framebuffer.generation, generation) << c.code << ": something was drawn";
+        EXPECT_EQ(sc.finalState.model.stepDelay, 0) << c.code << ": the model was set";
+        EXPECT_EQ(sc.finalState.menu.menuSelection[1], 0) << c.code;
+        EXPECT_EQ(colours.highlightColour, 0) << c.code << ": the colours were set";
+
+        // The keys of a script are never taken.
+        Scenario keys = runScenario("F2 Down", c.code);
+        EXPECT_EQ(keys.result.status, 1) << c.code;
+        EXPECT_NE(keys.result.message.find("'F2'"), std::string::npos) << keys.result.message;
+    }
 }
 
 } // namespace
