@@ -1,2 +1,9 @@
-// STUB: replaced by the window program.
-int main() { return 0; }
+// The program in an SDL2 window.
+#include "app/shell.h"
+#include "platform/sdl_backend.h"
+
+int main() {
+    tempora::SdlBackend backend;
+    tempora::runProgram(backend);
+    return 0;
+}

@@ -1,1 +1,466 @@
-// STUB: replaced by the SDL2 window backend.
+// The SDL2 window backend.
+//
+//   start/stop        SDL video, the window, the signal handlers
+//   pumpEvents        drains SDL's queue: keys, window events, the stop request
+//   presentIfDue      shows the framebuffer when it changed, once per display refresh
+//   beforePoll/delay  the two ways the program waits
+#include "sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "framebuffer.h"
+#include "key_queue.h"
+#include "sdl_keys.h"
+
+namespace tempora {
+
+namespace {
+
+constexpr int IdleWaitMs = 100;       // bounds an idle poll's wait, so a signal is seen
+constexpr double SpinMs = 1.5;        // the end of a delay is spun, not slept
+constexpr double PresentMarginMs = 8; // no present this close to a delay's end
+
+volatile std::sig_atomic_t signalStop = 0;
+
+extern "C" void onStopSignal(int) { signalStop = 1; }
+
+struct WindowState {
+    bool started = false;
+    SdlOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool fullScreen = false;
+    bool stopRequested = false;
+    KeyPairing pairing;
+
+    // Presenting.
+    std::uint64_t shownGeneration = 0;
+    bool redrawRequested = true; // expose, resize, restore, render reset
+    std::uint64_t lastPresent = 0; // performance counter
+    std::uint64_t presentInterval = 0;
+    std::uint64_t ticksPerSecond = 1;
+
+    // A delay since the last poll: the program paces itself, so the poll need not yield.
+    bool delayedSinceLastPoll = false;
+
+    struct sigaction oldInt{}, oldTerm{};
+};
+
+WindowState win;
+SdlPresentObserver presentObserver = nullptr;
+
+std::uint64_t now() { return SDL_GetPerformanceCounter(); }
+
+double ticksToMs(std::uint64_t ticks) {
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(win.ticksPerSecond);
+}
+
+std::uint64_t msToTicks(double ms) {
+    return static_cast<std::uint64_t>(ms * static_cast<double>(win.ticksPerSecond) / 1000.0);
+}
+
+// ---- Presenting -----------------------------------------------------------------------
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+Rgb paletteColour(std::uint8_t pixel) {
+    std::uint32_t rgb = standardPalette[pixel == 0 ? (drawing.backgroundColour & 15) : (pixel & 15)];
+    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+            static_cast<std::uint8_t>(rgb)};
+}
+
+template <typename Pixel>
+void scaleRows(SDL_Surface* target, const std::uint32_t mapped[16], int scale, int ox, int oy) {
+    auto* base = static_cast<std::uint8_t*>(target->pixels);
+    int width = std::min(ScreenWidth * scale, target->w - ox);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        int ty = oy + y * scale;
+        if (ty >= target->h) break;
+        auto* row = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch) + ox;
+        const std::uint8_t* src = framebuffer.pixels[y];
+        int x = 0;
+        for (int sx = 0; sx < ScreenWidth && x < width; ++sx) {
+            auto p = static_cast<Pixel>(mapped[src[sx] & 15]);
+            for (int k = 0; k < scale && x < width; ++k) row[x++] = p;
+        }
+        for (int k = 1; k < scale && ty + k < target->h; ++k) {
+            std::memcpy(base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch +
+                            static_cast<std::ptrdiff_t>(ox) * static_cast<std::ptrdiff_t>(sizeof(Pixel)),
+                        row, static_cast<std::size_t>(width) * sizeof(Pixel));
+        }
+    }
+}
+
+// Three-byte pixels, one byte at a time in memory order.
+void scaleRows24(SDL_Surface* target, const std::uint32_t mapped[16], int scale, int ox, int oy) {
+    auto* base = static_cast<std::uint8_t*>(target->pixels);
+    int width = std::min(ScreenWidth * scale, target->w - ox);
+    std::uint8_t bytes[16][3];
+    for (int i = 0; i < 16; ++i) std::memcpy(bytes[i], &mapped[i], 3); // little-endian layout
+    for (int y = 0; y < ScreenHeight; ++y) {
+        int ty = oy + y * scale;
+        if (ty >= target->h) break;
+        for (int k = 0; k < scale && ty + k < target->h; ++k) {
+            std::uint8_t* row = base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch + ox * 3;
+            for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, bytes[framebuffer.pixels[y][x / scale] & 15], 3);
+        }
+    }
+}
+
+} // namespace
+
+int paintFramebuffer(SDL_Surface* target) {
+    if (!target || target->w <= 0 || target->h <= 0) return 1;
+    int scale = std::max(1, std::min(target->w / ScreenWidth, target->h / ScreenHeight));
+    int ox = std::max(0, (target->w - ScreenWidth * scale) / 2);
+    int oy = std::max(0, (target->h - ScreenHeight * scale) / 2);
+
+    std::uint32_t mapped[16];
+    for (int i = 0; i < 16; ++i) {
+        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
+        mapped[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+    }
+    std::uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    int pw = ScreenWidth * scale, ph = ScreenHeight * scale;
+    SDL_Rect borders[] = {
+        {0, 0, target->w, oy},
+        {0, oy + ph, target->w, target->h - oy - ph},
+        {0, oy, ox, ph},
+        {ox + pw, oy, target->w - ox - pw, ph},
+    };
+    for (SDL_Rect& r : borders) {
+        if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
+    }
+
+    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    switch (target->format->BytesPerPixel) {
+    case 4: scaleRows<std::uint32_t>(target, mapped, scale, ox, oy); break;
+    case 2: scaleRows<std::uint16_t>(target, mapped, scale, ox, oy); break;
+    case 1: scaleRows<std::uint8_t>(target, mapped, scale, ox, oy); break;
+    case 3: scaleRows24(target, mapped, scale, ox, oy); break;
+    default: break;
+    }
+    if (locked) SDL_UnlockSurface(target);
+    return scale;
+}
+
+namespace {
+
+bool createRenderTexture() {
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+    return win.texture != nullptr;
+}
+
+bool createRenderer() {
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    win.texture = nullptr;
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (!win.renderer) return false;
+    SDL_RenderSetLogicalSize(win.renderer, ScreenWidth, ScreenHeight);
+    SDL_RenderSetIntegerScale(win.renderer, SDL_TRUE);
+    return createRenderTexture();
+}
+
+void presentWithRenderer() {
+    if (!win.texture) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) != 0) return;
+    std::uint32_t argb[16];
+    for (int i = 0; i < 16; ++i) {
+        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
+        argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    }
+    for (int y = 0; y < ScreenHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = argb[framebuffer.pixels[y][x] & 15];
+    }
+    SDL_UnlockTexture(win.texture);
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    SDL_RenderPresent(win.renderer);
+}
+
+void present() {
+    std::uint64_t generation = framebuffer.generation;
+    if (win.options.path == SdlPresentPath::Renderer) {
+        presentWithRenderer();
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
+        paintFramebuffer(surface);
+        SDL_UpdateWindowSurface(win.window);
+    }
+    win.shownGeneration = generation;
+    win.redrawRequested = false;
+    win.lastPresent = now();
+    if (presentObserver) presentObserver(generation);
+}
+
+bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
+
+// Ticks until a pending present may happen (0: now), or UINT64_MAX when none is pending.
+std::uint64_t ticksUntilPresent() {
+    if (!presentPending()) return UINT64_MAX;
+    std::uint64_t t = now(), due = win.lastPresent + win.presentInterval;
+    return t >= due ? 0 : due - t;
+}
+
+void presentIfDue() {
+    if (ticksUntilPresent() == 0) present();
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+void toggleFullScreen() {
+    win.fullScreen = !win.fullScreen;
+    SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    win.redrawRequested = true;
+}
+
+void takePress(const std::optional<SdlKeyPress>& press) {
+    if (!press) return;
+    if (isFullScreenToggle(*press)) {
+        if (!press->repeat) toggleFullScreen();
+        return;
+    }
+    if (std::optional<PcKey> key = translateKey(*press)) pushKey(*key);
+}
+
+void handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        win.stopRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            win.stopRequested = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            win.redrawRequested = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        win.redrawRequested = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        if (win.renderer) createRenderer();
+        win.redrawRequested = true;
+        break;
+    default:
+        takePress(pairKeyEvent(win.pairing, e));
+        break;
+    }
+}
+
+void throwIfStopped() {
+    if (signalStop || win.stopRequested) throw ProgramStop{};
+}
+
+void pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    // A key's text comes with it; a key still held when the queue is empty typed none.
+    takePress(flushKeyPairing(win.pairing));
+    throwIfStopped();
+}
+
+// Waits up to ms for the next event, then takes everything that came.
+void waitForEvents(int ms) {
+    SDL_Event e;
+    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    pumpEvents();
+}
+
+int ticksToWholeMs(std::uint64_t ticks) {
+    double ms = ticksToMs(ticks);
+    return ms >= 1e6 ? 1000000 : static_cast<int>(ms);
+}
+
+// The largest integer scale whose window, frame included, fits the usable desktop.
+int windowScale(int display, int frameHeight, int frameWidth) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+    int byWidth = (usable.w - frameWidth) / ScreenWidth;
+    int byHeight = (usable.h - frameHeight) / ScreenHeight;
+    return std::max(1, std::min(byWidth, byHeight));
+}
+
+void installSignalHandlers() {
+    signalStop = 0;
+    struct sigaction sa{};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &win.oldInt);
+    sigaction(SIGTERM, &sa, &win.oldTerm);
+}
+
+void restoreSignalHandlers() {
+    sigaction(SIGINT, &win.oldInt, nullptr);
+    sigaction(SIGTERM, &win.oldTerm, nullptr);
+}
+
+void closeWindow() {
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.window) SDL_DestroyWindow(win.window);
+    win.texture = nullptr;
+    win.renderer = nullptr;
+    win.window = nullptr;
+    SDL_Quit();
+}
+
+} // namespace
+
+void setSdlPresentObserver(SdlPresentObserver observer) { presentObserver = observer; }
+
+SdlBackend::SdlBackend(SdlOptions options) : options_(options) {}
+
+SdlBackend::~SdlBackend() { stop(); }
+
+int SdlBackend::start() {
+    if (win.started) return 0;
+    win = WindowState{};
+    win.options = options_;
+    installSignalHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+                options_.path == SdlPresentPath::Surface ? "0" : "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        restoreSignalHandlers();
+        return -2;
+    }
+    // SDL falls back to an invisible driver when there is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        SDL_Quit();
+        restoreSignalHandlers();
+        return -2;
+    }
+
+    int scale = windowScale(0, 0, 0);
+    win.window = SDL_CreateWindow("TEMPORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!win.window) {
+        closeWindow();
+        restoreSignalHandlers();
+        return -2;
+    }
+    // The frame is known only once the window is shown; step down if it does not fit.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (scale > 1 && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
+        int display = std::max(0, SDL_GetWindowDisplayIndex(win.window));
+        int fitting = windowScale(display, top + bottom, left + right);
+        if (fitting < scale) {
+            scale = fitting;
+            SDL_SetWindowSize(win.window, ScreenWidth * scale, ScreenHeight * scale);
+            SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
+    if (options_.path == SdlPresentPath::Renderer && !createRenderer()) {
+        closeWindow();
+        restoreSignalHandlers();
+        return -2;
+    }
+
+    win.ticksPerSecond = SDL_GetPerformanceFrequency();
+    SDL_DisplayMode mode{};
+    int refresh = 60;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win.window)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refresh = mode.refresh_rate;
+    win.presentInterval = win.ticksPerSecond / static_cast<std::uint64_t>(refresh);
+    win.lastPresent = now() - win.presentInterval;
+    win.shownGeneration = framebuffer.generation - 1;
+    SDL_StartTextInput();
+    win.started = true;
+    return 0;
+}
+
+void SdlBackend::stop() {
+    if (!win.started) return;
+    closeWindow();
+    restoreSignalHandlers();
+    win.started = false;
+}
+
+void SdlBackend::beforePoll(bool idle) {
+    if (!win.started) return;
+    pumpEvents();
+    presentIfDue();
+    bool paced = win.delayedSinceLastPoll;
+    win.delayedSinceLastPoll = false;
+    if (!options_.pollWaits || !keyQueueEmpty()) return;
+    if (idle) {
+        // Nothing to do but wait for the user; a present still due bounds the wait.
+        std::uint64_t untilPresent = ticksUntilPresent();
+        int ms = IdleWaitMs;
+        if (untilPresent != UINT64_MAX) ms = std::min(ms, ticksToWholeMs(untilPresent) + 1);
+        waitForEvents(ms);
+        presentIfDue();
+    } else if (!paced) {
+        waitForEvents(1); // a short yield keeps a loop of polls off the processor
+    }
+}
+
+void SdlBackend::delay(std::uint16_t ms) {
+    if (!win.started) return;
+    std::uint64_t end = now() + msToTicks(ms);
+    win.delayedSinceLastPoll = true;
+    for (;;) {
+        pumpEvents();
+        std::uint64_t t = now();
+        if (t >= end) return;
+        double left = ticksToMs(end - t);
+        if (left > PresentMarginMs) {
+            presentIfDue();
+            t = now();
+            if (t >= end) return;
+            left = ticksToMs(end - t);
+        }
+        if (left <= SpinMs) break;
+        double sleepMs = left - SpinMs;
+        std::uint64_t untilPresent = ticksUntilPresent();
+        if (untilPresent != UINT64_MAX && left > PresentMarginMs)
+            sleepMs = std::min(sleepMs, ticksToMs(untilPresent) + 0.5);
+        if (sleepMs < 1) {
+            if (ticksToMs(end - now()) > SpinMs + 1) continue;
+            break;
+        }
+        waitForEvents(static_cast<int>(sleepMs));
+    }
+    while (now() < end) {
+        if (signalStop) throw ProgramStop{};
+    }
+}
+
+void SdlBackend::consoleLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+} // namespace tempora
