@@ -1,0 +1,126 @@
+// What the window shows: the framebuffer painted into window surfaces of several sizes and
+// pixel formats, compared pixel for pixel with the picture the program drew.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "platform/framebuffer.h"
+#include "platform/sdl_backend.h"
+
+namespace tempora::test {
+namespace {
+
+std::uint32_t readPixel(const SDL_Surface* s, int x, int y) {
+    const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch +
+                    x * s->format->BytesPerPixel;
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, s->format->BytesPerPixel); // little-endian, as SDL lays them out here
+    return v;
+}
+
+std::uint32_t rgbAt(const SDL_Surface* s, int x, int y) {
+    std::uint8_t r, g, b;
+    SDL_GetRGB(readPixel(s, x, y), s->format, &r, &g, &b);
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+}
+
+// A picture with every colour on every row and column, and edges that show an off-by-one.
+void drawTestPicture(std::uint8_t background) {
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            framebuffer.pixels[y][x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 64) % 16);
+    framebuffer.pixels[0][0] = 15;
+    framebuffer.pixels[479][639] = 14;
+    drawing.backgroundColour = background;
+    ++framebuffer.generation;
+}
+
+std::uint32_t mapRgb(const SDL_Surface* s, std::uint32_t rgb) {
+    return SDL_MapRGB(s->format, static_cast<std::uint8_t>(rgb >> 16),
+                      static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
+}
+
+// Counts the pixels that differ from the framebuffer at that scale and offset (black
+// outside the picture) and describes the first few.
+int countDifferences(const SDL_Surface* s, int scale, int ox, int oy, std::string& report) {
+    std::uint32_t shown[16];
+    for (int v = 0; v < 16; ++v) shown[v] = mapRgb(s, standardPalette[v == 0 ? drawing.backgroundColour : v]);
+    const std::uint32_t black = mapRgb(s, 0);
+    std::ostringstream out;
+    int differences = 0;
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            int fx = (x - ox) / scale, fy = (y - oy) / scale;
+            bool inside = x >= ox && y >= oy && fx < ScreenWidth && fy < ScreenHeight;
+            std::uint32_t want = inside ? shown[framebuffer.pixels[fy][fx]] : black;
+            std::uint32_t got = readPixel(s, x, y);
+            if (got != want && ++differences <= 3) {
+                std::uint8_t v = inside ? framebuffer.pixels[fy][fx] : 0;
+                std::uint32_t rgb = !inside ? 0 : standardPalette[v == 0 ? drawing.backgroundColour : v];
+                out << " (" << x << "," << y << ") shows " << std::hex << rgbAt(s, x, y) << " not "
+                    << rgb << std::dec;
+            }
+        }
+    }
+    report = out.str();
+    return differences;
+}
+
+TEST(SdlPresent, FramebufferIsScaledCentredWithBlackBorders) {
+    struct Case {
+        int w, h;
+        int scale, ox, oy;
+    } cases[] = {
+        {640, 480, 1, 0, 0},     {1280, 960, 2, 0, 0},   {1920, 1440, 3, 0, 0},
+        {1400, 1000, 2, 60, 20}, {2000, 1300, 2, 360, 170}, {641, 1000, 1, 0, 260},
+        {600, 400, 1, 0, 0}, // smaller than the picture: its top-left part
+    };
+    drawTestPicture(1);
+    for (const Case& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // stale picture
+        EXPECT_EQ(paintFramebuffer(s), c.scale) << c.w << "x" << c.h;
+        std::string report;
+        EXPECT_EQ(countDifferences(s, c.scale, c.ox, c.oy, report), 0)
+            << c.w << "x" << c.h << ":" << report;
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(SdlPresent, EveryWindowPixelFormatShowsThePalette) {
+    const Uint32 formats[] = {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGB565,
+                              SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24};
+    drawTestPicture(1);
+    for (Uint32 f : formats) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1300, 980, 0, f);
+        ASSERT_NE(s, nullptr) << SDL_GetPixelFormatName(f);
+        EXPECT_EQ(paintFramebuffer(s), 2);
+        std::string report;
+        EXPECT_EQ(countDifferences(s, 2, 10, 10, report), 0) << SDL_GetPixelFormatName(f) << report;
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(SdlPresent, PixelValueZeroShowsTheBackgroundColour) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    std::memset(framebuffer.pixels, 0, sizeof framebuffer.pixels);
+    framebuffer.pixels[10][20] = 1;
+    framebuffer.pixels[10][21] = 4;
+    for (std::uint8_t background : {std::uint8_t{1}, std::uint8_t{4}, std::uint8_t{0}}) {
+        drawing.backgroundColour = background;
+        paintFramebuffer(s);
+        EXPECT_EQ(rgbAt(s, 0, 0), standardPalette[background]) << int{background};
+        EXPECT_EQ(rgbAt(s, 20, 10), 0x0000AAu); // colour 1 stays blue
+        EXPECT_EQ(rgbAt(s, 21, 10), 0xAA0000u); // colour 4 stays red
+    }
+    SDL_FreeSurface(s);
+}
+
+} // namespace
+} // namespace tempora::test
