@@ -1,0 +1,174 @@
+// The configuration commands as the user gives them through the menus: the cycle and
+// quanta counts with their common limit, process states with their list moves, the
+// base process, priorities and the working mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "run_scripts.h"
+#include "support/scenario.h"
+
+namespace tempora::test {
+namespace {
+
+using List = std::array<std::int16_t, 5>;
+constexpr std::int16_t E = EmptySlot;
+
+List listOf(const ProcessList& l) { return {l[1], l[2], l[3], l[4], l[5]}; }
+
+// Runs the keys and returns the state once the program is idle again.
+State stateAfter(const std::string& keys) {
+    Scenario sc = runScenario(keys + " state end.json");
+    EXPECT_EQ(sc.result.status, 0) << keys << ": " << sc.result.message;
+    return sc.states.count("end.json") ? sc.state("end.json") : sc.finalState;
+}
+
+TEST(SizeDialogs, TheValueJustEnteredGivesWayToTheProductLimit) {
+    // Each case sets the other value first, then types the key into the dialog named.
+    const struct {
+        const char* name;
+        int presetCycles, presetQuanta; // 0: left at the start value 1
+        bool cyclesDialog;
+        const char* keys;
+        int cycles, quanta;
+    } cases[] = {
+        {"9 quanta, 5 cycles", 0, 9, true, "5 Enter", 1, 9},
+        {"4 quanta, 5 cycles", 0, 4, true, "5 Enter", 3, 4},
+        {"3 quanta, 5 cycles: exactly 15", 0, 3, true, "5 Enter", 5, 3},
+        {"2 cycles, 9 quanta", 2, 0, false, "9 Enter", 2, 7},
+        {"5 cycles, 4 quanta", 5, 0, false, "4 Enter", 5, 3},
+        {"1 cycle, 9 quanta", 0, 0, false, "9 Enter", 1, 9},
+        {"4 cycles, 4 quanta", 4, 0, false, "4 Enter", 4, 3},
+        {"ESC applies the digit", 0, 0, true, "4 Esc", 4, 1},
+        {"Enter with nothing typed", 3, 0, true, "Enter", 3, 1},
+        {"ESC with nothing typed", 0, 5, false, "Esc", 1, 5},
+        {"a letter discards the digit", 2, 0, true, "4 x Enter", 2, 1},
+        {"an arrow discards the digit", 0, 2, false, "4 Left Enter", 1, 2},
+        {"the second digit counts", 0, 0, true, "2 3 Enter", 3, 1},
+        {"a digit out of range discards", 0, 0, true, "2 6 Enter", 1, 1},
+        {"out of range for quanta", 0, 3, false, "0 Esc", 1, 3},
+    };
+    for (const auto& c : cases) {
+        RunScript s;
+        if (c.presetCycles) s.setCycles(c.presetCycles);
+        if (c.presetQuanta) s.setQuanta(c.presetQuanta);
+        s.choose(0, c.cyclesDialog ? 0 : 1).keys(c.keys);
+        State st = stateAfter(s.text);
+        EXPECT_EQ(st.model.cycleCount, c.cycles) << c.name;
+        EXPECT_EQ(st.model.quantaPerCycle, c.quanta) << c.name;
+        EXPECT_EQ(st.dialog.typedDigit, 0) << c.name;
+    }
+}
+
+TEST(SizeDialogs, TablesKeepTheirContents) {
+    RunScript s;
+    s.setQuanta(3).activations({{1, 2, 3}}).quantumTable({{1, 1, 1}}).setCycles(5).setQuanta(1);
+    State st = stateAfter(s.text);
+    EXPECT_EQ(st.model.cycleCount, 5);
+    EXPECT_EQ(st.model.quantaPerCycle, 1);
+    const std::int16_t activations[5] = {1, 2, 3, 0, 0};
+    const std::int16_t quanta[5] = {1, 1, 1, 0, 0};
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(st.model.activationTable[0][slot], activations[slot]) << slot;
+        EXPECT_EQ(st.model.quantumTable[0][slot], quanta[slot]) << slot;
+    }
+}
+
+TEST(ProcessState, SynchronousProcessesMoveBetweenTheLists) {
+    // Each step is (process, keys typed into its dialog).
+    struct Step {
+        int process;
+        const char* keys;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        List ready, sleep;
+        std::vector<int> asleep; // processes with sleeping 1
+    } cases[] = {
+        {"ready again goes to the end", {{3, "1 Enter"}}, {1, 2, 4, 5, 3}, {E, E, E, E, E}, {}},
+        {"to Repaus", {{3, "0 Enter"}}, {1, 2, 4, 5, E}, {3, E, E, E, E}, {3}},
+        {"ESC applies the digit", {{2, "0 Esc"}}, {1, 3, 4, 5, E}, {2, E, E, E, E}, {2}},
+        {"and back", {{3, "0 Enter"}, {3, "1 Enter"}}, {1, 2, 4, 5, 3}, {E, E, E, E, E}, {}},
+        {"two asleep in order", {{4, "0 Enter"}, {1, "0 Enter"}}, {2, 3, 5, E, E},
+         {4, 1, E, E, E}, {4, 1}},
+        {"asleep again goes to the end", {{1, "0 Enter"}, {3, "0 Enter"}, {1, "0 Enter"}},
+         {2, 4, 5, E, E}, {3, 1, E, E, E}, {1, 3}},
+        {"nothing typed", {{3, "Enter"}, {4, "Esc"}}, {1, 2, 3, 4, 5}, {E, E, E, E, E}, {}},
+        {"a refused key", {{3, "7 Enter"}, {4, "x Esc"}}, {1, 2, 3, 4, 5}, {E, E, E, E, E}, {}},
+        {"asynchronous: only the flag", {{7, "0 Enter"}}, {1, 2, 3, 4, 5}, {E, E, E, E, E},
+         {7}},
+        {"process 10", {{10, "0 Enter"}, {6, "0 Enter"}, {10, "1 Enter"}}, {1, 2, 3, 4, 5},
+         {E, E, E, E, E}, {6}},
+    };
+    for (const auto& c : cases) {
+        RunScript s;
+        for (const Step& step : c.steps) s.choose(1, step.process - 1).keys(step.keys);
+        State st = stateAfter(s.text);
+        EXPECT_EQ(listOf(st.model.syncReadyList), c.ready) << c.name;
+        EXPECT_EQ(listOf(st.model.syncSleepList), c.sleep) << c.name;
+        for (int p = 1; p <= ProcessCount; ++p) {
+            bool asleep = std::find(c.asleep.begin(), c.asleep.end(), p) != c.asleep.end();
+            EXPECT_EQ(st.model.sleeping[p], asleep ? 1 : 0) << c.name << ", process " << p;
+        }
+    }
+}
+
+TEST(ProcessState, AnAsynchronousProcessInRepausIsListedAfterTheNextPass) {
+    RunScript s;
+    s.choose(1, 6).keys("0 Enter").choose(1, 8).keys("0 Enter");
+    State st = stateAfter(s.text);
+    EXPECT_EQ(listOf(st.model.asyncSleepList), (List{7, 9, E, E, E}));
+    EXPECT_EQ(listOf(st.model.asyncQueue0), (List{6, 8, 10, E, E}));
+}
+
+TEST(Priorities, EachAsynchronousProcessTakesItsLevel) {
+    const struct {
+        const char* name;
+        int process;
+        const char* keys;
+        int priority;
+        List queue0, queue1;
+    } cases[] = {
+        {"process 10 to level 1", 10, "1 Enter", 1, {6, 7, 8, 9, E}, {10, E, E, E, E}},
+        {"process 6 to level 1 by ESC", 6, "1 Esc", 1, {7, 8, 9, 10, E}, {6, E, E, E, E}},
+        {"level 0 stays", 8, "0 Enter", 0, {6, 7, 8, 9, 10}, {E, E, E, E, E}},
+        {"nothing typed", 7, "Enter", 0, {6, 7, 8, 9, 10}, {E, E, E, E, E}},
+        {"2 is refused", 9, "2 Enter", 0, {6, 7, 8, 9, 10}, {E, E, E, E, E}},
+    };
+    for (const auto& c : cases) {
+        RunScript s;
+        s.choose(2, c.process - 6).keys(c.keys);
+        State st = stateAfter(s.text);
+        EXPECT_EQ(listOf(st.model.asyncQueue0), c.queue0) << c.name;
+        EXPECT_EQ(listOf(st.model.asyncQueue1), c.queue1) << c.name;
+        for (int p = 6; p <= ProcessCount; ++p)
+            EXPECT_EQ(st.model.asyncPriority[p], p == c.process ? c.priority : 0)
+                << c.name << ", process " << p;
+    }
+}
+
+TEST(Priorities, AProcessInRepausKeepsItsLevelForLater) {
+    RunScript s;
+    s.choose(1, 7).keys("0 Enter").choose(2, 2).keys("1 Enter");
+    State asleep = stateAfter(s.text);
+    EXPECT_EQ(asleep.model.asyncPriority[8], 1);
+    EXPECT_EQ(listOf(asleep.model.asyncQueue1), (List{E, E, E, E, E}));
+    s.choose(1, 7).keys("1 Enter");
+    State ready = stateAfter(s.text);
+    EXPECT_EQ(listOf(ready.model.asyncQueue1), (List{8, E, E, E, E}));
+}
+
+TEST(WorkingMode, TheLastChoiceHolds) {
+    RunScript s;
+    s.choose(3, 1);
+    EXPECT_TRUE(stateAfter(s.text).model.automaticMode);
+    s.choose(3, 0);
+    EXPECT_FALSE(stateAfter(s.text).model.automaticMode);
+}
+
+} // namespace
+} // namespace tempora::test
