@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run_scripts.h"
+#include "script_driver.h"
 #include "support/scenario.h"
 
 namespace tempora::test {
@@ -155,6 +156,38 @@ TEST(QuantumStepCounters, RowUsedUpLeavesSlotIndexAtFive) {
     EXPECT_EQ(m.slotIndex, 5);
     EXPECT_EQ(m.nextSwitchAt, 6);
     EXPECT_EQ(m.quantumInCycle, 8);
+}
+
+// A body's request to hand the processor to another process, left in the hook cells while
+// the first quantum of a slot of process 2 ends: the next step honours it and clears it, and
+// process 3 keeps the processor until the next slot starts. No body asks for anything yet,
+// so the trace observer, called right after the quantum, stands in for one.
+TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
+    RunScript s;
+    s.setQuanta(4).activations({{2, 4}}).quantumTable({{3, 1}});
+    s.openRun().keys("Space Space Space Space");
+
+    std::string runs;
+    std::vector<std::vector<int>> ready;
+    std::vector<int> requestSeen;
+    ScriptOptions options;
+    options.writeFiles = false;
+    ScriptHooks hooks;
+    hooks.onQuantum = [&](std::uint64_t) {
+        requestSeen.push_back(model.primitiveCode[0]);
+        runs += model.runningProcess;
+        ready.push_back(processes(model.syncReadyList));
+        if (runs.size() == 1) {
+            model.primitiveCode[0] = 1;
+            model.primitiveTarget = '3';
+        }
+    };
+    ScriptResult r = runScript(s.text, options, hooks);
+    ASSERT_EQ(r.status, 0) << r.message;
+
+    EXPECT_EQ(runs, "2334");
+    EXPECT_EQ(requestSeen, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(ready, (std::vector<std::vector<int>>{{1, 3, 4, 5}, {1, 4, 5, 2}, {1, 4, 5, 2}, {1, 5, 2, 3}}));
 }
 
 } // namespace
