@@ -22,7 +22,7 @@ namespace tempora {
 namespace {
 
 constexpr int IdleWaitMs = 100;       // bounds an idle poll's wait, so a signal is seen
-constexpr double SpinMs = 1.5;        // the end of a delay is spun, not slept
+constexpr double SpinMs = 2.5;        // the end of a delay is spun, not slept
 constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 
 volatile std::sig_atomic_t signalStop = 0;
@@ -77,8 +77,24 @@ Rgb paletteColour(std::uint8_t pixel) {
             static_cast<std::uint8_t>(rgb)};
 }
 
+// One framebuffer row widened scale times into row; Scale 0 means "scale" at run time.
+template <typename Pixel, int Scale>
+void widenRow(Pixel* row, const std::uint8_t* src, const Pixel mapped[16], int scale, int width) {
+    const int s = Scale ? Scale : scale;
+    if (width == ScreenWidth * s) {
+        for (int sx = 0; sx < ScreenWidth; ++sx) {
+            Pixel p = mapped[src[sx] & 15];
+            for (int k = 0; k < s; ++k) row[sx * s + k] = p;
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x) row[x] = mapped[src[x / s] & 15];
+}
+
 template <typename Pixel>
-void scaleRows(SDL_Surface* target, const std::uint32_t mapped[16], int scale, int ox, int oy) {
+void scaleRows(SDL_Surface* target, const std::uint32_t mapped32[16], int scale, int ox, int oy) {
+    Pixel mapped[16];
+    for (int i = 0; i < 16; ++i) mapped[i] = static_cast<Pixel>(mapped32[i]);
     auto* base = static_cast<std::uint8_t*>(target->pixels);
     int width = std::min(ScreenWidth * scale, target->w - ox);
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -86,10 +102,11 @@ void scaleRows(SDL_Surface* target, const std::uint32_t mapped[16], int scale, i
         if (ty >= target->h) break;
         auto* row = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch) + ox;
         const std::uint8_t* src = framebuffer.pixels[y];
-        int x = 0;
-        for (int sx = 0; sx < ScreenWidth && x < width; ++sx) {
-            auto p = static_cast<Pixel>(mapped[src[sx] & 15]);
-            for (int k = 0; k < scale && x < width; ++k) row[x++] = p;
+        switch (scale) {
+        case 1: widenRow<Pixel, 1>(row, src, mapped, scale, width); break;
+        case 2: widenRow<Pixel, 2>(row, src, mapped, scale, width); break;
+        case 3: widenRow<Pixel, 3>(row, src, mapped, scale, width); break;
+        default: widenRow<Pixel, 0>(row, src, mapped, scale, width); break;
         }
         for (int k = 1; k < scale && ty + k < target->h; ++k) {
             std::memcpy(base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch +
@@ -305,6 +322,14 @@ int windowScale(int display, int frameHeight, int frameWidth) {
     return std::max(1, std::min(byWidth, byHeight));
 }
 
+// Without a runtime directory no Wayland connection can be made, and trying prints an
+// error line of its own on stderr; the graphics error must be the only line there.
+void skipUnusableWayland() {
+    if (SDL_getenv("SDL_VIDEODRIVER") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR"))
+        return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("DISPLAY") ? "x11" : "kmsdrm");
+}
+
 void installSignalHandlers() {
     signalStop = 0;
     struct sigaction sa{};
@@ -348,6 +373,7 @@ int SdlBackend::start() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
+    skipUnusableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         restoreSignalHandlers();
         return -2;

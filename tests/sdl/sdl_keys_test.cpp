@@ -2,6 +2,7 @@
 // SDL's KEYDOWN and TEXTINPUT events are joined into one press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -260,7 +261,8 @@ SDL_Event keyUp(SDL_Scancode s, SDL_Keycode k) {
 SDL_Event textInput(const char* text) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    std::size_t n = std::min(std::strlen(text), sizeof e.text.text - 1); // SDL cuts long text
+    std::memcpy(e.text.text, text, n);
     return e;
 }
 

@@ -1,0 +1,99 @@
+// Micro-benchmarks of the drawing operations and of painting a frame into the window.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include "app/shell.h"
+#include "platform/framebuffer.h"
+#include "platform/headless_backend.h"
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+using namespace tempora;
+
+namespace {
+
+void freshScreen() {
+    resetGraphicsState();
+    setBackgroundColour(1);
+}
+
+void BM_FillBarFullScreen(benchmark::State& state) {
+    freshScreen();
+    int colour = 0;
+    for (auto _ : state) {
+        setFill(SolidFill, colour++ & 15);
+        fillBar(0, 0, 639, 479);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillBarFullScreen);
+
+void BM_FillBarPanel(benchmark::State& state) {
+    freshScreen();
+    for (auto _ : state) {
+        fillBar(50, 100, 600, 400); // the dialog panel
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillBarPanel);
+
+void BM_DrawText80(benchmark::State& state) {
+    freshScreen();
+    const char* line = "F2-comenzi/stare  F3-selectie procese F4-prioritati  F5-mod de lucru F1-help";
+    for (auto _ : state) {
+        drawText(0, 470, line);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawText80);
+
+void BM_PaintEllipse(benchmark::State& state) {
+    freshScreen();
+    int r = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        paintEllipse(320, 240, r * 2, r);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintEllipse)->Arg(20)->Arg(60)->Arg(200);
+
+void BM_DrawLineWide(benchmark::State& state) {
+    freshScreen();
+    setLineWidth(3);
+    for (auto _ : state) {
+        drawLine(10, 30, 630, 450);
+        benchmark::ClobberMemory();
+    }
+    setLineWidth(1);
+}
+BENCHMARK(BM_DrawLineWide);
+
+// The whole program headless, from start-up to its first idle poll: the main screen.
+void BM_MainScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        HeadlessBackend backend({}, 0, nullptr);
+        runProgram(backend);
+        benchmark::DoNotOptimize(framebuffer.pixels[479][639]);
+    }
+    setBackend(nullptr);
+}
+BENCHMARK(BM_MainScreen);
+
+// The software path's share of a present: the scaling loop, at scales 1, 2 and 3.
+void BM_PaintFramebuffer(benchmark::State& state) {
+    int scale = static_cast<int>(state.range(0));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 640 * scale, 480 * scale, 32,
+                                                    SDL_PIXELFORMAT_RGB888);
+    freshScreen();
+    for (auto _ : state) {
+        paintFramebuffer(s);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(s);
+}
+BENCHMARK(BM_PaintFramebuffer)->Arg(1)->Arg(2)->Arg(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+// Measurements of the real window, run by bench/run.sh under a private X server.
+//
+//   window_bench launch MODE [ARGS]   starts "window_bench MODE ARGS" as a new process and
+//                                     hands it its start time, for the start-up figures
+//   window_bench startup [--renderer] runs the program; prints the time from process start
+//                                     to the first presented frame, threads and peak memory
+//   window_bench delay [REPEATS]      delayMs error for 100, 200, 1000 and 2000 ms
+//   window_bench run [--renderer] [--no-wait]
+//                                     the program as it is, for the processor figures
+//   window_bench shot FILE.ppm        the program; every presented frame is also written
+//                                     to FILE.ppm, to be compared with a screenshot
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "platform/framebuffer.h"
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+using namespace tempora;
+
+namespace {
+
+std::int64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+long statusField(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    std::size_t n = std::strlen(name);
+    while (std::getline(in, line)) {
+        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
+            return std::strtol(line.c_str() + n + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+SdlOptions parseOptions(int argc, char** argv, int first) {
+    SdlOptions o;
+    for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--renderer") == 0) o.path = SdlPresentPath::Renderer;
+        if (std::strcmp(argv[i], "--no-wait") == 0) o.pollWaits = false;
+    }
+    return o;
+}
+
+// ---- launch -----------------------------------------------------------------------------
+
+int launch(int argc, char** argv) {
+    std::string t0 = std::to_string(monotonicNs());
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("WINDOW_BENCH_T0_NS", t0.c_str(), 1);
+        std::vector<char*> args{argv[0]};
+        for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv("/proc/self/exe", args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// ---- startup ----------------------------------------------------------------------------
+
+struct StartupFigures {
+    std::int64_t t0 = 0;
+    double firstPresentMs = -1;
+    long threads = 0;
+};
+StartupFigures startup;
+
+extern "C" void onAlarm(int) { raise(SIGTERM); }
+
+void onFirstPresent(std::uint64_t) {
+    if (startup.firstPresentMs >= 0) return;
+    startup.firstPresentMs = static_cast<double>(monotonicNs() - startup.t0) / 1e6;
+    startup.threads = std::max(startup.threads, statusField("Threads"));
+    alarm(1); // run a second more, idle, then end as a SIGTERM would
+}
+
+int runStartup(int argc, char** argv) {
+    const char* t0 = std::getenv("WINDOW_BENCH_T0_NS");
+    startup.t0 = t0 ? std::atoll(t0) : monotonicNs();
+    std::signal(SIGALRM, onAlarm);
+    setSdlPresentObserver(onFirstPresent);
+    SdlBackend backend(parseOptions(argc, argv, 2));
+    runProgram(backend);
+    startup.threads = std::max(startup.threads, statusField("Threads"));
+    std::printf("first_present_ms %.1f threads %ld vmhwm_kb %ld\n", startup.firstPresentMs,
+                startup.threads, statusField("VmHWM"));
+    return startup.firstPresentMs >= 0 ? 0 : 1;
+}
+
+// ---- delay ------------------------------------------------------------------------------
+
+int runDelay(int argc, char** argv) {
+    int repeats = argc > 2 ? std::atoi(argv[2]) : 10;
+    SdlBackend backend;
+    setBackend(&backend);
+    if (startGraphics() != 0) {
+        std::fprintf(stderr, "window_bench: no window\n");
+        return 1;
+    }
+    setBackgroundColour(1);
+    const std::uint16_t durations[] = {100, 200, 1000, 2000};
+    int colour = 0;
+    for (std::uint16_t ms : durations) {
+        std::vector<double> errors;
+        int n = ms >= 1000 ? std::max(3, repeats / 2) : repeats;
+        for (int i = 0; i < n; ++i) {
+            // As the animation does: draw, poll, then wait.
+            setFill(SolidFill, 2 + (colour++ % 12));
+            fillBar(100, 100, 540, 380);
+            pollKey(keyEvent);
+            auto start = std::chrono::steady_clock::now();
+            delayMs(ms);
+            auto end = std::chrono::steady_clock::now();
+            double took = std::chrono::duration<double, std::milli>(end - start).count();
+            errors.push_back(took - ms);
+        }
+        std::vector<double> absErrors;
+        for (double e : errors) absErrors.push_back(e < 0 ? -e : e);
+        std::sort(absErrors.begin(), absErrors.end());
+        double median = absErrors[absErrors.size() / 2];
+        if (absErrors.size() % 2 == 0) median = (median + absErrors[absErrors.size() / 2 - 1]) / 2;
+        double early = *std::min_element(errors.begin(), errors.end());
+        std::printf("delay %u runs %d median_ms %.4f max_ms %.4f earliest_ms %.4f\n", ms, n,
+                    median, absErrors.back(), early);
+    }
+    stopGraphics();
+    setBackend(nullptr);
+    return 0;
+}
+
+// ---- run and shot -----------------------------------------------------------------------
+
+int runPlain(int argc, char** argv) {
+    SdlBackend backend(parseOptions(argc, argv, 2));
+    return runProgram(backend);
+}
+
+const char* shotPath = nullptr;
+
+void writeShot(std::uint64_t generation) {
+    std::string tmp = std::string(shotPath) + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", ScreenWidth, ScreenHeight);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (int x = 0; x < ScreenWidth; ++x) {
+            std::uint8_t v = framebuffer.pixels[y][x];
+            std::uint32_t rgb = standardPalette[v == 0 ? drawing.backgroundColour & 15 : v & 15];
+            unsigned char px[3] = {static_cast<unsigned char>(rgb >> 16),
+                                   static_cast<unsigned char>(rgb >> 8),
+                                   static_cast<unsigned char>(rgb)};
+            std::fwrite(px, 1, 3, f);
+        }
+    }
+    std::fclose(f);
+    std::rename(tmp.c_str(), shotPath);
+    std::printf("presented %llu\n", static_cast<unsigned long long>(generation));
+    std::fflush(stdout);
+}
+
+int runShot(int argc, char** argv) {
+    if (argc < 3) return 2;
+    shotPath = argv[2];
+    setSdlPresentObserver(writeShot);
+    SdlBackend backend(parseOptions(argc, argv, 3));
+    return runProgram(backend);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "launch" && argc > 2) return launch(argc, argv);
+    if (mode == "startup") return runStartup(argc, argv);
+    if (mode == "delay") return runDelay(argc, argv);
+    if (mode == "run") return runPlain(argc, argv);
+    if (mode == "shot") return runShot(argc, argv);
+    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot ...\n");
+    return 2;
+}
