@@ -54,10 +54,15 @@ public:
     int start() override { return 0; }
     void stop() override {}
     void consoleLine(std::string_view) override {}
-    void emptyPoll() override { ++now_; }
+    // An idle program only polls until the next key, so the clock may jump there.
+    void emptyPoll() override {
+        ++now_;
+        if (idle_ && next_ < keys_.size() && keys_[next_].timeMs > now_) now_ = keys_[next_].timeMs;
+    }
     void delay(std::uint16_t ms) override { now_ += ms; }
 
-    void beforePoll(bool) override {
+    void beforePoll(bool idle) override {
+        idle_ = idle;
         bool mainLoop = mainLoopPollPending;
         mainLoopPollPending = false;
         check(mainLoop);
@@ -144,6 +149,7 @@ private:
     std::uint64_t now_ = 0;
     std::uint64_t wayOutStart_ = 0;
     bool inComenzi_ = false;
+    bool idle_ = false;
 };
 
 } // namespace
