@@ -34,7 +34,9 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target tempora_fuzz
-	@build-fuzz/fuzz/tempora_fuzz -max_total_time=$${FUZZ_SECONDS:-120} -timeout=20 fuzz/corpus
+	@mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
+	@build-fuzz/fuzz/tempora_fuzz -max_total_time=$${FUZZ_SECONDS:-300} -timeout=20 \
+		-print_final_stats=1 build-fuzz/corpus
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
