@@ -1,0 +1,117 @@
+// What a user can do to the program from outside its screens: floods of keys, a graphics
+// start that fails, and a program that must leave the user's files alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/scenario.h"
+#include "support/screen_reader.h"
+
+namespace tempora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Robustness, FloodOfKeysTypedAheadKeepsTheFirstInOrder) {
+    // 10,000 keys at one moment: the queue keeps its first 256 in order and drops the rest.
+    std::string script = "F2";
+    for (int i = 0; i < 9999; ++i) script += " Down";
+    script += " wait 10 state flood.json Esc";
+    Scenario sc = runScenario(script);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+    // F2 opened Comenzi and the 255 Downs kept behind it moved 255 rows: 255 mod 8 = 7.
+    EXPECT_EQ(sc.state("flood.json").menu.menuSelection[0], 7);
+    EXPECT_EQ(sc.state("flood.json").menu.activeMenu, 0);
+}
+
+TEST(Robustness, FailedGraphicsStartWritesOneLineAndDrawsNothing) {
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {-1, "(BGI) graphics not installed"},
+        {-2, "Graphics hardware not detected"},
+        {-3, "Device driver file not found (EGAVGA.BGI)"},
+        {-4, "Invalid device driver file (EGAVGA.BGI)"},
+        {-5, "Not enough memory to load driver"},
+        {-6, "Out of memory in scan fill"},
+        {-7, "Out of memory in flood fill"},
+        {-8, "Font file not found (8X8FONT.CHR)"},
+        {-9, "Not enough memory to load font"},
+        {-10, "Invalid graphics mode for selected driver"},
+        {-11, "Graphics error"},
+        {-12, "Graphics I/O error"},
+        {-13, "Invalid font file (8X8FONT.CHR)"},
+        {-14, "Invalid font number"},
+        {-18, "Invalid version"},
+        {-15, "Graphics error (-15)"},
+        {-999, "Graphics error (-999)"},
+        {7, "Graphics error (7)"},
+    };
+    for (const Case& c : cases) {
+        resetGraphicsState(); // a blank screen, so that any drawing would show
+        Scenario sc = runScenario("", c.code);
+        EXPECT_EQ(sc.result.status, 0) << c.code;
+        EXPECT_EQ(sc.result.console, std::string("Graphics error:") + c.text + "\n") << c.code;
+        EXPECT_TRUE(isFilled(sc.finalScreen, 0, 0, 639, 479, 0)) << c.code;
+        // Start-up stopped before the defaults: the model was never reset.
+        EXPECT_EQ(sc.finalState.model.cycleCount, 0) << c.code;
+    }
+}
+
+// Runs a program in a fresh working folder and home; returns its exit status.
+int runIn(const fs::path& dir, const std::string& command, std::string& errorOutput) {
+    std::string full = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                       "-u SDL_VIDEODRIVER HOME='" + dir.string() + "' " + command +
+                       " 2>'" + (dir.parent_path() / "stderr.txt").string() + "'";
+    int status = std::system(full.c_str());
+    std::ifstream in(dir.parent_path() / "stderr.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    errorOutput = text.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FreshFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tempora-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        work = root / "work";
+        fs::create_directory(work);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    std::size_t filesIn(const fs::path& dir) {
+        std::size_t n = 0;
+        for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) ++n;
+        return n;
+    }
+    fs::path root, work;
+};
+
+TEST_F(FreshFolder, ScriptedSessionWritesNoFileOfItsOwn) {
+    std::ofstream(root / "session.txt")
+        << "F2 Enter 3 Enter  F2 Down Down Down Down Enter 5 Enter Esc\n"
+           "F5 Down Enter  F2 Down Down Down Down Down Down Enter Space wait 20000 Esc\n"
+           "F1 Enter Esc  F2 Down Enter\n"; // Run was row 6: Down is Exit
+    std::string err;
+    EXPECT_EQ(runIn(work, std::string(TEMPORA_SCRIPT_BINARY) + " ../session.txt", err), 0) << err;
+    EXPECT_EQ(filesIn(work), 0u);
+}
+
+TEST_F(FreshFolder, WindowProgramWithoutDisplayPrintsOneLineAndLeavesNoFile) {
+    std::string err;
+    EXPECT_EQ(runIn(work, TEMPORA_BINARY, err), 0);
+    EXPECT_EQ(err, "Graphics error:Graphics hardware not detected\n");
+    EXPECT_EQ(filesIn(work), 0u);
+}
+
+} // namespace
+} // namespace tempora::test
