@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/scheduler_model.h"
+#include "support/screen_reader.h"
 
 namespace tempora::test {
 
@@ -113,6 +114,19 @@ struct RunScript {
 
     static std::string stateName(int i) { return "q" + std::to_string(i) + ".json"; }
 };
+
+// The Run screen reads in the coordinates of its viewport, whose corner is at (10,30).
+constexpr int RunLeft = 10, RunTop = 30;
+
+inline int runPixel(const Screen& s, int x, int y) { return pixel(s, x + RunLeft, y + RunTop); }
+inline ::testing::AssertionResult runFilled(const Screen& s, int x1, int y1, int x2, int y2,
+                                            int colour) {
+    return isFilled(s, x1 + RunLeft, y1 + RunTop, x2 + RunLeft, y2 + RunTop, colour);
+}
+inline ::testing::AssertionResult runText(const Screen& s, int x, int y, std::string_view text,
+                                          int colour) {
+    return hasText(s, x + RunLeft, y + RunTop, text, colour);
+}
 
 // The processes of a list, in order, without the empty slots.
 inline std::vector<int> processes(const ProcessList& list) {
