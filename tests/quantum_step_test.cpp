@@ -190,5 +190,81 @@ TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
     EXPECT_EQ(ready, (std::vector<std::vector<int>>{{1, 3, 4, 5}, {1, 4, 5, 2}, {1, 4, 5, 2}, {1, 5, 2, 3}}));
 }
 
+constexpr int Grey = 7, White = 15, Red = 4;
+
+// The screen in the middle of each pause of the first two quanta of a Run (processes 6,
+// then 7, from the base slot): which arrow is lit, what the EXECUTIE box and the head of
+// queue 0 show, and the line width and colour left in force.
+TEST(QuantumStepScreen, ArrowBlinksAndBoxesPauseByPause) {
+    struct Phase {
+        const char* keys; // typed before the shot
+        const char* name;
+        int scip, dispatch; // colours of the two animated arrows
+        const char* running; // text of the running-process box
+        const char* queueHead;
+        int lineWidth;
+    } phases[] = {
+        // The first quantum has no SCIP blink.
+        {"Space wait 500", "f500", Grey, Grey, " ", "6", 3},
+        {"wait 1000", "f1500", Grey, White, " ", "6", 3},
+        {"wait 1000", "f2500", Grey, Grey, "6", "7", 1},
+        // The second: SCIP of 6, then the dispatch of 7.
+        {"wait 2500 Space wait 500", "s500", Grey, Grey, "6", "7", 3},
+        {"wait 1000", "s1500", White, Grey, "6", "7", 3},
+        {"wait 1000", "s2500", Grey, Grey, " ", "7", 3},
+        {"wait 1000", "s3500", Grey, White, " ", "7", 3},
+        {"wait 1000", "s4500", Grey, Grey, "7", "8", 1},
+    };
+    RunScript s;
+    s.schedule(1, 2, 5).openRun();
+    for (const Phase& p : phases)
+        s.keys(std::string(p.keys) + " shot " + p.name + ".png state " + p.name + ".json");
+    Scenario sc = runScenario(s.text);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.name);
+        const Screen& shot = sc.shot(std::string(p.name) + ".png");
+        EXPECT_TRUE(runFilled(shot, 300, 99, 300, 101, p.scip));
+        EXPECT_TRUE(runText(shot, 295, 90, "SCIP", p.scip));
+        EXPECT_TRUE(runFilled(shot, 300, 199, 300, 201, p.dispatch));
+        EXPECT_TRUE(runText(shot, 223, 190, "SCIP", p.dispatch));
+        // Lit, the dispatch label is written as " SCIP" only: the rest stays grey.
+        EXPECT_TRUE(runText(shot, 255, 190, ",EXIT,WAIT,REACTIV", Grey));
+        EXPECT_TRUE(runText(shot, 500, 107, p.running, White));
+        if (std::string(p.running) == " ") {
+            EXPECT_TRUE(runFilled(shot, 492, 102, 513, 118, Red));
+        }
+        EXPECT_TRUE(runText(shot, 105, 157, p.queueHead, White));
+        EXPECT_TRUE(runFilled(shot, 412, 162, 528, 178, Red)) << "Primitiva apelata stays empty";
+
+        const State& st = sc.state(std::string(p.name) + ".json");
+        EXPECT_EQ(st.drawing.lineWidth, p.lineWidth);
+        EXPECT_EQ(st.drawing.drawColour, White);
+    }
+}
+
+// Process 10 is written as "10" in the EXECUTIE box and in the queue boxes, three
+// pixels left of where a digit stands.
+TEST(QuantumStepScreen, ProcessTenInTheBoxes) {
+    RunScript s;
+    processTenTakesItsTurn(s);
+    s.openRun().keys("Space wait 4000 Space wait 6000 Space wait 6000 shot ten.png Space wait 6000 shot after.png");
+    Scenario sc = runScenario(s.text);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+
+    const Screen& ten = sc.shot("ten.png");
+    EXPECT_TRUE(runText(ten, 495, 107, "10", White));
+    EXPECT_TRUE(runText(ten, 105, 157, "8", White));
+    EXPECT_TRUE(runText(ten, 125, 157, "9", White));
+    EXPECT_TRUE(runText(ten, 145, 157, " ", White));
+
+    const Screen& after = sc.shot("after.png");
+    EXPECT_TRUE(runText(after, 500, 107, "8", White));
+    EXPECT_TRUE(runFilled(after, 492, 102, 499, 118, Red));
+    EXPECT_TRUE(runText(after, 105, 157, "9", White));
+    EXPECT_TRUE(runText(after, 122, 157, "10", White));
+}
+
 } // namespace
 } // namespace tempora::test
