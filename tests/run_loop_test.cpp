@@ -165,5 +165,81 @@ TEST(BrokenTable, StandInLeavesTheQueuesAlone) {
     }
 }
 
+constexpr int Grey = 7, White = 15, Red = 4, CellText = 0;
+
+// The start-up configuration: one quantum of process 6 over the whole axis; its label
+// blinks, the Space after it ends the Run, and the screen stays until ESC.
+TEST(RunScreenLife, OneQuantumThenTheScreenStaysUntilEsc) {
+    RunScript s;
+    s.openRun().keys("Space wait 3100 shot shown.png wait 200 shot hidden.png wait 200 shot again.png");
+    s.keys("Space wait 3000 shot finished.png Esc wait 1000 shot closed.png");
+    Scenario sc = runScenario(s.text);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+    ASSERT_EQ(sc.quanta.size(), 1u);
+
+    // 200 ms in the text colour, 200 ms in the cell's colour, then for good.
+    for (const char* name : {"shown.png", "again.png", "finished.png"}) {
+        SCOPED_TRACE(name);
+        const Screen& shot = sc.shot(name);
+        EXPECT_TRUE(runFilled(shot, 22, 34, 598, 39, Grey));
+        EXPECT_TRUE(runText(shot, 25, 40, "6", CellText));
+    }
+    EXPECT_TRUE(runFilled(sc.shot("hidden.png"), 22, 34, 598, 48, Grey));
+    EXPECT_TRUE(runText(sc.shot("finished.png"), 500, 107, "6", White));
+
+    // ESC erases the Run viewport to the background; the menu bar above it is untouched.
+    const Screen& closed = sc.shot("closed.png");
+    EXPECT_TRUE(isFilled(closed, 10, 30, 630, 450, 0));
+    EXPECT_TRUE(isFilled(closed, 0, 0, 4, 15, Grey));
+}
+
+// Into the second cycle: the Ciclu and Cuanta boxes count from 0, and the process that
+// ran last in cycle 0 leaves with a SCIP blink.
+TEST(RunScreenLife, SecondCycleStartsWithScip) {
+    RunScript s;
+    s.setCycles(2).activations({{2}, {3}}).quantumTable({{1}, {1}});
+    s.openRun().keys("Space wait 500 shot first.png wait 4500 Space wait 1500 shot scip.png");
+    s.keys("wait 4500 shot done.png");
+    Scenario sc = runScenario(s.text);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+
+    struct Case {
+        const char* shot;
+        const char* cycle;
+        int scip;
+    } cases[] = {{"first.png", "0", Grey}, {"scip.png", "1", White}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const Screen& shot = sc.shot(c.shot);
+        EXPECT_TRUE(runText(shot, 105, 395, c.cycle, White));
+        EXPECT_TRUE(runText(shot, 205, 395, "0", White));
+        EXPECT_TRUE(runText(shot, 295, 90, "SCIP", c.scip));
+    }
+    const Screen& done = sc.shot("done.png");
+    EXPECT_TRUE(runText(done, 25, 40, "2", CellText));
+    EXPECT_TRUE(runText(done, 315, 40, "3", CellText));
+    EXPECT_TRUE(runFilled(done, 310, 55, 310, 68, White)) << "the tick between the cycles";
+    EXPECT_TRUE(runText(done, 315, 60, "1", White));
+}
+
+// A cycle that never closes draws its cells on past the axis end, clipped at the Run
+// viewport; the Cuanta box goes on past 9 with the characters after the digits.
+TEST(RunScreenLife, BrokenTableCellsClippedAndCountPastNine) {
+    RunScript s;
+    s.setCycles(2).automatic();
+    s.openRun().keys("Space wait 58000 shot eleventh.png Esc");
+    Scenario sc = runScenario(s.text);
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+    const Screen& shot = sc.shot("eleventh.png");
+
+    EXPECT_TRUE(runText(shot, 105, 395, "1", White));
+    EXPECT_TRUE(runText(shot, 205, 395, ":", White));
+    // Cell 1 ends at the axis end; cell 2 begins past it and is cut at the viewport's edge.
+    EXPECT_TRUE(runText(shot, 315, 40, "5", CellText));
+    EXPECT_TRUE(runText(shot, 605, 40, "5", CellText));
+    EXPECT_TRUE(runFilled(shot, 602, 34, 620, 39, Grey));
+    EXPECT_TRUE(isFilled(shot, RunLeft + 621, RunTop + 30, 639, RunTop + 50, 0)) << "nothing outside";
+}
+
 } // namespace
 } // namespace tempora::test
