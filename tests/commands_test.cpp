@@ -19,11 +19,14 @@ constexpr std::int16_t E = EmptySlot;
 
 List listOf(const ProcessList& l) { return {l[1], l[2], l[3], l[4], l[5]}; }
 
-// Runs the keys and returns the state once the program is idle again.
+// Runs the keys and returns the state once the main loop is waiting again; a key that
+// ends a dialog without a digit leaves it only after one more blink of the cursor.
 State stateAfter(const std::string& keys) {
-    Scenario sc = runScenario(keys + " state end.json");
+    Scenario sc = runScenario(keys + " wait 5000 state end.json");
     EXPECT_EQ(sc.result.status, 0) << keys << ": " << sc.result.message;
-    return sc.states.count("end.json") ? sc.state("end.json") : sc.finalState;
+    const State& st = sc.states.count("end.json") ? sc.state("end.json") : sc.finalState;
+    EXPECT_EQ(st.menu.activeMenu, -1) << keys << ": still in a command";
+    return st;
 }
 
 TEST(SizeDialogs, TheValueJustEnteredGivesWayToTheProductLimit) {

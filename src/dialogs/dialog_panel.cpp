@@ -68,6 +68,12 @@ void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int1
         return;
     }
 
+    // Glyphs paint only their own pixels: a digit replacing another is drawn on a clean
+    // cell, or the two would show through each other.
+    if (keyEvent.scanCode != 0) {
+        setFill(SolidFill, colours.panelColour);
+        fillBar(fx, fy, fx + FieldSize, fy + FieldSize);
+    }
     setDrawColour(colours.panelColour);
     drawText(fx, fy + 1, "_");
     setDrawColour(EchoColour);
