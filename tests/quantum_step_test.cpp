@@ -24,7 +24,9 @@ struct StepCase {
     std::vector<int> cycle; // cycle of each quantum; empty: all in cycle 0
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void startUp(RunScript&) {}
 
@@ -82,12 +84,27 @@ const StepCase stepCases[] = {
      {{7}, {}, {}, {7}},
      {{9}, {9}, {9}, {9}},
      {}},
-    {"BaseSlotBothQueuesEmpty", baseSlotBothQueuesEmpty, "555", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
-     {{}, {}, {}}, {{}, {}, {}}, {}},
-    {"BaseSlotOnlyLevelOne", baseSlotOnlyLevelOne, "888", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
-     {{}, {}, {}}, {{}, {}, {}}, {}},
-    {"BaseSlotServesLevelZeroInTurn", baseSlotTwoLevels, "6868", {}, {{8}, {6}, {8}, {6}},
-     {{10}, {10}, {10}, {10}}, {}},
+    {"BaseSlotBothQueuesEmpty",
+     baseSlotBothQueuesEmpty,
+     "555",
+     {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+     {{}, {}, {}},
+     {{}, {}, {}},
+     {}},
+    {"BaseSlotOnlyLevelOne",
+     baseSlotOnlyLevelOne,
+     "888",
+     {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+     {{}, {}, {}},
+     {{}, {}, {}},
+     {}},
+    {"BaseSlotServesLevelZeroInTurn",
+     baseSlotTwoLevels,
+     "6868",
+     {},
+     {{8}, {6}, {8}, {6}},
+     {{10}, {10}, {10}, {10}},
+     {}},
     {"SleepingProcessStandsDownForTheBase",
      sleepingProcessSlot,
      "556",
@@ -95,7 +112,12 @@ const StepCase stepCases[] = {
      {{6, 7, 8, 9, 10}, {6, 7, 8, 9, 10}, {7, 8, 9, 10}},
      {},
      {}},
-    {"ProcessTenBackAtTheTail", processTenTakesItsTurn, "8908", {}, {{9, 10}, {10, 8}, {8, 9}, {9, 10}}, {},
+    {"ProcessTenBackAtTheTail",
+     processTenTakesItsTurn,
+     "8908",
+     {},
+     {{9, 10}, {10, 8}, {8, 9}, {9, 10}},
+     {},
      {}},
     {"SameProcessInTwoSlots", sameProcessTwice, "44", {{1, 2, 3, 5}, {1, 2, 3, 5}}, {}, {}, {}},
     {"TwoCycles", twoCycles, "23", {{1, 3, 4, 5}, {1, 4, 5, 2}}, {}, {}, {0, 1}},
@@ -142,7 +164,9 @@ TEST_P(QuantumStep, RunsAndListsQuantumByQuantum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedules, QuantumStep, testing::ValuesIn(stepCases),
-                         [](const testing::TestParamInfo<StepCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<StepCase>& info) {
+                             return info.param.name;
+                         });
 
 // The slot past the last one of its row is never started: the counters show the row used
 // up and the cycle going on with the process last chosen.
@@ -187,7 +211,8 @@ TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
 
     EXPECT_EQ(runs, "2334");
     EXPECT_EQ(requestSeen, (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(ready, (std::vector<std::vector<int>>{{1, 3, 4, 5}, {1, 4, 5, 2}, {1, 4, 5, 2}, {1, 5, 2, 3}}));
+    EXPECT_EQ(ready, (std::vector<std::vector<int>>{
+                         {1, 3, 4, 5}, {1, 4, 5, 2}, {1, 4, 5, 2}, {1, 5, 2, 3}}));
 }
 
 constexpr int Grey = 7, White = 15, Red = 4;
@@ -199,7 +224,7 @@ TEST(QuantumStepScreen, ArrowBlinksAndBoxesPauseByPause) {
     struct Phase {
         const char* keys; // typed before the shot
         const char* name;
-        int scip, dispatch; // colours of the two animated arrows
+        int scip, dispatch;  // colours of the two animated arrows
         const char* running; // text of the running-process box
         const char* queueHead;
         int lineWidth;
@@ -249,7 +274,8 @@ TEST(QuantumStepScreen, ArrowBlinksAndBoxesPauseByPause) {
 TEST(QuantumStepScreen, ProcessTenInTheBoxes) {
     RunScript s;
     processTenTakesItsTurn(s);
-    s.openRun().keys("Space wait 4000 Space wait 6000 Space wait 6000 shot ten.png Space wait 6000 shot after.png");
+    s.openRun().keys("Space wait 4000 Space wait 6000 Space wait 6000 shot ten.png Space wait 6000 "
+                     "shot after.png");
     Scenario sc = runScenario(s.text);
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
 

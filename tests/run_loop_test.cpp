@@ -23,14 +23,16 @@ struct EscCase {
     char running;
 };
 
-void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EscCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EscCase escCases[] = {
     {"BeforeTheFirstSpace", false, "Esc F3", 0, ' '},
     {"InTheFirstWaitAfterOtherKeys", false, "a Enter 7 Esc F3", 0, ' '},
     {"ManualPacingWait", false, "Space wait 4000 Esc F3", 1, '6'},
-    {"ManualAfterSwallowedKeys", false, "Space wait 4000 x Left Down wait 2000 Space wait 6000 Esc F3",
-     2, '7'},
+    {"ManualAfterSwallowedKeys", false,
+     "Space wait 4000 x Left Down wait 2000 Space wait 6000 Esc F3", 2, '7'},
     {"AutomaticDuringTheThirdQuantum", true, "Space wait 10000 Esc F3", 3, '8'},
 };
 
@@ -56,14 +58,16 @@ TEST_P(EscLeavesTheRun, AfterTheQuantumInProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EscLeavesTheRun, testing::ValuesIn(escCases),
-                         [](const testing::TestParamInfo<EscCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<EscCase>& info) {
+                             return info.param.name;
+                         });
 
 // Manual mode takes only Space and ESC in its waits; every other key is swallowed.
 TEST(ManualPacing, OnlySpaceRunsTheNextQuantum) {
     RunScript s;
     s.schedule(1, 2, 5);
-    s.openRun().keys("a 1 Enter F2 wait 5000");          // swallowed by the wait to begin
-    s.keys("Space wait 5000 c x Up Enter wait 8000");     // swallowed by the pacing wait
+    s.openRun().keys("a 1 Enter F2 wait 5000");       // swallowed by the wait to begin
+    s.keys("Space wait 5000 c x Up Enter wait 8000"); // swallowed by the pacing wait
     s.keys("Space wait 8000 h Right wait 2000 state finished.json Esc wait 1000 state closed.json");
     Scenario sc = runScenario(s.text);
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
@@ -171,7 +175,8 @@ constexpr int Grey = 7, White = 15, Red = 4, CellText = 0;
 // blinks, the Space after it ends the Run, and the screen stays until ESC.
 TEST(RunScreenLife, OneQuantumThenTheScreenStaysUntilEsc) {
     RunScript s;
-    s.openRun().keys("Space wait 3100 shot shown.png wait 200 shot hidden.png wait 200 shot again.png");
+    s.openRun().keys(
+        "Space wait 3100 shot shown.png wait 200 shot hidden.png wait 200 shot again.png");
     s.keys("Space wait 3000 shot finished.png Esc wait 1000 shot closed.png");
     Scenario sc = runScenario(s.text);
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
@@ -238,7 +243,8 @@ TEST(RunScreenLife, BrokenTableCellsClippedAndCountPastNine) {
     EXPECT_TRUE(runText(shot, 315, 40, "5", CellText));
     EXPECT_TRUE(runText(shot, 605, 40, "5", CellText));
     EXPECT_TRUE(runFilled(shot, 602, 34, 620, 39, Grey));
-    EXPECT_TRUE(isFilled(shot, RunLeft + 621, RunTop + 30, 639, RunTop + 50, 0)) << "nothing outside";
+    EXPECT_TRUE(isFilled(shot, RunLeft + 621, RunTop + 30, 639, RunTop + 50, 0))
+        << "nothing outside";
 }
 
 } // namespace

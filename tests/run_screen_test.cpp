@@ -12,7 +12,7 @@ namespace tempora::test {
 namespace {
 
 constexpr int Blue = 1, Grey = 7, White = 15, Red = 4; // Red: the panel colour
-constexpr int CellText = 0;                               // timeline labels
+constexpr int CellText = 0;                            // timeline labels
 
 struct Rect {
     int x1, y1, x2, y2;
@@ -22,7 +22,8 @@ struct Rect {
 ::testing::AssertionResult outlined(const Screen& s, const Rect& r, int colour) {
     for (Rect side : {Rect{r.x1, r.y1, r.x2, r.y1}, Rect{r.x1, r.y2, r.x2, r.y2},
                       Rect{r.x1, r.y1, r.x1, r.y2}, Rect{r.x2, r.y1, r.x2, r.y2}}) {
-        ::testing::AssertionResult side_ok = runFilled(s, side.x1, side.y1, side.x2, side.y2, colour);
+        ::testing::AssertionResult side_ok =
+            runFilled(s, side.x1, side.y1, side.x2, side.y2, colour);
         if (!side_ok) return side_ok;
     }
     return ::testing::AssertionSuccess();
@@ -79,7 +80,8 @@ TEST(RunScreen, DiagramBeforeTheFirstQuantum) {
     EXPECT_TRUE(outlined(shot, {1, 1, 619, 419}, Red));
     EXPECT_TRUE(runFilled(shot, 10, 380, 40, 415, Red));
 
-    for (const Caption& c : captions) EXPECT_TRUE(runText(shot, c.x, c.y, c.text, c.colour)) << c.text;
+    for (const Caption& c : captions)
+        EXPECT_TRUE(runText(shot, c.x, c.y, c.text, c.colour)) << c.text;
 
     // Three blue ellipses of radius 80 outlined in white.
     struct Ellipse {
@@ -129,16 +131,18 @@ TEST(RunScreen, DiagramBeforeTheFirstQuantum) {
     struct Point {
         int x, y;
     } arrowPoints[] = {
-        {213, 100}, {219, 97}, {219, 103},  // SCIP, tip at the left
-        {230, 150}, {236, 147}, {236, 153}, // WAIT,REACTIV
-        {407, 200}, {400, 197}, {400, 203}, // dispatch, tip at the right
+        {213, 100}, {219, 97},  {219, 103},             // SCIP, tip at the left
+        {230, 150}, {236, 147}, {236, 153},             // WAIT,REACTIV
+        {407, 200}, {400, 197}, {400, 203},             // dispatch, tip at the right
         {390, 310}, {395, 300}, {400, 305}, {430, 270}, // EXIT
         {150, 230}, {160, 235}, {155, 240}, {190, 270}, // ACTIV
     };
-    for (const Point& p : arrowPoints) EXPECT_EQ(runPixel(shot, p.x, p.y), Grey) << p.x << "," << p.y;
+    for (const Point& p : arrowPoints)
+        EXPECT_EQ(runPixel(shot, p.x, p.y), Grey) << p.x << "," << p.y;
 
     // The status boxes: blue, outlined two pixels out; the values wait for the first quantum.
-    for (Rect fill : {Rect{50, 390, 120, 410}, Rect{140, 390, 220, 410}, Rect{410, 390, 560, 410}}) {
+    for (Rect fill :
+         {Rect{50, 390, 120, 410}, Rect{140, 390, 220, 410}, Rect{410, 390, 560, 410}}) {
         EXPECT_TRUE(runFilled(shot, fill.x1, fill.y1, fill.x2, fill.y1 + 4, Blue));
         EXPECT_TRUE(outlined(shot, {fill.x1 - 2, fill.y1 - 2, fill.x2 + 2, fill.y2 + 2}, White));
     }
@@ -176,15 +180,35 @@ TEST(RunScreen, ListBoxesShowTheirSlots) {
         const char* text;
     } slots[] = {
         // syncReadyList 1 3 4 5
-        {105, 107, "1"}, {125, 107, "3"}, {145, 107, "4"}, {165, 107, "5"}, {185, 107, " "},
+        {105, 107, "1"},
+        {125, 107, "3"},
+        {145, 107, "4"},
+        {165, 107, "5"},
+        {185, 107, " "},
         // asyncQueue0 8 9 10
-        {105, 157, "8"}, {125, 157, "9"}, {142, 157, "10"}, {165, 157, " "}, {185, 157, " "},
+        {105, 157, "8"},
+        {125, 157, "9"},
+        {142, 157, "10"},
+        {165, 157, " "},
+        {185, 157, " "},
         // asyncQueue1 empty
-        {105, 182, " "}, {125, 182, " "}, {145, 182, " "}, {165, 182, " "}, {185, 182, " "},
+        {105, 182, " "},
+        {125, 182, " "},
+        {145, 182, " "},
+        {165, 182, " "},
+        {185, 182, " "},
         // syncSleepList 2
-        {260, 267, "2"}, {280, 267, " "}, {300, 267, " "}, {320, 267, " "}, {340, 267, " "},
+        {260, 267, "2"},
+        {280, 267, " "},
+        {300, 267, " "},
+        {320, 267, " "},
+        {340, 267, " "},
         // asyncSleepList 6 7
-        {260, 327, "6"}, {280, 327, "7"}, {300, 327, " "}, {320, 327, " "}, {340, 327, " "},
+        {260, 327, "6"},
+        {280, 327, "7"},
+        {300, 327, " "},
+        {320, 327, " "},
+        {340, 327, " "},
     };
     for (const Slot& slot : slots)
         EXPECT_TRUE(runText(shot, slot.x, slot.y, slot.text, White)) << slot.x << "," << slot.y;
@@ -198,11 +222,16 @@ struct TimelineCase {
     std::vector<const char*> labels;
 };
 
-void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimelineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const TimelineCase timelineCases[] = {
     {"OneQuantum", 1, 1, 580, {"6"}},
-    {"ThreeCyclesOfFive", 3, 5, 38,
+    {"ThreeCyclesOfFive",
+     3,
+     5,
+     38,
      {"6", "7", "8", "9", "10", "6", "7", "8", "9", "10", "6", "7", "8", "9", "10"}},
     {"OneCycleOfSeven", 1, 7, 82, {"6", "7", "8", "9", "10", "6", "7"}},
 };
@@ -258,7 +287,9 @@ TEST_P(Timeline, TicksCycleNumbersAndCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Timeline, testing::ValuesIn(timelineCases),
-                         [](const testing::TestParamInfo<TimelineCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<TimelineCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
 } // namespace tempora::test

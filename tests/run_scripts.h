@@ -27,7 +27,8 @@ struct RunScript {
         static const char* const openKey[] = {"F2", "F3", "F4", "F5"};
         static const int rows[] = {8, 10, 5, 2};
         std::string words = openKey[m];
-        for (int moves = (r - row[m] + rows[m]) % rows[m]; moves > 0; --moves) words += " Down";
+        for (int moves = (r - row[m] + rows[m]) % rows[m]; moves > 0; --moves)
+            words += " Down";
         row[m] = r;
         return keys(words + " Enter");
     }
@@ -48,7 +49,8 @@ struct RunScript {
         choose(0, 4);
         for (const std::vector<int>& slots : perCycle) {
             std::string words;
-            for (int p : slots) words += std::to_string(p) + " Enter ";
+            for (int p : slots)
+                words += std::to_string(p) + " Enter ";
             int full = quanta < 5 ? quanta : 5;
             if (static_cast<int>(slots.size()) < full) words += "Esc";
             keys(words);
@@ -62,7 +64,8 @@ struct RunScript {
         choose(0, 5);
         for (const std::vector<int>& slots : perCycle) {
             std::string words;
-            for (int q : slots) words += std::to_string(q) + " Enter ";
+            for (int q : slots)
+                words += std::to_string(q) + " Enter ";
             keys(words);
         }
         return *this;
@@ -72,9 +75,11 @@ struct RunScript {
     RunScript& schedule(int cycleCount, int quantaPerCycle, int p) {
         setCycles(cycleCount).setQuanta(quantaPerCycle);
         choose(0, 4);
-        for (int c = 0; c < cycleCount; ++c) keys(std::to_string(p) + " Enter" + (quantaPerCycle > 1 ? " Esc" : ""));
+        for (int c = 0; c < cycleCount; ++c)
+            keys(std::to_string(p) + " Enter" + (quantaPerCycle > 1 ? " Esc" : ""));
         choose(0, 5);
-        for (int c = 0; c < cycleCount; ++c) keys(std::to_string(quantaPerCycle) + " Enter");
+        for (int c = 0; c < cycleCount; ++c)
+            keys(std::to_string(quantaPerCycle) + " Enter");
         return *this;
     }
 
@@ -87,7 +92,8 @@ struct RunScript {
         return keys("1 Enter");
     }
     RunScript& sleepAll(std::initializer_list<int> ps) {
-        for (int p : ps) sleep(p);
+        for (int p : ps)
+            sleep(p);
         return *this;
     }
     RunScript& priority(int p, int level) {
@@ -118,7 +124,9 @@ struct RunScript {
 // The Run screen reads in the coordinates of its viewport, whose corner is at (10,30).
 constexpr int RunLeft = 10, RunTop = 30;
 
-inline int runPixel(const Screen& s, int x, int y) { return pixel(s, x + RunLeft, y + RunTop); }
+inline int runPixel(const Screen& s, int x, int y) {
+    return pixel(s, x + RunLeft, y + RunTop);
+}
 inline ::testing::AssertionResult runFilled(const Screen& s, int x1, int y1, int x2, int y2,
                                             int colour) {
     return isFilled(s, x1 + RunLeft, y1 + RunTop, x2 + RunLeft, y2 + RunTop, colour);

@@ -26,7 +26,9 @@ constexpr int RunningTextY = 107;
 
 constexpr std::int16_t RequestSwitch = 1; // a body hands the processor to primitiveTarget
 
-void pause() { delayMs(static_cast<std::uint16_t>(model.stepDelay)); }
+void pause() {
+    delayMs(static_cast<std::uint16_t>(model.stepDelay));
+}
 
 void clearBox(const Rect& r) {
     setFill(SolidFill, colours.panelColour);

@@ -15,7 +15,9 @@ constexpr std::uint8_t SpaceKey = 32;
 constexpr std::uint8_t EscKey = 27;
 
 // Request codes a body may leave for the label of its quantum's cell.
-bool labelsRequest(std::int16_t code) { return code == 1 || code == 2 || code == 4; }
+bool labelsRequest(std::int16_t code) {
+    return code == 1 || code == 2 || code == 4;
+}
 
 constexpr int LabelBlinkMs = 200;
 constexpr int LabelY = 40;
@@ -23,7 +25,9 @@ constexpr int LabelY = 40;
 // The script driver's trace; the one piece of Run state kept outside the model.
 QuantumObserver quantumObserver = nullptr;
 
-std::string processLabel(char c) { return c == '0' ? std::string("10") : std::string(1, c); }
+std::string processLabel(char c) {
+    return c == '0' ? std::string("10") : std::string(1, c);
+}
 
 // Takes keys until Space or ESC; in automatic mode a pacing wait takes one key at most.
 void waitForSpaceOrEsc(bool onePollOnly) {
@@ -39,8 +43,8 @@ void writeLabel(int x, int colour) {
 }
 
 void markTimelineCell() {
-    model.timelineCell =
-        static_cast<std::int16_t>(model.quantaPerCycle * model.currentCycle + model.quantumInCycle - 1);
+    model.timelineCell = static_cast<std::int16_t>(model.quantaPerCycle * model.currentCycle +
+                                                   model.quantumInCycle - 1);
 
     model.timelineLabel = processLabel(model.runningProcess);
     if (labelsRequest(model.primitiveCode[0])) {
@@ -63,18 +67,20 @@ void markTimelineCell() {
 }
 
 bool cycleUsedUp() {
-    return model.nextSwitchAt == model.quantaPerCycle && model.quantumInCycle == model.quantaPerCycle;
+    return model.nextSwitchAt == model.quantaPerCycle &&
+           model.quantumInCycle == model.quantaPerCycle;
 }
 
 } // namespace
 
-void setQuantumObserver(QuantumObserver observer) { quantumObserver = observer; }
+void setQuantumObserver(QuantumObserver observer) {
+    quantumObserver = observer;
+}
 
 void runSimulation() {
     // The synchronous process left running by the previous Run is ready again.
     std::int16_t left = processNumber(model.runningProcess);
-    if (left >= 1 && left <= BaseProcess && model.sleeping[left] == 0)
-        addToSyncReady(left);
+    if (left >= 1 && left <= BaseProcess && model.sleeping[left] == 0) addToSyncReady(left);
     model.runningProcess = ' ';
 
     drawRunScreen();
@@ -94,12 +100,14 @@ void runSimulation() {
             if (quantumObserver) quantumObserver();
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
-        if (shell.lastRunKey == EscKey) model.currentCycle = static_cast<std::int16_t>(model.cycleCount - 1);
+        if (shell.lastRunKey == EscKey)
+            model.currentCycle = static_cast<std::int16_t>(model.cycleCount - 1);
     }
 }
 
 void runCommand() {
-    for (int p = 1; p <= ProcessCount; ++p) model.primitiveCode[p] = 0;
+    for (int p = 1; p <= ProcessCount; ++p)
+        model.primitiveCode[p] = 0;
 
     selectViewport(10, 30, 630, 450, true);
     setFill(SolidFill, colours.panelColour);

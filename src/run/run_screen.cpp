@@ -75,11 +75,13 @@ struct ListBox {
 constexpr int SlotPitch = 20;
 constexpr int TenShift = 3; // "10" stands this much left of a single digit
 
-constexpr ListBox SyncReadyBox{&SchedulerModel::syncReadyList, {102, 102, 198, 118}, 85, 107, false};
-constexpr ListBox AsyncQueue0Box{&SchedulerModel::asyncQueue0, {102, 152, 198, 168}, 85, 157, true};
-constexpr ListBox AsyncQueue1Box{&SchedulerModel::asyncQueue1, {102, 177, 198, 193}, 85, 182, true};
-constexpr ListBox SyncSleepBox{&SchedulerModel::syncSleepList, {257, 262, 360, 278}, 240, 267, false};
-constexpr ListBox AsyncSleepBox{&SchedulerModel::asyncSleepList, {257, 322, 360, 338}, 240, 327, true};
+// clang-format off
+constexpr ListBox SyncReadyBox  {&SchedulerModel::syncReadyList,  {102, 102, 198, 118},  85, 107, false};
+constexpr ListBox AsyncQueue0Box{&SchedulerModel::asyncQueue0,    {102, 152, 198, 168},  85, 157, true};
+constexpr ListBox AsyncQueue1Box{&SchedulerModel::asyncQueue1,    {102, 177, 198, 193},  85, 182, true};
+constexpr ListBox SyncSleepBox  {&SchedulerModel::syncSleepList,  {257, 262, 360, 278}, 240, 267, false};
+constexpr ListBox AsyncSleepBox {&SchedulerModel::asyncSleepList, {257, 322, 360, 338}, 240, 327, true};
+// clang-format on
 
 struct Point {
     int x, y;
@@ -93,13 +95,14 @@ struct Arrow {
     Point label;
 };
 
-constexpr Arrow ScipArrow{3, {213, 100}, {407, 100}, {219, 97}, {219, 103}, {213, 100}, {215, 90}};
-constexpr Arrow WaitReactivArrow{
-    1, {230, 150}, {390, 150}, {236, 147}, {236, 153}, {230, 150}, {232, 140}};
-constexpr Arrow DispatchArrow{
-    3, {213, 200}, {407, 200}, {400, 197}, {400, 203}, {407, 200}, {215, 190}};
-constexpr Arrow ExitArrow{1, {470, 230}, {390, 310}, {395, 300}, {400, 305}, {390, 310}, {405, 250}};
-constexpr Arrow ActivArrow{1, {150, 230}, {230, 310}, {160, 235}, {155, 240}, {150, 230}, {185, 250}};
+// clang-format off
+// Width; shaft; the two barbs, each drawn to the tip; tip; label.
+constexpr Arrow ScipArrow       {3, {213, 100}, {407, 100}, {219, 97},  {219, 103}, {213, 100}, {215, 90}};
+constexpr Arrow WaitReactivArrow{1, {230, 150}, {390, 150}, {236, 147}, {236, 153}, {230, 150}, {232, 140}};
+constexpr Arrow DispatchArrow   {3, {213, 200}, {407, 200}, {400, 197}, {400, 203}, {407, 200}, {215, 190}};
+constexpr Arrow ExitArrow       {1, {470, 230}, {390, 310}, {395, 300}, {400, 305}, {390, 310}, {405, 250}};
+constexpr Arrow ActivArrow      {1, {150, 230}, {230, 310}, {160, 235}, {155, 240}, {150, 230}, {185, 250}};
+// clang-format on
 
 constexpr int ArrowRestColour = 7;
 constexpr const char* ScipLabel = "          SCIP";
@@ -122,14 +125,22 @@ constexpr Point ModeTextAt{500, 395};
 constexpr Rect CycleValue{105, 395, 115, 405};
 constexpr Rect QuantumValue{205, 395, 215, 405};
 
-void fill(const Rect& r) { fillBar(r.x1, r.y1, r.x2, r.y2); }
-void outline(const Rect& r) { drawRectangle(r.x1, r.y1, r.x2, r.y2); }
+void fill(const Rect& r) {
+    fillBar(r.x1, r.y1, r.x2, r.y2);
+}
+void outline(const Rect& r) {
+    drawRectangle(r.x1, r.y1, r.x2, r.y2);
+}
 
-void write(const Caption& c) { drawText(c.x, c.y, c.text); }
+void write(const Caption& c) {
+    drawText(c.x, c.y, c.text);
+}
 
 // A value v stands on screen as the character with code v + 48; the empty slot (-48)
 // thus writes code 0, which paints nothing.
-std::string valueText(int v) { return std::string(1, static_cast<char>(v + 48)); }
+std::string valueText(int v) {
+    return std::string(1, static_cast<char>(v + 48));
+}
 
 void drawPanelBox(const FramedBox& box) {
     setFill(SolidFill, colours.panelColour);
@@ -173,7 +184,8 @@ void drawTimeline() {
     int quanta = model.cycleCount * model.quantaPerCycle;
     model.cellWidth = static_cast<std::int16_t>((AxisRight - AxisLeft) / quanta);
     int w = model.cellWidth;
-    for (int i = 0; i <= quanta; ++i) drawLine(AxisLeft + i * w, AxisY, AxisLeft + i * w, QuantumTickTop);
+    for (int i = 0; i <= quanta; ++i)
+        drawLine(AxisLeft + i * w, AxisY, AxisLeft + i * w, QuantumTickTop);
     int cycleWidth = w * model.quantaPerCycle;
     for (int i = 0; i <= model.cycleCount; ++i) {
         int x = AxisLeft + i * cycleWidth;
@@ -193,7 +205,8 @@ void drawRunScreen() {
     for (const Ellipse& e : {ReadyEllipse, RunningEllipse, SleepEllipse})
         paintEllipse(e.x, e.y, EllipseRadius, EllipseRadius);
 
-    for (const Caption& c : ReadyCaptions) write(c);
+    for (const Caption& c : ReadyCaptions)
+        write(c);
     drawPanelBox(SyncReadyFrame);
     drawSyncReadyBox();
 
@@ -230,21 +243,37 @@ void drawRunScreen() {
     drawStatusBoxes();
 }
 
-void drawSyncReadyBox() { drawListBox(SyncReadyBox); }
-void drawAsyncQueue0Box() { drawListBox(AsyncQueue0Box); }
-void drawAsyncQueue1Box() { drawListBox(AsyncQueue1Box); }
-void drawSyncSleepBox() { drawListBox(SyncSleepBox); }
-void drawAsyncSleepBox() { drawListBox(AsyncSleepBox); }
+void drawSyncReadyBox() {
+    drawListBox(SyncReadyBox);
+}
+void drawAsyncQueue0Box() {
+    drawListBox(AsyncQueue0Box);
+}
+void drawAsyncQueue1Box() {
+    drawListBox(AsyncQueue1Box);
+}
+void drawSyncSleepBox() {
+    drawListBox(SyncSleepBox);
+}
+void drawAsyncSleepBox() {
+    drawListBox(AsyncSleepBox);
+}
 
-void drawArrowScip(std::int16_t colour, std::string_view label) { drawArrow(ScipArrow, colour, label); }
+void drawArrowScip(std::int16_t colour, std::string_view label) {
+    drawArrow(ScipArrow, colour, label);
+}
 void drawArrowWaitReactiv(std::int16_t colour, std::string_view label) {
     drawArrow(WaitReactivArrow, colour, label);
 }
 void drawArrowDispatch(std::int16_t colour, std::string_view label) {
     drawArrow(DispatchArrow, colour, label);
 }
-void drawArrowExit(std::int16_t colour, std::string_view label) { drawArrow(ExitArrow, colour, label); }
-void drawArrowActiv(std::int16_t colour, std::string_view label) { drawArrow(ActivArrow, colour, label); }
+void drawArrowExit(std::int16_t colour, std::string_view label) {
+    drawArrow(ExitArrow, colour, label);
+}
+void drawArrowActiv(std::int16_t colour, std::string_view label) {
+    drawArrow(ActivArrow, colour, label);
+}
 
 void drawStatusBoxes() {
     drawStatusBox(CycleBox);
