@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "run_scripts.h"
 #include "support/scenario.h"
+#include "support/screen_reader.h"
 
 namespace tempora::test {
 namespace {
@@ -126,6 +128,41 @@ TEST(ProcessState, AnAsynchronousProcessInRepausIsListedAfterTheNextPass) {
     State st = stateAfter(s.text);
     EXPECT_EQ(listOf(st.model.asyncSleepList), (List{7, 9, E, E, E}));
     EXPECT_EQ(listOf(st.model.asyncQueue0), (List{6, 8, 10, E, E}));
+}
+
+TEST(BaseProcess, TheMessageStands2000MsAndNothingChanges) {
+    RunScript s;
+    // The keys come at 10 ms, when the main loop is surely waiting; the message is drawn
+    // at once, so it stands from 10 ms to 2010 ms.
+    s.keys("wait 10").choose(1, 4);
+    s.keys("state open.json shot at0.png wait 1999 shot at1999.png wait 2 shot at2001.png");
+    Scenario sc = runScenario(s.text + " wait 3000 state end.json");
+    ASSERT_EQ(sc.result.status, 0) << sc.result.message;
+    ASSERT_EQ(sc.state("open.json").timeMs, 10u) << "the message should come at once";
+
+    for (const char* name : {"at0.png", "at1999.png"}) {
+        const Screen& shown = sc.shot(name);
+        EXPECT_TRUE(hasText(shown, 150, 200, "Procesul de baza este intotdeauna activ", 15)) << name;
+        EXPECT_TRUE(isFilled(shown, 53, 103, 572, 190, 4)) << name;
+        EXPECT_TRUE(isFilled(shown, 53, 210, 572, 397, 4)) << name;
+    }
+    EXPECT_TRUE(isFilled(sc.shot("at2001.png"), 50, 100, 600, 400, 0));
+
+    const SchedulerModel& m = sc.state("end.json").model;
+    EXPECT_EQ(m.sleeping[BaseProcess], 0);
+    EXPECT_EQ(listOf(m.syncReadyList), (List{1, 2, 3, 4, 5}));
+    EXPECT_EQ(listOf(m.syncSleepList), (List{E, E, E, E, E}));
+}
+
+TEST(WorkingMode, ChoosingAModeDrawsNothing) {
+    // The screen after a mode is chosen is the screen after the menu is left with ESC.
+    Scenario chosen = runScenario("F5 Down Enter wait 100 shot s.png");
+    Scenario left = runScenario("F5 Down Esc wait 100 shot s.png");
+    ASSERT_EQ(chosen.result.status, 0) << chosen.result.message;
+    ASSERT_EQ(left.result.status, 0) << left.result.message;
+    EXPECT_EQ(std::memcmp(chosen.shot("s.png").pixels, left.shot("s.png").pixels,
+                          sizeof left.shot("s.png").pixels),
+              0);
 }
 
 TEST(Priorities, EachAsynchronousProcessTakesItsLevel) {
