@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "framebuffer.h"
 #include "key_queue.h"
@@ -22,7 +23,8 @@ namespace tempora {
 namespace {
 
 constexpr int IdleWaitMs = 100;       // bounds an idle poll's wait, so a signal is seen
-constexpr double SpinMs = 2.5;        // the end of a delay is spun, not slept
+constexpr double QuietEndMs = 6;      // the end of a delay takes no events
+constexpr double SpinMs = 2;          // and its last moment is spun, not slept
 constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 
 volatile std::sig_atomic_t signalStop = 0;
@@ -456,6 +458,8 @@ void SdlBackend::delay(std::uint16_t ms) {
     if (!win.started) return;
     std::uint64_t end = now() + msToTicks(ms);
     win.delayedSinceLastPoll = true;
+    // Events are taken and frames presented until the quiet end: there nothing runs but
+    // a precise sleep and the spin, so no window work can make the delay late.
     for (;;) {
         pumpEvents();
         std::uint64_t t = now();
@@ -467,20 +471,23 @@ void SdlBackend::delay(std::uint16_t ms) {
             if (t >= end) return;
             left = ticksToMs(end - t);
         }
-        if (left <= SpinMs) break;
-        double sleepMs = left - SpinMs;
+        if (left <= QuietEndMs + 1) break;
+        double waitMs = left - QuietEndMs;
         std::uint64_t untilPresent = ticksUntilPresent();
         if (untilPresent != UINT64_MAX && left > PresentMarginMs)
-            sleepMs = std::min(sleepMs, ticksToMs(untilPresent) + 0.5);
-        if (sleepMs < 1) {
-            if (ticksToMs(end - now()) > SpinMs + 1) continue;
-            break;
-        }
-        waitForEvents(static_cast<int>(sleepMs));
+            waitMs = std::min(waitMs, ticksToMs(untilPresent) + 0.5);
+        waitForEvents(std::max(1, static_cast<int>(waitMs)));
+    }
+    std::uint64_t t = now();
+    if (t < end && ticksToMs(end - t) > SpinMs) {
+        double sleepMs = ticksToMs(end - t) - SpinMs;
+        timespec ts{0, static_cast<long>(sleepMs * 1e6)};
+        nanosleep(&ts, nullptr); // a signal cuts it short, which is only sooner
     }
     while (now() < end) {
         if (signalStop) throw ProgramStop{};
     }
+    throwIfStopped();
 }
 
 void SdlBackend::consoleLine(std::string_view line) {
