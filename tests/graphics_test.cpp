@@ -55,7 +55,9 @@ long countOnScreen(const std::function<bool(int)>& wanted) {
     return n;
 }
 long countColour(int colour) {
-    return countOnScreen([colour](int p) { return p == colour; });
+    long n = 0;
+    for (const auto& row : framebuffer.pixels) n += std::count(std::begin(row), std::end(row), colour);
+    return n;
 }
 long countHashes(const std::string& s) { return static_cast<long>(std::count(s.begin(), s.end(), '#')); }
 

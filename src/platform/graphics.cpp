@@ -341,17 +341,15 @@ OutlineRow outlineRow(const Radii& e, u64 v) {
     const u128 ry2 = static_cast<u128>(e.ry) * e.ry;
     OutlineRow row{};
     // The curve turns through 45 degrees at row V = ry^2 / sqrt(rx^2 + ry^2) and column
-    // U = rx^2 / sqrt(rx^2 + ry^2). Both parts run on to the next whole pixel past that
-    // point, so that they meet.
+    // U = rx^2 / sqrt(rx^2 + ry^2). The flat part ends at U; the steep part runs on to the
+    // first whole row past V, so that the two meet without a gap.
     const u128 sum = rx2 + ry2;
     const bool steep = v == 0 || static_cast<u128>(v - 1) * (v - 1) * sum < ry2 * ry2;
     row.steep = steep ? static_cast<i64>(roundedColumn(e, v)) : -1;
     // Columns whose Y rounds to v: X(v + 1/2) < u <= X(v - 1/2).
     row.first = v == e.ry ? 0 : columnAtHalfRow(e, 2 * v + 1) + 1;
     row.last = v == 0 ? static_cast<i64>(e.rx) : columnAtHalfRow(e, 2 * v - 1);
-    u64 flatLimit = maxRoot(sum, rx2 * rx2, e.rx);
-    if (static_cast<u128>(flatLimit) * flatLimit * sum < rx2 * rx2) ++flatLimit;
-    row.last = std::min(row.last, static_cast<i64>(flatLimit));
+    row.last = std::min(row.last, static_cast<i64>(maxRoot(sum, rx2 * rx2, e.rx)));
     return row;
 }
 
