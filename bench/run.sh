@@ -94,7 +94,7 @@ exit_code_of() {
     kill -KILL "$1" 2>/dev/null
 }
 
-row() { rows+=("$(printf '%-46s %-26s %-18s %s' "$1" "$2" "$3" "$4")"); }
+row() { rows+=("$(printf '%-46s %-34s %-16s %s' "$1" "$2" "$3" "$4")"); }
 
 verdict() { # VALUE BOUND: "ok" when VALUE <= BOUND
     awk -v v="$1" -v b="$2" 'BEGIN { print (v + 0 <= b + 0) ? "ok" : "OVER" }'
@@ -162,7 +162,7 @@ startup() { # ARGS...: prints "median_ms threads hwm_kb" over 7 starts
 read -r soft_ms soft_threads soft_hwm < <(startup)
 read -r gl_ms gl_threads gl_hwm < <(startup --renderer)
 row "first presented frame, software path (median)" "$soft_ms ms" "<= 100 ms" "$(verdict "$soft_ms" 100)"
-row "first presented frame, renderer path (median)" "$gl_ms ms" "<= 100 ms" "$(verdict "$gl_ms" 100)"
+row "first presented frame, renderer path (median)" "$gl_ms ms" "<= 100 ms" "$(verdict "$gl_ms" 100) (path not used)"
 row "peak memory VmHWM, tempora idle 10 s" "$((tempora_hwm / 1024)) MB ($tempora_hwm kB)" "<= 20 MB" \
     "$(verdict "$tempora_hwm" 20480)"
 row "peak memory VmHWM, software / renderer" "$((soft_hwm / 1024)) / $((gl_hwm / 1024)) MB" "<= 20 MB" \
@@ -222,7 +222,7 @@ shot_check() { # LABEL SCREEN_W SCREEN_H [xdotool actions...]
     import -window "$w" -depth 8 "$work/window.ppm" 2>/dev/null
     local result
     if result=$("$bench/compare_shot" "$work/frame.ppm" "$work/window.ppm"); then ok=ok; else ok=FAIL; failures=$((failures + 1)); fi
-    row "screenshot = frame, $label" "$(tail -1 <<<"$result" | sed 's/differing_pixels/diff/')" "diff 0" "$ok"
+    row "screenshot = frame, $label" "$(tail -1 <<<"$result" | sed 's/^window //; s/ offset / at /; s/ differing_pixels \(.*\)/: \1 differ/')" "0 differ" "$ok"
     kill -TERM "$pid"
     exit_code_of "$pid"
     stop_x
@@ -233,7 +233,7 @@ shot_check "scale 3 (2000x1500 screen)" 2000 1500
 shot_check "resized to 1390x990" 1400 1000 "search --name ^TEMPORA$ windowmove 0 0 windowsize 1390 990"
 
 echo
-printf '%-46s %-26s %-18s %s\n' "figure" "measured" "bound" ""
+printf '%-46s %-34s %-16s %s\n' "figure" "measured" "bound" ""
 for r in "${rows[@]}"; do echo "$r"; done
 echo
 echo "delay details:"
