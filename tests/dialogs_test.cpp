@@ -42,6 +42,13 @@ char fieldShows(const Screen& s, int x, int y) {
     return isFilled(s, PanelLeft + 3, PanelTop + y1, PanelLeft + 522, PanelTop + y2, Panel);
 }
 
+// After a command the status line shows the F-key legend again instead of the ESC hint.
+::testing::AssertionResult legendShown(const Screen& s) {
+    ::testing::AssertionResult key = hasText(s, 10, 470, "F2", 4);
+    if (!key) return key;
+    return hasText(s, 26, 470, "-comenzi/stare ", Blue);
+}
+
 struct DialogCase {
     const char* name;
     int menu, row; // where it is chosen
@@ -229,6 +236,7 @@ TEST(DialogPanel, EnterAndEscCloseTheDialogWithOrWithoutADigit) {
             EXPECT_EQ(st.dialog.typedDigit, 0) << d.name << ", " << ending;
             EXPECT_TRUE(isFilled(sc.shot("closed.png"), 50, 100, 600, 400, Blue))
                 << d.name << ", " << ending;
+            EXPECT_TRUE(legendShown(sc.shot("closed.png"))) << d.name << ", " << ending;
         }
     }
 }
@@ -250,6 +258,7 @@ TEST(DialogPanel, EveryOverlayOfTheCommandsLeavesTheAreaBlue) {
         ASSERT_EQ(sc.result.status, 0) << c.name << ": " << sc.result.message;
         EXPECT_EQ(sc.state("s.json").menu.activeMenu, -1) << c.name;
         EXPECT_TRUE(isFilled(sc.shot("closed.png"), 50, 100, 600, 400, Blue)) << c.name;
+        EXPECT_TRUE(legendShown(sc.shot("closed.png"))) << c.name;
     }
 }
 

@@ -167,6 +167,7 @@ TEST(QuantumEditor, QuantaAreEnteredAndCorrectedCycleByCycle) {
          {{2, 1}}},
         {"Enter on a slot without quanta", 1, 2, {{1, 2}}, "Enter 1 Enter 1 Enter", {{1, 1}}},
         {"two cycles", 2, 3, {{1, 2}, {3}}, "1 Enter 2 Enter 2 Enter", {{1, 2}, {3}}},
+        {"one quantum per cycle takes only 1", 1, 1, {{4}}, "2 Enter 1 Enter", {{1}}},
     };
     for (const auto& c : cases) {
         RunScript s;
