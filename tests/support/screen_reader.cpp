@@ -27,7 +27,11 @@ int pixelOf(const View& v, int x, int y) { return onScreen(x, y) ? v.pixels[y][x
 
 char hexDigit(int value) { return value < 0 ? ' ' : "0123456789ABCDEF"[value & 15]; }
 
-std::string point(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string point(int x, int y) {
+    std::ostringstream out;
+    out << "(" << x << "," << y << ")";
+    return out.str();
+}
 
 constexpr int MapMaxWidth = 80, MapMaxHeight = 40;
 constexpr int FirstDifferencesShown = 8;
@@ -58,7 +62,7 @@ std::string mapOf(const View& v, int x1, int y1, int x2, int y2, int colour) {
             int p = pixelOf(v, x, y);
             if (p == colour) continue;
             if (differing++ < FirstDifferencesShown)
-                first += " " + point(x, y) + "=" + (p < 0 ? std::string("off screen") : std::to_string(p));
+                first += ' ' + point(x, y) + '=' + (p < 0 ? std::string("off screen") : std::to_string(p));
         }
     if (differing == 0) return ::testing::AssertionSuccess();
     const long total = static_cast<long>(x2 - x1 + 1) * (y2 - y1 + 1);
