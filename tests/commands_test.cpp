@@ -142,7 +142,8 @@ TEST(BaseProcess, TheMessageStands2000MsAndNothingChanges) {
 
     for (const char* name : {"at0.png", "at1999.png"}) {
         const Screen& shown = sc.shot(name);
-        EXPECT_TRUE(hasText(shown, 150, 200, "Procesul de baza este intotdeauna activ", 15)) << name;
+        EXPECT_TRUE(hasText(shown, 150, 200, "Procesul de baza este intotdeauna activ", 15))
+            << name;
         EXPECT_TRUE(isFilled(shown, 53, 103, 572, 190, 4)) << name;
         EXPECT_TRUE(isFilled(shown, 53, 210, 572, 397, 4)) << name;
     }

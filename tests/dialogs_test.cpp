@@ -132,7 +132,8 @@ TEST(DigitField, TheCursorIsShown200MsAndHidden100Ms) {
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
 
     std::string seen; // one character per shot
-    for (int t = From; t <= To; t += Step) seen += fieldShows(sc.shot("t" + std::to_string(t) + ".png"), 200, 100);
+    for (int t = From; t <= To; t += Step)
+        seen += fieldShows(sc.shot("t" + std::to_string(t) + ".png"), 200, 100);
     ASSERT_EQ(seen.find_first_not_of("_ "), std::string::npos) << seen;
     EXPECT_EQ(seen[0], '_') << "the first pass shows the cursor: " << seen;
 
@@ -192,7 +193,8 @@ TEST(DigitField, WhatTheFieldShowsAfterEachKey) {
         s.choose(c.menu, c.row).keys(c.keys);
         // A refused key takes one blank pass, after which the digit is gone. Two shots
         // 100 ms apart: one of them falls in a pass with the cursor.
-        Scenario sc = runScenario(s.text + " wait 300 state typed.json shot a.png wait 100 shot b.png");
+        Scenario sc =
+            runScenario(s.text + " wait 300 state typed.json shot a.png wait 100 shot b.png");
         ASSERT_EQ(sc.result.status, 0) << c.name << ": " << sc.result.message;
         const char a = fieldShows(sc.shot("a.png"), c.fieldX, 100);
         const char b = fieldShows(sc.shot("b.png"), c.fieldX, 100);

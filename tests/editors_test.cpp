@@ -61,7 +61,8 @@ Rows rowsOf(const std::int16_t (&table)[TableCycles][TableSlots], std::string& s
         int s = 0;
         for (; s < TableSlots && table[c][s] != 0; ++s) row.push_back(table[c][s]);
         for (; s < TableSlots; ++s)
-            if (table[c][s] != 0) stray += " [" + std::to_string(c) + "][" + std::to_string(s) + "]";
+            if (table[c][s] != 0)
+                stray += " [" + std::to_string(c) + "][" + std::to_string(s) + "]";
         rows.push_back(row);
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
@@ -120,7 +121,8 @@ TEST(ActivationEditor, SlotsFillFromSlotZeroAndCyclesEndAsTheKeysSay) {
         {"the same process twice, the base process too", 1, 3, "5 Enter 5 Enter 1 Enter",
          {{5, 5, 1}}, true},
         {"ESC on slot 0 leaves the cycle empty", 2, 3, "Esc 1 Enter Esc", {{}, {1}}, true},
-        {"every cycle in turn", 3, 5, "5 Enter 5 Enter Esc 4 Esc 1 Enter 2 Enter 3 Enter 4 Enter 5 Enter",
+        {"every cycle in turn", 3, 5,
+         "5 Enter 5 Enter Esc 4 Esc 1 Enter 2 Enter 3 Enter 4 Enter 5 Enter",
          {{5, 5}, {4}, {1, 2, 3, 4, 5}}, true},
         {"the start-up slot is cleared", 1, 1, "Esc", {}, true},
     };
@@ -318,7 +320,8 @@ TEST(ActivationEditor, ScreenShowsTheCycleBeingEntered) {
 TEST(QuantumEditor, ScreenShowsTheActivationsBesideTheQuanta) {
     RunScript s;
     s.setCycles(2).setQuanta(3).activations({{1, 2}, {5}}).keys(at(EditorStart)).choose(0, 5);
-    s.keys("wait 50 shot a.png wait 100 shot b.png 2 Enter wait 100 shot c.png wait 100 shot d.png");
+    s.keys("wait 50 shot a.png wait 100 shot b.png");
+    s.keys("2 Enter wait 100 shot c.png wait 100 shot d.png");
     Scenario sc = runScenario(s.text);
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
 
