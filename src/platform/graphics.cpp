@@ -39,7 +39,7 @@ constexpr int ColourCount = 16;
 
 bool isColour(int c) { return c >= 0 && c < ColourCount; }
 
-// Inclusive screen rectangle that drawing may touch; never empty, never off screen.
+// Inclusive screen rectangle that drawing may touch; never off the screen.
 struct ClipRect {
     i64 x1, y1, x2, y2;
 };
@@ -119,8 +119,8 @@ void setLineWidth(int width) {
     if (width == 1 || width == 3) drawing.lineWidth = width;
 }
 
-// A viewport that is not a rectangle on the screen is refused, as the old graphics
-// library did; the previous one stays.
+// A viewport that is not a rectangle on the screen is refused and the previous one
+// stays, so the clip rectangle and the origin are always on the screen.
 void selectViewport(int x1, int y1, int x2, int y2, bool clip) {
     if (x1 < 0 || y1 < 0 || x2 >= ScreenWidth || y2 >= ScreenHeight || x1 > x2 || y1 > y2) return;
     drawing.viewport = {x1, y1, x2, y2, clip};
