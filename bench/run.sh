@@ -200,6 +200,21 @@ done
 got=$(exits keys)
 [[ $got == "still running" ]] && ok=ok || { ok=FAIL; failures=$((failures + 1)); }
 row "Ctrl+C and Ctrl+Break typed in the window" "$got" "still running" "$ok"
+
+# -- keys typed into a real window arrive with their PC codes, in order
+"$bench/window_bench" keys 10 >"$work/keys.txt" 2>/dev/null &
+kpid=$!
+apps+=("$kpid")
+if w=$(window_of "$kpid"); then
+    sleep 0.3
+    xdotool type --window "$w" 'cS5'
+    xdotool key --window "$w" F2 Up Escape Return ctrl+a alt+h F11 KP_Enter
+    exit_code_of "$kpid"
+fi
+expected=$'ready\n99 0x2E\n83 0x1F\n53 0x06\n0 0x3C\n0 0x48\n27 0x01\n13 0x1C\n1 0x1E\n0 0x23\n13 0x1C'
+if [[ $(cat "$work/keys.txt") == "$expected" ]]; then ok=ok; else ok=FAIL; failures=$((failures + 1)); fi
+row "keys c S 5 F2 Up Esc Enter ^A Alt+H F11 KPEnter" "$(tail -n +2 "$work/keys.txt" | wc -l) keys, codes as a PC's" "F11 not passed" "$ok"
+[[ $ok == ok ]] || { echo "keys received:"; cat "$work/keys.txt"; }
 stop_x
 
 # -- screenshots of the real window against the presented frame

@@ -9,6 +9,8 @@
 //                                     the program as it is, for the processor figures
 //   window_bench shot FILE.ppm        the program; every presented frame is also written
 //                                     to FILE.ppm, to be compared with a screenshot
+//   window_bench keys COUNT           a window that prints the first COUNT keys it gets as
+//                                     "charCode scanCode", for the keyboard layout checks
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +187,30 @@ int runShot(int argc, char** argv) {
     return runProgram(backend);
 }
 
+int runKeys(int argc, char** argv) {
+    int count = argc > 2 ? std::atoi(argv[2]) : 1;
+    SdlBackend backend;
+    setBackend(&backend);
+    if (startGraphics() != 0) return 1;
+    setBackgroundColour(1);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    try {
+        while (count > 0 && std::chrono::steady_clock::now() < give_up) {
+            pollKey(keyEvent);
+            if (!keyEvent.kind) continue;
+            std::printf("%d 0x%02X\n", keyEvent.charCode, keyEvent.scanCode);
+            std::fflush(stdout);
+            --count;
+        }
+    } catch (const ProgramStop&) {
+    }
+    stopGraphics();
+    setBackend(nullptr);
+    return count == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +220,7 @@ int main(int argc, char** argv) {
     if (mode == "delay") return runDelay(argc, argv);
     if (mode == "run") return runPlain(argc, argv);
     if (mode == "shot") return runShot(argc, argv);
-    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot ...\n");
+    if (mode == "keys") return runKeys(argc, argv);
+    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot|keys ...\n");
     return 2;
 }
