@@ -654,36 +654,47 @@ TEST_F(Graphics, FarAwayShapesShowTheirVisiblePart) {
 
 // ---- Changes of the picture ----------------------------------------------------------------
 
-TEST_F(Graphics, OnlyCallsThatCanChangeThePictureCountAsChanges) {
+TEST_F(Graphics, OnlyCallsThatChangeThePictureCountAsChanges) {
+    const auto nothing = [] {};
+    const auto bar = [] { fillBar(0, 0, 5, 5); };
     const struct {
         const char* name;
+        std::function<void()> prepare;
         std::function<void()> call;
         bool changes;
     } calls[] = {
-        {"fillBar", [] { fillBar(0, 0, 5, 5); }, true},
-        {"drawLine", [] { drawLine(0, 0, 5, 5); }, true},
-        {"drawRectangle", [] { drawRectangle(0, 0, 5, 5); }, true},
-        {"paintEllipse", [] { paintEllipse(50, 50, 5, 5); }, true},
-        {"drawText", [] { drawText(0, 0, "a"); }, true},
-        {"eraseViewport", [] { eraseViewport(); }, true},
-        {"a new background", [] { setBackgroundColour(Blue); }, true},
-        {"the same background", [] { setBackgroundColour(0); }, false},
-        {"a background above 15", [] { setBackgroundColour(16); }, false},
-        {"setDrawColour", [] { setDrawColour(Red); }, false},
-        {"setFill", [] { setFill(SolidFill, Red); }, false},
-        {"getFill", [] { (void)getFill(); }, false},
-        {"setLineWidth", [] { setLineWidth(3); }, false},
-        {"selectViewport", [] { selectViewport(10, 10, 20, 20, true); }, false},
-        {"graphicsErrorText", [] { (void)graphicsErrorText(-3); }, false},
-        {"text of blanks only", [] { drawText(0, 0, std::string("  \0 ", 4)); }, false},
-        {"empty text", [] { drawText(0, 0, ""); }, false},
-        {"a bar off the screen", [] { fillBar(-20, -20, -10, -10); }, false},
-        {"a line off the screen", [] { drawLine(700, 0, 800, 479); }, false},
-        {"text off the screen", [] { drawText(0, 480, "Run"); }, false},
-        {"an ellipse off the screen", [] { paintEllipse(-100, -100, 20, 20); }, false},
+        {"fillBar", nothing, bar, true},
+        {"drawLine", nothing, [] { drawLine(0, 0, 5, 5); }, true},
+        {"drawRectangle", nothing, [] { drawRectangle(0, 0, 5, 5); }, true},
+        {"paintEllipse", nothing, [] { paintEllipse(50, 50, 5, 5); }, true},
+        {"drawText", nothing, [] { drawText(0, 0, "a"); }, true},
+        {"eraseViewport over a bar", bar, [] { eraseViewport(); }, true},
+        {"a new background", nothing, [] { setBackgroundColour(Blue); }, true},
+        {"the same background", nothing, [] { setBackgroundColour(0); }, false},
+        {"a background above 15", nothing, [] { setBackgroundColour(16); }, false},
+        {"setDrawColour", nothing, [] { setDrawColour(Red); }, false},
+        {"setFill", nothing, [] { setFill(SolidFill, Red); }, false},
+        {"getFill", nothing, [] { (void)getFill(); }, false},
+        {"setLineWidth", nothing, [] { setLineWidth(3); }, false},
+        {"selectViewport", nothing, [] { selectViewport(10, 10, 20, 20, true); }, false},
+        {"graphicsErrorText", nothing, [] { (void)graphicsErrorText(-3); }, false},
+        {"text of blanks only", nothing, [] { drawText(0, 0, std::string("  \0 ", 4)); }, false},
+        {"empty text", nothing, [] { drawText(0, 0, ""); }, false},
+        {"a bar off the screen", nothing, [] { fillBar(-20, -20, -10, -10); }, false},
+        {"a line off the screen", nothing, [] { drawLine(700, 0, 800, 479); }, false},
+        {"text off the screen", nothing, [] { drawText(0, 480, "Run"); }, false},
+        {"an ellipse off the screen", nothing, [] { paintEllipse(-100, -100, 20, 20); }, false},
+        // A picture drawn again as it stands leaves the program idle.
+        {"eraseViewport of a blank screen", nothing, [] { eraseViewport(); }, false},
+        {"the same bar again", bar, bar, false},
+        {"the same text again", [] { drawText(0, 0, "Run"); }, [] { drawText(0, 0, "Run"); }, false},
+        {"the same line again", [] { drawLine(0, 0, 9, 4); }, [] { drawLine(0, 0, 9, 4); }, false},
+        {"the same ellipse again", [] { paintEllipse(50, 50, 9, 4); },
+         [] { paintEllipse(50, 50, 9, 4); }, false},
     };
     for (const auto& c : calls) {
         resetGraphicsState();
+        c.prepare();
         const std::uint64_t before = framebuffer.generation;
         c.call();
         if (c.changes)

@@ -53,13 +53,25 @@ ClipRect clipRect() {
             std::min<i64>(v.y2, ScreenHeight - 1)};
 }
 
-// Fills screen columns x1..x2 of row y, clipped; true when a pixel was written.
+// Fills screen columns x1..x2 of row y, clipped; true when a pixel changed. Only changes
+// count, so that a screen redrawn as it was leaves the program idle and the window quiet.
 bool fillSpan(i64 x1, i64 x2, i64 y, std::uint8_t colour, const ClipRect& r) {
     if (y < r.y1 || y > r.y2) return false;
     x1 = std::max(x1, r.x1);
     x2 = std::min(x2, r.x2);
     if (x1 > x2) return false;
-    std::memset(&framebuffer.pixels[y][x1], colour, static_cast<std::size_t>(x2 - x1 + 1));
+    std::uint8_t* first = &framebuffer.pixels[y][x1];
+    std::uint8_t* end = first + (x2 - x1 + 1);
+    if (std::all_of(first, end, [colour](std::uint8_t p) { return p == colour; })) return false;
+    std::fill(first, end, colour);
+    return true;
+}
+
+// Sets one pixel known to be inside the clip rectangle; true when it changed.
+bool plot(i64 x, i64 y, std::uint8_t colour) {
+    std::uint8_t& p = framebuffer.pixels[y][x];
+    if (p == colour) return false;
+    p = colour;
     return true;
 }
 
@@ -197,7 +209,7 @@ void drawText(int x, int y, std::string_view text) {
             std::uint8_t* line = framebuffer.pixels[py];
             for (int col = 0; col < GlyphSize; ++col) {
                 const i64 px = left + col;
-                if ((rows[row] & (0x80u >> col)) && px >= r.x1 && px <= r.x2) {
+                if ((rows[row] & (0x80u >> col)) && px >= r.x1 && px <= r.x2 && line[px] != colour) {
                     line[px] = colour;
                     written = true;
                 }
@@ -239,10 +251,7 @@ bool rasterLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour, const ClipR
     for (i64 i = first; i <= last; ++i) {
         const i64 a = a1 + sa * i, b = b1 + sb * k;
         const i64 px = xMajor ? a : b, py = xMajor ? b : a;
-        if (px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2) {
-            framebuffer.pixels[py][px] = colour;
-            written = true;
-        }
+        if (px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2) written |= plot(px, py, colour);
         rem += 2 * minor;
         if (rem >= 2 * major) {
             rem -= 2 * major;
