@@ -1,0 +1,737 @@
+#include "x_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tempora {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Xlib's default handler ends the process on any error; a window that is not mapped at
+// the moment of a grab is an ordinary case here.
+int lastXError = 0;
+int recordXError(Display*, XErrorEvent* e) {
+    lastXError = e->error_code;
+    return 0;
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In the child after fork: what a login shell gives a program it starts.
+void resetSignalsForExec() {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void redirect(int fd, const std::string& path) {
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+        dup2(out, fd);
+        close(out);
+    }
+}
+
+// Runs a command to its end; returns its exit status, or -1.
+int runCommand(std::vector<std::string> args, const std::vector<std::string>& environment,
+               const std::string& outputPath) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        resetSignalsForExec();
+        redirect(1, outputPath);
+        redirect(2, outputPath);
+        std::vector<std::string> env = environment;
+        std::vector<char*> envp = argvOf(env);
+        std::vector<char*> argv = argvOf(args);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
+void setVariable(std::vector<std::string>& env, const std::string& name, const std::string* value) {
+    std::string prefix = name + "=";
+    auto it = std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    if (it != env.end()) env.erase(it);
+    if (value) env.push_back(prefix + *value);
+}
+
+std::string getVariable(const std::vector<std::string>& env, const std::string& name) {
+    std::string prefix = name + "=";
+    for (const std::string& e : env)
+        if (e.rfind(prefix, 0) == 0) return e.substr(prefix.size());
+    return {};
+}
+
+} // namespace
+
+// ---- Pictures -------------------------------------------------------------------------
+
+bool readPng(const std::string& path, Picture& picture, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        error = path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i)
+        picture.rgb[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    return true;
+}
+
+bool writePng(const std::string& path, const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return false;
+    std::vector<std::uint8_t> bytes(picture.rgb.size() * 3);
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+        bytes[3 * i] = static_cast<std::uint8_t>(picture.rgb[i] >> 16);
+        bytes[3 * i + 1] = static_cast<std::uint8_t>(picture.rgb[i] >> 8);
+        bytes[3 * i + 2] = static_cast<std::uint8_t>(picture.rgb[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+}
+
+namespace {
+
+struct Placement {
+    int scale, ox, oy;
+};
+
+Placement placementIn(int width, int height) {
+    int scale = std::max(1, std::min(width / 640, height / 480));
+    return {scale, std::max(0, (width - 640 * scale) / 2), std::max(0, (height - 480 * scale) / 2)};
+}
+
+std::string hex(std::uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
+    return text;
+}
+
+// Number of window pixels that differ; the report names where and how.
+long countDifferences(const Picture& expected, const Picture& window, std::string* report) {
+    if (window.width <= 0 || window.height <= 0) {
+        if (report) *report = "the window could not be read (not mapped?)";
+        return LONG_MAX;
+    }
+    Placement p = placementIn(window.width, window.height);
+    long differences = 0, borderDifferences = 0;
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+    std::ostringstream samples;
+    int sampleCount = 0;
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            int lx = (x - p.ox) / p.scale, ly = (y - p.oy) / p.scale;
+            bool inside = x >= p.ox && y >= p.oy && lx < 640 && ly < 480;
+            std::uint32_t want = inside ? expected.rgb[static_cast<std::size_t>(ly) * 640 + static_cast<std::size_t>(lx)] : 0;
+            std::uint32_t got = window.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(window.width) + static_cast<std::size_t>(x)];
+            if (got == want) continue;
+            ++differences;
+            if (!inside) {
+                ++borderDifferences;
+            } else {
+                minX = std::min(minX, lx), minY = std::min(minY, ly);
+                maxX = std::max(maxX, lx), maxY = std::max(maxY, ly);
+            }
+            if (report && sampleCount < 5) {
+                ++sampleCount;
+                samples << "\n    window (" << x << "," << y << ")";
+                if (inside) samples << " = picture (" << lx << "," << ly << ")";
+                else samples << " (border)";
+                samples << ": shows " << hex(got) << ", expected " << hex(want);
+            }
+        }
+    }
+    if (report && differences > 0) {
+        std::ostringstream out;
+        out << "window " << window.width << "x" << window.height << " at scale " << p.scale << " offset (" << p.ox
+            << "," << p.oy << "): " << differences << " window pixels differ";
+        if (borderDifferences) out << ", " << borderDifferences << " of them in the black border";
+        if (maxX >= 0)
+            out << "; in the picture from (" << minX << "," << minY << ") to (" << maxX << "," << maxY << ")";
+        out << samples.str();
+        *report = out.str();
+    }
+    return differences;
+}
+
+} // namespace
+
+std::string pictureDifference(const Picture& expected, const Picture& window) {
+    if (expected.width != 640 || expected.height != 480) return "the expected picture is not 640x480";
+    std::string report;
+    return countDifferences(expected, window, &report) == 0 ? std::string() : report;
+}
+
+// ---- The X server ---------------------------------------------------------------------
+
+std::string startXServer(XServer& server, int width, int height, const std::string& workDir) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    server.logPath = workDir + "/xvfb.log";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        close(fds[0]);
+        redirect(1, server.logPath);
+        redirect(2, server.logPath);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
+                                         "-noreset", "-bs", "-extension", "Composite", "-screen", "0",
+                                         std::to_string(width) + "x" + std::to_string(height) + "x24"};
+        std::vector<char*> argv = argvOf(args);
+        resetSignalsForExec();
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    server.pid = pid;
+    server.width = width;
+    server.height = height;
+
+    // Xvfb writes the display number it took once it accepts connections.
+    std::string number;
+    auto start = Clock::now();
+    while (msSince(start) < 15000) {
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, 100);
+        if (ready > 0) {
+            char buffer[32];
+            ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<std::size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            server.pid = -1;
+            close(fds[0]);
+            return "Xvfb ended at start (is it installed? scripts/install-deps.sh installs it): " +
+                   readFile(server.logPath);
+        }
+    }
+    close(fds[0]);
+    if (number.empty() || number.find('\n') == std::string::npos) return "Xvfb gave no display number";
+    server.displayNumber = std::atoi(number.c_str());
+    server.name = ":" + std::to_string(server.displayNumber);
+
+    XSetErrorHandler(recordXError);
+    for (int attempt = 0; attempt < 100 && !server.x; ++attempt) {
+        server.x = XOpenDisplay(server.name.c_str());
+        if (!server.x) sleepMs(50);
+    }
+    if (!server.x) return "cannot connect to " + server.name;
+    int major = 0, minor = 0, event = 0, error = 0;
+    if (!XTestQueryExtension(server.x, &event, &error, &major, &minor)) return "the server has no XTEST";
+    return {};
+}
+
+void stopXServer(XServer& server) {
+    if (server.x) XCloseDisplay(server.x);
+    server.x = nullptr;
+    if (server.pid > 0) {
+        kill(server.pid, SIGTERM);
+        auto start = Clock::now();
+        int status = 0;
+        while (waitpid(server.pid, &status, WNOHANG) == 0) {
+            if (msSince(start) > 3000) {
+                kill(server.pid, SIGKILL);
+                waitpid(server.pid, &status, 0);
+                break;
+            }
+            sleepMs(10);
+        }
+    }
+    server.pid = -1;
+}
+
+std::string setKeyboardLayout(XServer& server, const std::string& layout) {
+    std::vector<std::string> env = currentEnvironment();
+    setVariable(env, "DISPLAY", &server.name);
+    std::string log = server.logPath + ".setxkbmap";
+    int status = runCommand({"setxkbmap", layout}, env, log);
+    if (status != 0) return "setxkbmap " + layout + " failed (" + std::to_string(status) + "): " + readFile(log);
+    return {};
+}
+
+// ---- The program ----------------------------------------------------------------------
+
+std::string startProgram(ProgramProcess& program, const ProgramEnvironment& environment,
+                         const std::string& workDir) {
+    std::vector<std::string> env = currentEnvironment();
+    setVariable(env, "DISPLAY", environment.display.empty() ? nullptr : &environment.display);
+    setVariable(env, "WAYLAND_DISPLAY", nullptr);
+    if (!environment.runtimeDir.empty()) setVariable(env, "XDG_RUNTIME_DIR", &environment.runtimeDir);
+    else if (!environment.keepRuntimeDir) setVariable(env, "XDG_RUNTIME_DIR", nullptr);
+    // SDL leaves libdbus's allocations for the process end; they are not ours to free.
+    std::string lsan = getVariable(env, "LSAN_OPTIONS");
+    std::string ours = std::string("suppressions=") + TEMPORA_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+    lsan = lsan.empty() ? ours : lsan + ":" + ours;
+    setVariable(env, "LSAN_OPTIONS", &lsan);
+
+    program.stdoutPath = workDir + "/tempora.stdout";
+    program.stderrPath = workDir + "/tempora.stderr";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        resetSignalsForExec();
+        redirect(1, program.stdoutPath);
+        redirect(2, program.stderrPath);
+        if (chdir(workDir.c_str()) != 0) _exit(126);
+        std::vector<std::string> args = {TEMPORA_BINARY};
+        std::vector<char*> argv = argvOf(args);
+        std::vector<char*> envp = argvOf(env);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    program.pid = pid;
+    return {};
+}
+
+int waitForExit(ProgramProcess& program, int timeoutMs, double* elapsedMs) {
+    auto start = Clock::now();
+    if (program.pid <= 0) return -1;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(program.pid, &status, WNOHANG);
+        if (r == program.pid) {
+            if (elapsedMs) *elapsedMs = msSince(start);
+            program.pid = -1;
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            return WIFSIGNALED(status) ? -2 - WTERMSIG(status) : -2;
+        }
+        if (msSince(start) >= timeoutMs) {
+            if (elapsedMs) *elapsedMs = msSince(start);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+bool isRunning(ProgramProcess& program) {
+    if (program.pid <= 0) return false;
+    int status = 0;
+    if (waitpid(program.pid, &status, WNOHANG) == program.pid) {
+        program.pid = -1;
+        return false;
+    }
+    return true;
+}
+
+void pauseProgram(ProgramProcess& program) {
+    if (program.pid <= 0) return;
+    kill(program.pid, SIGSTOP);
+    // Stopped once the kernel says so; the window's last present may still be on its way.
+    for (int i = 0; i < 200; ++i) {
+        std::string stat = readFile("/proc/" + std::to_string(program.pid) + "/stat");
+        std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') break;
+        sleepMs(5);
+    }
+}
+
+void resumeProgram(ProgramProcess& program) {
+    if (program.pid > 0) kill(program.pid, SIGCONT);
+}
+
+void killProgram(ProgramProcess& program) {
+    if (program.pid <= 0) return;
+    kill(program.pid, SIGKILL);
+    int status = 0;
+    waitpid(program.pid, &status, 0);
+    program.pid = -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// ---- Windows --------------------------------------------------------------------------
+
+XWindow findProgramWindow(XServer& server, int timeoutMs) {
+    auto start = Clock::now();
+    do {
+        Window root = DefaultRootWindow(server.x), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XWindow found = 0;
+        if (XQueryTree(server.x, root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a{};
+                if (XFetchName(server.x, children[i], &name) && name) {
+                    if (std::strcmp(name, "TEMPORA") == 0 && XGetWindowAttributes(server.x, children[i], &a) &&
+                        a.map_state == IsViewable)
+                        found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+        }
+        if (found) return found;
+        sleepMs(20);
+    } while (msSince(start) < timeoutMs);
+    return 0;
+}
+
+void focusWindow(XServer& server, XWindow window) {
+    lastXError = 0;
+    XSetInputFocus(server.x, window, RevertToPointerRoot, CurrentTime);
+    XSync(server.x, False);
+}
+
+XWindow rootWindow(XServer& server) { return DefaultRootWindow(server.x); }
+
+WindowGeometry windowGeometry(XServer& server, XWindow window) {
+    WindowGeometry g;
+    XWindowAttributes a{};
+    lastXError = 0;
+    if (XGetWindowAttributes(server.x, window, &a) && lastXError == 0) {
+        g.x = a.x, g.y = a.y, g.width = a.width, g.height = a.height;
+        g.viewable = a.map_state == IsViewable;
+    }
+    return g;
+}
+
+Picture grabWindow(XServer& server, XWindow window) {
+    Picture picture;
+    WindowGeometry g = windowGeometry(server, window);
+    if (!g.viewable) return picture;
+    // Read from the screen, as the user sees it: the server may answer for a window's own
+    // contents even where another window hides them.
+    Window root = DefaultRootWindow(server.x), child = 0;
+    int rx = 0, ry = 0;
+    lastXError = 0;
+    XTranslateCoordinates(server.x, window, root, 0, 0, &rx, &ry, &child);
+    if (rx < 0 || ry < 0 || rx + g.width > server.width || ry + g.height > server.height) return picture;
+    XImage* image = XGetImage(server.x, root, rx, ry, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height),
+                              AllPlanes, ZPixmap);
+    XSync(server.x, False);
+    if (!image) return picture;
+    if (lastXError == 0) {
+        auto shiftOf = [](unsigned long mask) {
+            int s = 0;
+            while (mask && !(mask & 1)) mask >>= 1, ++s;
+            return s;
+        };
+        int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+        picture.width = g.width;
+        picture.height = g.height;
+        picture.rgb.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+        bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+        for (int y = 0; y < g.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+            for (int x = 0; x < g.width; ++x) {
+                unsigned long v = direct ? row[x] : XGetPixel(image, x, y);
+                std::uint32_t r = static_cast<std::uint32_t>((v & image->red_mask) >> rs);
+                std::uint32_t gr = static_cast<std::uint32_t>((v & image->green_mask) >> gs);
+                std::uint32_t b = static_cast<std::uint32_t>((v & image->blue_mask) >> bs);
+                picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
+                    (r << 16) | (gr << 8) | b;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected, int timeoutMs,
+                           const std::string& failurePng) {
+    if (expected.empty()) return "no expected picture";
+    auto start = Clock::now();
+    Picture last;
+    do {
+        last = grabWindow(server, window);
+        for (const Picture& e : expected)
+            if (pictureDifference(e, last).empty()) return {};
+        sleepMs(25);
+    } while (msSince(start) < timeoutMs);
+
+    std::size_t nearest = 0;
+    long fewest = LONG_MAX;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        long n = countDifferences(expected[i], last, nullptr);
+        if (n < fewest) fewest = n, nearest = i;
+    }
+    std::string report = pictureDifference(expected[nearest], last);
+    if (!failurePng.empty() && writePng(failurePng, last)) report += "\n    the window's picture: " + failurePng;
+    if (!failurePng.empty()) {
+        std::string expectedPng = failurePng.substr(0, failurePng.size() - 4) + "-expected.png";
+        if (writePng(expectedPng, expected[nearest])) report += "\n    the expected picture: " + expectedPng;
+    }
+    return report;
+}
+
+// ---- Keys -----------------------------------------------------------------------------
+
+namespace {
+
+// Script words whose X key name differs.
+const std::map<std::string, std::string> xKeyNames = {
+    {"Enter", "Return"}, {"Esc", "Escape"},  {"Space", "space"}, {"Backspace", "BackSpace"},
+    {"PgUp", "Prior"},   {"PgDn", "Next"},   {"Ins", "Insert"},  {"Del", "Delete"},
+};
+
+struct Stroke {
+    std::vector<KeyCode> modifiers;
+    KeyCode key = 0;
+};
+
+std::string strokeOf(XServer& server, const std::string& word, Stroke& stroke) {
+    std::string rest = word;
+    // Modifier prefixes; a lone "+" is the key itself.
+    for (;;) {
+        std::size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
+        std::string modifier = rest.substr(0, plus);
+        const char* name = modifier == "Shift" ? "Shift_L"
+                         : modifier == "Ctrl"  ? "Control_L"
+                         : modifier == "Alt"   ? "Alt_L"
+                                               : nullptr;
+        if (!name) return "unknown modifier in " + word;
+        stroke.modifiers.push_back(XKeysymToKeycode(server.x, XStringToKeysym(name)));
+        rest = rest.substr(plus + 1);
+    }
+    if (rest.rfind("Keycode:", 0) == 0) {
+        stroke.key = static_cast<KeyCode>(std::atoi(rest.c_str() + 8));
+        return {};
+    }
+    KeySym sym = NoSymbol;
+    if (rest.size() == 1) {
+        char c = rest[0];
+        // After Ctrl or Alt a letter names its key, as in the script (Ctrl+C is Ctrl and c).
+        if (!stroke.modifiers.empty() && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        sym = static_cast<KeySym>(static_cast<unsigned char>(c)); // Latin-1 key symbols are the codes
+    } else {
+        auto it = xKeyNames.find(rest);
+        sym = XStringToKeysym(it != xKeyNames.end() ? it->second.c_str() : rest.c_str());
+    }
+    if (sym == NoSymbol) return "unknown key " + word;
+    stroke.key = XKeysymToKeycode(server.x, sym);
+    if (stroke.key == 0) return "no key types " + word + " on this layout";
+    if (XkbKeycodeToKeysym(server.x, stroke.key, 0, 0) != sym && XkbKeycodeToKeysym(server.x, stroke.key, 0, 1) == sym)
+        stroke.modifiers.push_back(XKeysymToKeycode(server.x, XStringToKeysym("Shift_L")));
+    return {};
+}
+
+void press(XServer& server, KeyCode key, bool down) {
+    XTestFakeKeyEvent(server.x, key, down ? True : False, CurrentTime);
+    XSync(server.x, False);
+}
+
+} // namespace
+
+std::string typeKeys(XServer& server, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        Stroke stroke;
+        if (std::string error = strokeOf(server, word, stroke); !error.empty()) return error;
+        for (KeyCode m : stroke.modifiers) press(server, m, true);
+        press(server, stroke.key, true);
+        sleepMs(2);
+        press(server, stroke.key, false);
+        for (auto m = stroke.modifiers.rbegin(); m != stroke.modifiers.rend(); ++m) press(server, *m, false);
+        sleepMs(8);
+    }
+    return {};
+}
+
+bool numLockIndicator(XServer& server) {
+    int index = 0;
+    Bool state = False;
+    Atom name = XInternAtom(server.x, "Num Lock", False);
+    if (XkbGetNamedIndicator(server.x, name, &index, &state, nullptr, nullptr)) return state == True;
+    unsigned int indicators = 0;
+    XkbGetIndicatorState(server.x, XkbUseCoreKbd, &indicators);
+    return (indicators & 2u) != 0; // the usual place of Num Lock
+}
+
+bool setNumLock(XServer& server, bool on) {
+    if (numLockIndicator(server) != on) typeKeys(server, {"Num_Lock"});
+    return numLockIndicator(server);
+}
+
+// ---- The headless program -------------------------------------------------------------
+
+std::vector<Picture> headlessPictures(const std::string& script, const std::string& workDir, std::string& error) {
+    static int run = 0;
+    std::string dir = workDir + "/headless" + std::to_string(++run);
+    std::filesystem::create_directories(dir);
+    std::string scriptPath = dir + "/keys.txt";
+    std::ofstream(scriptPath) << script << "\n";
+
+    std::vector<std::string> names;
+    std::istringstream words(script);
+    for (std::string w, previous; words >> w; previous = w)
+        if (previous == "shot") names.push_back(w);
+
+    std::vector<std::string> env = currentEnvironment();
+    int status = runCommand({TEMPORA_SCRIPT_BINARY, "--out", dir, scriptPath}, env, dir + "/output.txt");
+    std::vector<Picture> pictures;
+    if (status != 0) {
+        error = "tempora-script ended with " + std::to_string(status) + ": " + readFile(dir + "/output.txt");
+        return pictures;
+    }
+    for (const std::string& name : names) {
+        Picture p;
+        if (!readPng(dir + "/" + name, p, error)) return {};
+        pictures.push_back(std::move(p));
+    }
+    return pictures;
+}
+
+std::vector<Picture> headlessPhases(const std::string& keys, int periodMs, const std::string& workDir,
+                                    std::string& error) {
+    std::string script = keys + "\n";
+    for (int t = 0, i = 0; t <= periodMs; t += 10, ++i)
+        script += (i ? "wait 10 " : "") + std::string("shot phase") + std::to_string(i) + ".png\n";
+    std::vector<Picture> shots = headlessPictures(script, workDir, error);
+    std::vector<Picture> distinct;
+    for (Picture& p : shots)
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const Picture& d) { return d.rgb == p.rgb; }))
+            distinct.push_back(std::move(p));
+    return distinct;
+}
+
+// ---- What a window manager does -------------------------------------------------------
+
+void sendCloseRequest(XServer& server, XWindow window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(server.x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(server.x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(server.x, window, False, NoEventMask, &e);
+    XSync(server.x, False);
+}
+
+void minimiseWindow(XServer& server, XWindow window) {
+    // The request a client makes; with no window manager on the server, do its part too.
+    XIconifyWindow(server.x, window, DefaultScreen(server.x));
+    XUnmapWindow(server.x, window);
+    XSync(server.x, False);
+}
+
+void restoreWindow(XServer& server, XWindow window) {
+    XMapRaised(server.x, window);
+    XSync(server.x, False);
+}
+
+void moveResizeWindow(XServer& server, XWindow window, int x, int y, int width, int height) {
+    XMoveResizeWindow(server.x, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(server.x, False);
+}
+
+XWindow coverArea(XServer& server, int x, int y, int width, int height) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0xFF00FFu; // magenta: not in the program's palette
+    XWindow cover = XCreateWindow(server.x, DefaultRootWindow(server.x), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                  CWOverrideRedirect | CWBackPixel, &a);
+    XSelectInput(server.x, cover, ExposureMask);
+    XMapRaised(server.x, cover);
+    XSync(server.x, False);
+    // Mapped and painted once its first expose has come.
+    auto start = Clock::now();
+    XEvent e;
+    while (msSince(start) < 2000) {
+        if (XCheckWindowEvent(server.x, cover, ExposureMask, &e)) break;
+        sleepMs(5);
+    }
+    return cover;
+}
+
+void uncoverArea(XServer& server, XWindow cover) {
+    XDestroyWindow(server.x, cover);
+    XSync(server.x, False);
+}
+
+// ---- Odds and ends --------------------------------------------------------------------
+
+std::string makeWorkDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "tempora-window-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    const char* made = mkdtemp(buffer.data());
+    return made ? std::string(made) : std::string();
+}
+
+void removeWorkDir(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace tempora

@@ -1,0 +1,143 @@
+// The real program in a real X window, for the tests in this folder.
+//
+//   startXServer/stopXServer   an Xvfb of the test's own, on a display it picks itself
+//   startProgram/waitForExit   `tempora` on that display, signals at their defaults
+//   findProgramWindow          its window, titled "TEMPORA"
+//   typeKeys                   keys through XTest, named as in a key script
+//   grabWindow, waitForPicture the window read back and compared with headless pictures
+//   headlessPictures           what `tempora-script` shows for the same keys
+//   cover/resize/minimise/close  what a desktop and its window manager do to a window
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+using XWindow = unsigned long;
+
+namespace tempora {
+
+// 0xRRGGBB per pixel, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+};
+
+bool readPng(const std::string& path, Picture& picture, std::string& error);
+bool writePng(const std::string& path, const Picture& picture);
+
+struct XServer {
+    pid_t pid = -1;
+    int displayNumber = -1;
+    std::string name;     // ":N"
+    Display* x = nullptr; // the tests' own connection; kept open so the server never resets
+    int width = 0;
+    int height = 0;
+    std::string logPath;
+};
+
+// Starts Xvfb with one screen of width x height, 24 bits, no backing store (a window whose
+// picture is lost must be painted again by its owner). Returns an error text, empty on
+// success.
+std::string startXServer(XServer& server, int width, int height, const std::string& workDir);
+void stopXServer(XServer& server);
+
+// setxkbmap on the server, e.g. "fr". Returns an error text, empty on success.
+std::string setKeyboardLayout(XServer& server, const std::string& layout);
+
+struct ProgramProcess {
+    pid_t pid = -1;
+    std::string stdoutPath;
+    std::string stderrPath;
+};
+
+struct ProgramEnvironment {
+    std::string display;        // empty: DISPLAY unset
+    bool keepRuntimeDir = true; // false: XDG_RUNTIME_DIR unset
+    std::string runtimeDir;     // non-empty: XDG_RUNTIME_DIR set to this
+};
+
+// Starts `tempora` as a user's shell would: SIGINT and SIGTERM at their defaults, no
+// signal blocked. WAYLAND_DISPLAY is removed so the window opens on the test's server.
+std::string startProgram(ProgramProcess& program, const ProgramEnvironment& environment,
+                         const std::string& workDir);
+
+// Waits up to timeoutMs for the program to end. Returns its exit status, or -1 when it is
+// still running; -2 - signal when a signal ended it. elapsedMs receives the time waited.
+int waitForExit(ProgramProcess& program, int timeoutMs, double* elapsedMs = nullptr);
+bool isRunning(ProgramProcess& program);
+// SIGSTOP and SIGCONT: the program neither paints nor reads events in between.
+void pauseProgram(ProgramProcess& program);
+void resumeProgram(ProgramProcess& program);
+void killProgram(ProgramProcess& program);
+std::string readFile(const std::string& path);
+
+// The program's top-level window once it is mapped; 0 after timeoutMs.
+XWindow findProgramWindow(XServer& server, int timeoutMs);
+void focusWindow(XServer& server, XWindow window);
+XWindow rootWindow(XServer& server);
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+WindowGeometry windowGeometry(XServer& server, XWindow window);
+
+// One word per key, as in a key script (F2, Enter, Esc, Down, Space, 3, c, C, Ctrl+C,
+// Alt+X), plus what a script cannot type: any X key name (KP_3, Pause, Num_Lock,
+// Return), "Keycode:N" for a key position, and modifier prefixes Shift+, Ctrl+, Alt+.
+// Keys are pressed and released one after the other, a few milliseconds apart so that
+// the window sees separate presses rather than a key repeat. Returns an error text.
+std::string typeKeys(XServer& server, const std::vector<std::string>& words);
+
+// Sets NumLock on or off and returns the state the keyboard's indicator shows afterwards.
+bool setNumLock(XServer& server, bool on);
+bool numLockIndicator(XServer& server);
+
+// The window's picture as the screen shows it; an empty picture when it cannot be read
+// (not mapped, or not wholly on the screen).
+Picture grabWindow(XServer& server, XWindow window);
+
+// Compares a window's picture with a 640x480 picture: integer scale, the largest that
+// fits, centred, black around it. Empty when they are the same; else a readable report.
+std::string pictureDifference(const Picture& expected, const Picture& window);
+
+// Grabs the window until it shows one of the expected pictures. Empty on success; after
+// timeoutMs the difference from the nearest one, and the last grab saved as failurePng.
+std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected,
+                           int timeoutMs, const std::string& failurePng);
+
+// Runs `tempora-script` on the script and returns the picture of every `shot NAME.png`
+// in order. error receives why not, when it fails.
+std::vector<Picture> headlessPictures(const std::string& script, const std::string& workDir,
+                                      std::string& error);
+
+// The distinct pictures the headless program shows over periodMs after the keys, one
+// shot every 10 ms: what a blinking cursor alternates between.
+std::vector<Picture> headlessPhases(const std::string& keys, int periodMs, const std::string& workDir,
+                                    std::string& error);
+
+// What a window manager does: WM_DELETE_WINDOW when the user closes the window, an unmap
+// when it minimises it and a map when it restores it, a move and resize.
+void sendCloseRequest(XServer& server, XWindow window);
+void minimiseWindow(XServer& server, XWindow window);
+void restoreWindow(XServer& server, XWindow window);
+void moveResizeWindow(XServer& server, XWindow window, int x, int y, int width, int height);
+
+// A plain window of the tests' own, mapped over the given screen rectangle in a colour
+// the program never shows; destroyed by uncoverWindow.
+XWindow coverArea(XServer& server, int x, int y, int width, int height);
+void uncoverArea(XServer& server, XWindow cover);
+
+// A fresh directory under the temporary directory, removed by removeWorkDir.
+std::string makeWorkDir();
+void removeWorkDir(const std::string& dir);
+
+// Sleeps the calling thread.
+void sleepMs(int ms);
+
+} // namespace tempora
