@@ -96,22 +96,33 @@ struct StateCase {
 
 const StateCase stateCases[] = {
     {"StartUp", [](RunScript&) {}, StartUpLists},
-    {"TenAloneAtPriorityOne", [](RunScript& s) { s.priority(10, 1); },
+    {"TenAloneAtPriorityOne",
+     [](RunScript& s) { s.priority(10, 1); },
      {{1, 2, 3, 4, 5}, {6, 7, 8, 9}, {10}, {}, {}}},
-    {"NineAndTenInRepaus", [](RunScript& s) { s.sleepAll({9, 10}); },
+    {"NineAndTenInRepaus",
+     [](RunScript& s) {
+         s.sleepAll({9, 10});
+     },
      {{1, 2, 3, 4, 5}, {6, 7, 8}, {}, {}, {9, 10}}},
-    {"TenAsleepThoughAtPriorityOne", [](RunScript& s) { s.priority(10, 1).sleep(10); },
+    {"TenAsleepThoughAtPriorityOne",
+     [](RunScript& s) { s.priority(10, 1).sleep(10); },
      {{1, 2, 3, 4, 5}, {6, 7, 8, 9}, {}, {}, {10}}},
     // A process set ready again leaves its list and joins the end of the other.
-    {"SynchronousProcessesMove", [](RunScript& s) { s.sleep(3).wake(1).sleep(2); },
+    {"SynchronousProcessesMove",
+     [](RunScript& s) { s.sleep(3).wake(1).sleep(2); },
      {{4, 5, 1}, {6, 7, 8, 9, 10}, {}, {3, 2}, {}}},
     {"BothLevelsAndRepaus",
-     [](RunScript& s) { s.priority(7, 1).priority(10, 1).sleepAll({6, 8}); },
+     [](RunScript& s) {
+         s.priority(7, 1).priority(10, 1).sleepAll({6, 8});
+     },
      {{1, 2, 3, 4, 5}, {9}, {7, 10}, {}, {6, 8}}},
-    {"BackFromRepausInNumberOrder", [](RunScript& s) { s.sleep(7).wake(7).priority(6, 1); },
+    {"BackFromRepausInNumberOrder",
+     [](RunScript& s) { s.sleep(7).wake(7).priority(6, 1); },
      {{1, 2, 3, 4, 5}, {7, 8, 9, 10}, {6}, {}, {}}},
     {"EveryProcessInRepaus",
-     [](RunScript& s) { s.sleepAll({1, 2, 3, 4, 6, 7, 8, 9, 10}); },
+     [](RunScript& s) {
+         s.sleepAll({1, 2, 3, 4, 6, 7, 8, 9, 10});
+     },
      {{5}, {}, {}, {1, 2, 3, 4}, {6, 7, 8, 9, 10}}},
     // The process a Run leaves running stays out of the ready list until the next Run.
     {"AfterARun",
@@ -177,7 +188,8 @@ struct TableCase {
 
 const TableCase tableCases[] = {
     {"StartUp", [](RunScript&) {}, {{{5, 1}}}},
-    {"FiveCyclesOnlyTheFirstFilled", [](RunScript& s) { s.setCycles(5); },
+    {"FiveCyclesOnlyTheFirstFilled",
+     [](RunScript& s) { s.setCycles(5); },
      {{{5, 1}}, {}, {}, {}, {}}},
     // Five pairs end at x 370; a short cycle's missing quanta go to its last slot.
     {"EditedTables",
@@ -187,14 +199,20 @@ const TableCase tableCases[] = {
      },
      {{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}, {{2, 5}}, {{4, 5}}}},
     {"TooManyQuantaCorrected",
-     [](RunScript& s) { s.setQuanta(3).activations({{1, 2}}).quantumTable({{2, 2}}); },
+     [](RunScript& s) {
+         s.setQuanta(3).activations({{1, 2}}).quantumTable({{2, 2}});
+     },
      {{{1, 1}, {2, 2}}}},
     // New activations keep the quanta of the old schedule, none for the new slot.
     {"ActivationsWithoutNewQuanta",
-     [](RunScript& s) { s.setQuanta(3).activations({{2, 3}}); },
+     [](RunScript& s) {
+         s.setQuanta(3).activations({{2, 3}});
+     },
      {{{2, 1}, {3, 0}}}},
     {"ACycleLeftEmpty",
-     [](RunScript& s) { s.setCycles(2).activations({{4}, {}}); },
+     [](RunScript& s) {
+         s.setCycles(2).activations({{4}, {}});
+     },
      {{{4, 1}}, {}}},
 };
 
@@ -220,8 +238,8 @@ TEST(Displays, OnlyEscClosesThem) {
         {"state", StateRow, stateLines(1, 1, StartUpLists)},
         {"tables", TablesRow, tableLines({{{5, 1}}})},
     };
-    const char* keys[] = {"Enter", "Space", "Up",  "Down", "Left",   "Right",     "F1",
-                          "F2",    "c",     "h",   "0",    "5",      "Tab",       "Home",
+    const char* keys[] = {"Enter", "Space",  "Up",        "Down",  "Left",     "Right", "F1",
+                          "F2",    "c",      "h",         "0",     "5",        "Tab",   "Home",
                           "Del",   "Ctrl+c", "Backspace", "Alt+x", "wait 5000"};
     for (const auto& d : displays)
         for (const char* key : keys) {

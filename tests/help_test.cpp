@@ -160,21 +160,22 @@ const std::vector<Page> Pages = {
 
 std::string downs(int n) {
     std::string words;
-    for (int i = 0; i < n; ++i) words += " Down";
+    for (int i = 0; i < n; ++i)
+        words += " Down";
     return words;
 }
 
 TEST(HelpPages, EveryRowShowsItsPageAndNothingElse) {
     std::size_t total = 0;
-    for (const Page& p : Pages) total += p.lines.size();
+    for (const Page& p : Pages)
+        total += p.lines.size();
     ASSERT_EQ(Pages.size(), 10u);
     ASSERT_EQ(total, 74u);
 
     // The menu opens by its function key and by its letter in either case.
     const char* openKeys[] = {"F1", "h", "H"};
     for (int i = 0; i < static_cast<int>(Pages.size()); ++i) {
-        const std::string script =
-            std::string(openKeys[i % 3]) + downs(i) + " Enter shot page.png";
+        const std::string script = std::string(openKeys[i % 3]) + downs(i) + " Enter shot page.png";
         Scenario sc = runScenario(script);
         ASSERT_EQ(sc.result.status, 0) << script << ": " << sc.result.message;
         EXPECT_TRUE(showsExactly(sc.shot("page.png"), Pages[i].lines))
@@ -198,9 +199,9 @@ TEST(HelpPages, PageFollowsTheRowTheMenuKeeps) {
 
 TEST(HelpPages, OnlyEscClosesThePage) {
     // Keys that act elsewhere: in menus, dialogs, the Run; and a long wait.
-    const char* keys[] = {"Enter", "Space", "Up",     "Down",      "Left",   "Right",
-                          "F1",    "F2",    "h",      "c",         "0",      "5",
-                          "Tab",   "Home",  "Ctrl+c", "Backspace", "Alt+x",  "wait 5000"};
+    const char* keys[] = {"Enter", "Space", "Up",     "Down",      "Left",  "Right",
+                          "F1",    "F2",    "h",      "c",         "0",     "5",
+                          "Tab",   "Home",  "Ctrl+c", "Backspace", "Alt+x", "wait 5000"};
     for (const char* key : keys) {
         const std::string script = std::string("F1 Down Enter ") + key +
                                    " shot open.png Esc shot closed.png wait 10 state after.json";

@@ -62,8 +62,7 @@ constexpr int TenShift = 5; // "10" starts this far left of a single digit's pla
 
 void drawStateRow(const StateRow& row) {
     drawText(row.x, row.y, row.text);
-    if (row.list == nullptr)
-        return;
+    if (row.list == nullptr) return;
     const ProcessList& list = model.*row.list;
     for (int k = 1; k <= ListSlots; ++k) {
         const int x = row.slotBaseX + SlotSpacing * k;
@@ -97,8 +96,7 @@ void waitForEscAndClose() {
 } // namespace
 
 void showProcessState() {
-    if (!openDisplay())
-        return;
+    if (!openDisplay()) return;
     drawText(20, 20, "STARE PROCESE");
     drawTextThenNumber(50, 50, "Numar de cicluri = ", model.cycleCount);
     drawTextThenNumber(50, 70, "Numar de cuante pe ciclu = ", model.quantaPerCycle);
@@ -108,8 +106,7 @@ void showProcessState() {
 }
 
 void showActivationTable() {
-    if (!openDisplay())
-        return;
+    if (!openDisplay()) return;
     drawText(20, 20, "ACTIVARE PROCESE SINCRONE");
     drawText(20, 40, "Ciclul curent ( Procese activate,Numar de cuante)");
     // The table has room for five cycles; a larger count must not read past it.
