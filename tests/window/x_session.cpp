@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -308,6 +309,101 @@ void stopXServer(XServer& server) {
     server.pid = -1;
 }
 
+std::string startWindowManager(XServer& server) {
+    Window root = DefaultRootWindow(server.x);
+    lastXError = 0;
+    XSelectInput(server.x, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(server.x, False);
+    if (lastXError) return "another window manager runs";
+    // What an EWMH window manager announces, so that clients ask it for full screen.
+    Window check = XCreateSimpleWindow(server.x, root, -1, -1, 1, 1, 0, 0, 0);
+    Atom supportingCheck = XInternAtom(server.x, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom utf8 = XInternAtom(server.x, "UTF8_STRING", False);
+    const char name[] = "tests";
+    XChangeProperty(server.x, root, supportingCheck, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
+    XChangeProperty(server.x, check, supportingCheck, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
+    XChangeProperty(server.x, check, XInternAtom(server.x, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+    Atom supported[] = {XInternAtom(server.x, "_NET_WM_STATE", False),
+                        XInternAtom(server.x, "_NET_WM_STATE_FULLSCREEN", False)};
+    XChangeProperty(server.x, root, XInternAtom(server.x, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(supported), 2);
+    XSync(server.x, False);
+    server.managing = true;
+    return {};
+}
+
+namespace {
+
+void setFullScreen(XServer& server, Window window, bool on) {
+    Atom state = XInternAtom(server.x, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(server.x, "_NET_WM_STATE_FULLSCREEN", False);
+    bool isOn = server.fullScreenWindow == window;
+    if (on == isOn) return;
+    if (on) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(server.x, window, &a);
+        server.savedX = a.x, server.savedY = a.y, server.savedWidth = a.width, server.savedHeight = a.height;
+        server.fullScreenWindow = window;
+        XMoveResizeWindow(server.x, window, 0, 0, static_cast<unsigned>(server.width), static_cast<unsigned>(server.height));
+        XRaiseWindow(server.x, window);
+        XChangeProperty(server.x, window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full), 1);
+    } else {
+        server.fullScreenWindow = 0;
+        XMoveResizeWindow(server.x, window, server.savedX, server.savedY, static_cast<unsigned>(server.savedWidth),
+                          static_cast<unsigned>(server.savedHeight));
+        XChangeProperty(server.x, window, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    }
+}
+
+} // namespace
+
+void serveWindowManager(XServer& server) {
+    if (!server.managing) return;
+    Atom state = XInternAtom(server.x, "_NET_WM_STATE", False);
+    Atom full = XInternAtom(server.x, "_NET_WM_STATE_FULLSCREEN", False);
+    Window root = DefaultRootWindow(server.x);
+    XEvent e;
+    while (XCheckWindowEvent(server.x, root, SubstructureRedirectMask | SubstructureNotifyMask, &e) ||
+           XCheckTypedEvent(server.x, MapRequest, &e) || XCheckTypedEvent(server.x, ConfigureRequest, &e) ||
+           XCheckTypedEvent(server.x, ClientMessage, &e)) {
+        switch (e.type) {
+        case MapRequest:
+            XMapWindow(server.x, e.xmaprequest.window);
+            break;
+        case ConfigureRequest: {
+            XWindowChanges changes{};
+            const XConfigureRequestEvent& r = e.xconfigurerequest;
+            changes.x = r.x, changes.y = r.y, changes.width = r.width, changes.height = r.height;
+            changes.border_width = r.border_width, changes.sibling = r.above, changes.stack_mode = r.detail;
+            XConfigureWindow(server.x, r.window, static_cast<unsigned>(r.value_mask), &changes);
+            break;
+        }
+        case ClientMessage:
+            if (e.xclient.message_type == state &&
+                (static_cast<Atom>(e.xclient.data.l[1]) == full || static_cast<Atom>(e.xclient.data.l[2]) == full)) {
+                long action = e.xclient.data.l[0]; // 0 remove, 1 add, 2 toggle
+                bool on = action == 1 || (action == 2 && server.fullScreenWindow != e.xclient.window);
+                setFullScreen(server, e.xclient.window, on);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    XSync(server.x, False);
+}
+
+void pauseMs(XServer& server, int ms) {
+    auto start = Clock::now();
+    do {
+        serveWindowManager(server);
+        sleepMs(std::min(ms, 5));
+    } while (msSince(start) < ms);
+}
+
 std::string setKeyboardLayout(XServer& server, const std::string& layout) {
     std::vector<std::string> env = currentEnvironment();
     setVariable(env, "DISPLAY", &server.name);
@@ -434,7 +530,7 @@ XWindow findProgramWindow(XServer& server, int timeoutMs) {
             if (children) XFree(children);
         }
         if (found) return found;
-        sleepMs(20);
+        pauseMs(server, 20);
     } while (msSince(start) < timeoutMs);
     return 0;
 }
@@ -509,7 +605,7 @@ std::string waitForPicture(XServer& server, XWindow window, const std::vector<Pi
         last = grabWindow(server, window);
         for (const Picture& e : expected)
             if (pictureDifference(e, last).empty()) return {};
-        sleepMs(25);
+        pauseMs(server, 25);
     } while (msSince(start) < timeoutMs);
 
     std::size_t nearest = 0;
@@ -574,7 +670,9 @@ std::string strokeOf(XServer& server, const std::string& word, Stroke& stroke) {
     if (sym == NoSymbol) return "unknown key " + word;
     stroke.key = XKeysymToKeycode(server.x, sym);
     if (stroke.key == 0) return "no key types " + word + " on this layout";
-    if (XkbKeycodeToKeysym(server.x, stroke.key, 0, 0) != sym && XkbKeycodeToKeysym(server.x, stroke.key, 0, 1) == sym)
+    // NumLock, not Shift, picks a keypad key's level.
+    if (!IsKeypadKey(sym) && XkbKeycodeToKeysym(server.x, stroke.key, 0, 0) != sym &&
+        XkbKeycodeToKeysym(server.x, stroke.key, 0, 1) == sym)
         stroke.modifiers.push_back(XKeysymToKeycode(server.x, XStringToKeysym("Shift_L")));
     return {};
 }
@@ -592,10 +690,10 @@ std::string typeKeys(XServer& server, const std::vector<std::string>& words) {
         if (std::string error = strokeOf(server, word, stroke); !error.empty()) return error;
         for (KeyCode m : stroke.modifiers) press(server, m, true);
         press(server, stroke.key, true);
-        sleepMs(2);
+        pauseMs(server, 2);
         press(server, stroke.key, false);
         for (auto m = stroke.modifiers.rbegin(); m != stroke.modifiers.rend(); ++m) press(server, *m, false);
-        sleepMs(8);
+        pauseMs(server, 8);
     }
     return {};
 }

@@ -38,6 +38,12 @@ struct XServer {
     int width = 0;
     int height = 0;
     std::string logPath;
+
+    // The tests' own window manager, when started: it maps, configures and puts into and
+    // out of full screen what the program asks for.
+    bool managing = false;
+    XWindow fullScreenWindow = 0;
+    int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
 };
 
 // Starts Xvfb with one screen of width x height, 24 bits, no backing store (a window whose
@@ -45,6 +51,15 @@ struct XServer {
 // success.
 std::string startXServer(XServer& server, int width, int height, const std::string& workDir);
 void stopXServer(XServer& server);
+
+// Becomes the server's window manager, as small as the program needs: map and configure
+// requests are granted, _NET_WM_STATE_FULLSCREEN covers the screen and is undone. Its
+// events are served whenever the tests wait (typeKeys, waitForPicture, pauseMs, ...).
+std::string startWindowManager(XServer& server);
+void serveWindowManager(XServer& server);
+
+// Waits ms, serving the window manager meanwhile.
+void pauseMs(XServer& server, int ms);
 
 // setxkbmap on the server, e.g. "fr". Returns an error text, empty on success.
 std::string setKeyboardLayout(XServer& server, const std::string& layout);
