@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
-# Micro-benchmarks of the drawing, then the window measurements under a private X server:
-# delay accuracy, processor use when idle, start-up time, memory and threads of both
-# presenting paths, the exits, and screenshots compared with the presented frames at
-# scales 1, 2 and 3. Prints a table of figures beside their bounds.
+# The performance figures of TEMPORA as one table, each beside its bound:
 #   bench/run.sh BUILD_DIR        (as `make bench` does: bench/run.sh build-bench)
-# Figures are printed, never asserted: the exit status is 0 unless a check of behaviour
-# (exit codes, screenshots) failed or something could not run.
+# Every figure is the median of repeated runs with its spread (min..max). The window
+# figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2).
+# BENCH_REPEATS=N sets the repeats of the slow figures (processor use, exits; default 5).
+# Figures are reported, never asserted: the exit status is 0 unless something could not
+# be measured (no window, a state not reached, a script that did not run through).
+# Raw figures are kept in BUILD_DIR/bench-results/, the table also as table.md.
 set -uo pipefail
 
 build=${1:-build-bench}
+here=$(cd "$(dirname "$0")" && pwd)
+repeats=${BENCH_REPEATS:-5}
 bench=$build/bench
 tempora=$build/tempora
-for f in "$tempora" "$bench/window_bench" "$bench/drawing_bench" "$bench/compare_shot" \
-         "$bench/send_close"; do
+script=$build/tempora-script
+for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$bench/compare_shot" \
+         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run"; do
     [[ -x $f ]] || { echo "bench: $f is missing; build with -DTEMPORA_BENCH=ON" >&2; exit 1; }
 done
-for tool in Xvfb xdotool xdpyinfo import; do
-    command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
+for tool in Xvfb xdotool xdpyinfo import convert; do
+    command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+results=$build/bench-results
+rm -rf "$results"
+mkdir -p "$results"
 work=$(mktemp -d)
 xpid=""
 apps=()
 failures=0
 rows=()
+over=()
 
 cleanup() {
     for p in "${apps[@]}"; do kill -TERM "$p" 2>/dev/null; done
@@ -32,43 +40,102 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
+say() { echo "bench: $*" >&2; }
+fail() { say "$*"; failures=$((failures + 1)); }
+
+# ---- figures and the table ----------------------------------------------------------------
+
+# Numbers on stdin, one a line: prints "median min max" ("- - -" for none).
+stats() {
+    sort -g | awk '{ v[NR] = $1 }
+        END { if (NR == 0) { print "- - -"; exit }
+              m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              print m, v[1], v[NR] }'
+}
+
+# DECIMALS VALUE...: the values printed with that many decimals, joined by ".."
+fmt() {
+    local d=$1
+    shift
+    awk -v d="$d" 'BEGIN { for (i = 1; i < ARGC; i++) {
+        if (ARGV[i] == "-") s = s (i > 1 ? ".." : "") "-"
+        else s = s (i > 1 ? ".." : "") sprintf("%." d "f", ARGV[i]) }
+        print s }' "$@"
+}
+
+le() { awk -v v="$1" -v b="$2" 'BEGIN { exit !(v != "-" && v + 0 <= b + 0) }'; }
+
+# LABEL MEDIAN SPREAD BOUND VERDICT [WHY]: one row; WHY is listed when VERDICT is OVER.
+row() {
+    rows+=("$1|$2|$3|$4|$5")
+    [[ $5 == OVER* ]] && over+=("$1: ${6:-see README.md, Performance}")
+}
+
+# Verdict of one median against its bound.
+verdict() { if le "$1" "$2"; then echo ok; else echo OVER; fi; }
+
+print_table() {
+    local w1=50 w2=14 w3=22 w4=26
+    printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %s\n" "figure" "median" "spread (min..max)" "bound" "verdict"
+    printf '%s\n' "$(printf '%*s' $((w1 + w2 + w3 + w4 + 12)) '' | tr ' ' -)"
+    for r in "${rows[@]}"; do
+        IFS='|' read -r a b c d e <<<"$r"
+        if [[ -z $b && -z $c ]]; then printf '%s\n' "$a"; continue; fi
+        printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %s\n" "$a" "$b" "$c" "$d" "$e"
+    done
+}
+
+markdown_table() {
+    echo "| figure | median | spread (min..max) | bound | verdict |"
+    echo "|---|---|---|---|---|"
+    for r in "${rows[@]}"; do
+        IFS='|' read -r a b c d e <<<"$r"
+        if [[ -z $b && -z $c ]]; then echo "| **$a** | | | | |"; continue; fi
+        echo "| $a | $b | $c | $d | $e |"
+    done
+}
+
+section() { rows+=("$1||||"); }
+
+load_now() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# ---- the private X server -----------------------------------------------------------------
+
 display=""
 for n in $(seq 91 199); do
     if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
 done
-[[ -n $display ]] || { echo "bench: no free display number" >&2; exit 1; }
+[[ -n $display ]] || { say "no free display number"; exit 1; }
 export DISPLAY=$display
 unset WAYLAND_DISPLAY
 
-start_x() { # WIDTH HEIGHT
-    Xvfb "$DISPLAY" -screen 0 "$1x$2x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+start_x() {
+    Xvfb "$DISPLAY" -screen 0 1400x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xpid=$!
     for _ in $(seq 50); do
         xdpyinfo >/dev/null 2>&1 && return 0
         sleep 0.1
     done
-    echo "bench: Xvfb did not start on $DISPLAY" >&2
+    say "Xvfb did not start on $DISPLAY"
     cat "$work/xvfb.log" >&2
     exit 1
 }
 
-stop_x() {
-    kill "$xpid" 2>/dev/null
-    wait "$xpid" 2>/dev/null
-    xpid=""
-}
+# ---- the program under measurement --------------------------------------------------------
 
-# Processor time of a process in nanoseconds.
+# Processor time of a process and all its threads, in nanoseconds.
 cpu_ns() {
-    if [[ -r /proc/$1/schedstat ]]; then
-        awk '{print $1}' "/proc/$1/schedstat"
-    else
-        awk -v hz="$(getconf CLK_TCK)" '{printf "%.0f\n", ($14 + $15) * 1e9 / hz}' "/proc/$1/stat"
-    fi
+    local total=0 t
+    for f in /proc/"$1"/task/*/schedstat; do
+        read -r t _ <"$f" 2>/dev/null && total=$((total + t))
+    done
+    echo "$total"
 }
 
-status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+# utime + stime of /proc/PID/stat, in clock ticks: the coarse cross-check of cpu_ns.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
 
 window_of() { # PID: the TEMPORA window of that process
     for _ in $(seq 50); do
@@ -80,8 +147,9 @@ window_of() { # PID: the TEMPORA window of that process
     return 1
 }
 
-# Waits up to 3 s for PID to end; sets code to its exit code, or "running".
-exit_code_of() {
+# Ends PID with SIGTERM and waits up to 3 s; sets code to its exit code, or "running".
+end_app() {
+    kill -TERM "$1" 2>/dev/null
     for _ in $(seq 30); do
         if ! kill -0 "$1" 2>/dev/null; then
             wait "$1"
@@ -94,166 +162,295 @@ exit_code_of() {
     kill -KILL "$1" 2>/dev/null
 }
 
-row() { rows+=("$(printf '%-46s %-34s %-16s %s' "$1" "$2" "$3" "$4")"); }
+# The states measured: the keys that reach them in the window (X keysyms) and in a script,
+# and how long the program is left to get there.
+declare -A state_keys=(
+    [idle]=""
+    [run]="F2 Down Down Down Down Down Down Return space"
+    [dialog]="F2 Return"
+)
+declare -A state_script=(
+    [idle]=""
+    [run]="F2 Down Down Down Down Down Down Enter Space"
+    [dialog]="F2 Enter"
+)
+declare -A state_settle=([idle]=1.5 [run]=6 [dialog]=1)
 
-verdict() { # VALUE BOUND: "ok" when VALUE <= BOUND
-    awk -v v="$1" -v b="$2" 'BEGIN { print (v + 0 <= b + 0) ? "ok" : "OVER" }'
+# The pictures each state may show, made headless from the same keys; the dialog's
+# cursor blinks, so three shots 100 ms apart catch it shown and hidden.
+make_state_pictures() {
+    local s
+    for s in idle run dialog; do
+        mkdir -p "$work/pictures/$s"
+        printf '%s wait 6000 shot a.png wait 100 shot b.png wait 100 shot c.png\n' \
+            "${state_script[$s]}" >"$work/pictures/$s.txt"
+        "$script" --out "$work/pictures/$s" "$work/pictures/$s.txt" >/dev/null 2>&1 ||
+            { fail "headless pictures of state $s"; continue; }
+        for p in a b c; do
+            convert "$work/pictures/$s/$p.png" -type TrueColor -depth 8 "ppm:$work/pictures/$s/$p.ppm"
+        done
+    done
 }
 
-echo "== drawing micro-benchmarks (Google Benchmark)"
-"$bench/drawing_bench" --benchmark_min_time=0.2 2>&1 | grep -v '^\*\*\*'
-
-start_x 1400 1000
-echo
-echo "== window measurements under Xvfb $DISPLAY (1400x1000)"
-
-# -- delay accuracy
-"$bench/window_bench" delay 20 >"$work/delay.txt" || failures=$((failures + 1))
-while read -r _ ms _ runs _ median _ max _; do
-    row "delayMs($ms) error, median / max ($runs runs)" "$median / $max ms" "<= 0.1 / 2 ms" \
-        "$( [[ $(verdict "$median" 0.1) == ok && $(verdict "$max" 2) == ok ]] && echo ok || echo OVER)"
-done <"$work/delay.txt"
-
-# -- processor use of the idle main loop, and the same loop with a poll that never yields
-idle_cpu() { # LABEL COMMAND...
-    local label=$1
-    shift
-    "$@" >/dev/null 2>"$work/idle.err" &
-    local pid=$!
-    apps+=("$pid")
-    window_of "$pid" >/dev/null || { echo "bench: no window for $label" >&2; failures=$((failures + 1)); return; }
-    sleep 1.5
-    local c0 c1
-    c0=$(cpu_ns "$pid")
-    sleep 10
-    c1=$(cpu_ns "$pid")
-    idle_pct=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", (b - a) / 1e9 / 10 * 100 }')
-    idle_hwm=$(status_kb "$pid" VmHWM)
-    idle_threads=$(status_kb "$pid" Threads)
-    kill -TERM "$pid"
-    exit_code_of "$pid"
+# STATE WINDOW: true when the window shows one of the state's pictures.
+shows_state() {
+    import -window "$2" -depth 8 "ppm:$work/window.ppm" 2>/dev/null || return 1
+    local p
+    for p in a b c; do
+        "$bench/compare_shot" "$work/pictures/$1/$p.ppm" "$work/window.ppm" >/dev/null && return 0
+    done
+    cp "$work/window.ppm" "$results/unexpected-$1.ppm"
+    return 1
 }
-idle_cpu "tempora" "$tempora"
-soft_idle=$idle_pct
-tempora_hwm=$idle_hwm
-tempora_threads=$idle_threads
-idle_cpu "never-yielding poll" "$bench/window_bench" run --no-wait
-busy_idle=$idle_pct
-idle_cpu "renderer path" "$bench/window_bench" run --renderer
-renderer_idle=$idle_pct
-ratio=$(awk -v a="$soft_idle" -v b="$busy_idle" 'BEGIN { if (a > 0) printf "x%.0f", b / a; else print "-" }')
-row "idle main loop, processor over 10 s" "$soft_idle % of a core" "<= 0.5 %" "$(verdict "$soft_idle" 0.5)"
-row "same loop, poll that never yields" "$busy_idle % of a core" "" "$ratio the idle figure"
-row "idle main loop, renderer path" "$renderer_idle % of a core" "" ""
 
-# -- start-up: process start to first presented frame, threads, peak memory
-startup() { # ARGS...: prints "median_ms threads hwm_kb" over 7 starts
-    for _ in $(seq 7); do
-        "$bench/window_bench" launch startup "$@" 2>/dev/null
-    done >"$work/startup.txt"
-    local median threads hwm
-    median=$(awk '$1 == "first_present_ms" {print $2}' "$work/startup.txt" | sort -n |
-             awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
-                                       else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-    threads=$(awk '$1 == "first_present_ms" && $4 > m { m = $4 } END { print m + 0 }' "$work/startup.txt")
-    hwm=$(awk '$1 == "first_present_ms" && $6 > m { m = $6 } END { print m + 0 }' "$work/startup.txt")
-    echo "$median $threads $hwm"
-}
-read -r soft_ms soft_threads soft_hwm < <(startup)
-read -r gl_ms gl_threads gl_hwm < <(startup --renderer)
-row "first presented frame, software path (median)" "$soft_ms ms" "<= 100 ms" "$(verdict "$soft_ms" 100)"
-row "first presented frame, renderer path (median)" "$gl_ms ms" "<= 100 ms" "$(verdict "$gl_ms" 100) (path not used)"
-row "peak memory VmHWM, tempora idle 10 s" "$((tempora_hwm / 1024)) MB ($tempora_hwm kB)" "<= 20 MB" \
-    "$(verdict "$tempora_hwm" 20480)"
-row "peak memory VmHWM, software / renderer" "$((soft_hwm / 1024)) / $((gl_hwm / 1024)) MB" "<= 20 MB" \
-    "$(verdict "$soft_hwm" 20480) / $(verdict "$gl_hwm" 20480)"
-row "threads, tempora / software / renderer" "$tempora_threads / $soft_threads / $gl_threads" "" ""
-
-# -- the ways out: window closed, SIGINT, SIGTERM end with 0; Ctrl+C and Ctrl+Break do not
-exits() {
-    local how=$1 pid w
-    "$tempora" >/dev/null 2>&1 &
-    pid=$!
-    apps+=("$pid")
-    w=$(window_of "$pid") || { echo "no-window"; return; }
-    sleep 0.5
-    case $how in
-        close) "$bench/send_close" "$w" ;;
-        SIGINT) kill -INT "$pid" ;;
-        SIGTERM) kill -TERM "$pid" ;;
-        keys)
-            xdotool key --window "$w" ctrl+c ctrl+Pause
-            sleep 0.5
-            if kill -0 "$pid" 2>/dev/null; then echo "still running"; else echo "ended"; fi
-            kill -TERM "$pid"
-            exit_code_of "$pid"
-            return ;;
-    esac
-    exit_code_of "$pid"
-    echo "exit $code"
-}
-for how in close SIGINT SIGTERM; do
-    got=$(exits "$how")
-    [[ $got == "exit 0" ]] && ok=ok || { ok=FAIL; failures=$((failures + 1)); }
-    row "window closed / signal: $how" "$got" "exit 0" "$ok"
-done
-got=$(exits keys)
-[[ $got == "still running" ]] && ok=ok || { ok=FAIL; failures=$((failures + 1)); }
-row "Ctrl+C and Ctrl+Break typed in the window" "$got" "still running" "$ok"
-
-# -- keys typed into a real window arrive with their PC codes, in order
-"$bench/window_bench" keys 10 >"$work/keys.txt" 2>/dev/null &
-kpid=$!
-apps+=("$kpid")
-if w=$(window_of "$kpid"); then
-    sleep 0.3
-    xdotool type --window "$w" 'cS5'
-    xdotool key --window "$w" F2 Up Escape Return ctrl+a alt+h F11 KP_Enter
-    exit_code_of "$kpid"
-fi
-expected=$'ready\n99 0x2E\n83 0x1F\n53 0x06\n0 0x3C\n0 0x48\n27 0x01\n13 0x1C\n1 0x1E\n0 0x23\n13 0x1C'
-if [[ $(cat "$work/keys.txt") == "$expected" ]]; then ok=ok; else ok=FAIL; failures=$((failures + 1)); fi
-row "keys c S 5 F2 Up Esc Enter ^A Alt+H F11 KPEnter" "$(tail -n +2 "$work/keys.txt" | wc -l) keys, codes as a PC's" "F11 not passed" "$ok"
-[[ $ok == ok ]] || { echo "keys received:"; cat "$work/keys.txt"; }
-stop_x
-
-# -- screenshots of the real window against the presented frame
-shot_check() { # LABEL SCREEN_W SCREEN_H [xdotool actions...]
-    local label=$1 sw=$2 sh=$3
-    shift 3
-    start_x "$sw" "$sh"
-    rm -f "$work/frame.ppm"
-    "$bench/window_bench" shot "$work/frame.ppm" >/dev/null 2>&1 &
+# STATE LABEL COMMAND...: starts the program, brings it to STATE, and measures its
+# processor use over 10 s. Appends "pct stat_pct hwm_kb threads xserver_pct" to
+# $results/cpu-STATE-LABEL.txt.
+measure_state() {
+    local state=$1 label=$2
+    shift 2
+    "$@" >/dev/null 2>>"$results/app-stderr.txt" &
     local pid=$! w
     apps+=("$pid")
-    w=$(window_of "$pid") || { row "screenshot, $label" "no window" "" FAIL; failures=$((failures + 1)); stop_x; return; }
-    sleep 0.8
-    xdotool key --window "$w" F2 Down Down # an open menu: more to compare
-    for action in "$@"; do
-        # shellcheck disable=SC2086
-        xdotool $action
-    done
-    sleep 1
-    import -window "$w" -depth 8 "$work/window.ppm" 2>/dev/null
-    local result
-    if result=$("$bench/compare_shot" "$work/frame.ppm" "$work/window.ppm"); then ok=ok; else ok=FAIL; failures=$((failures + 1)); fi
-    row "screenshot = frame, $label" "$(tail -1 <<<"$result" | sed 's/^window //; s/ offset / at /; s/ differing_pixels \(.*\)/: \1 differ/')" "0 differ" "$ok"
-    kill -TERM "$pid"
-    exit_code_of "$pid"
-    stop_x
+    if ! w=$(window_of "$pid"); then
+        fail "no window for $state/$label"
+        end_app "$pid"
+        return
+    fi
+    sleep 0.3
+    # shellcheck disable=SC2086
+    [[ -n ${state_keys[$state]} ]] && "$bench/press_keys" "$w" 150 ${state_keys[$state]} >/dev/null
+    sleep "${state_settle[$state]}"
+    local c0 t0 x0 c1 t1 x1
+    c0=$(cpu_ns "$pid"); t0=$(cpu_ticks "$pid"); x0=$(cpu_ns "$xpid")
+    sleep 10
+    c1=$(cpu_ns "$pid"); t1=$(cpu_ticks "$pid"); x1=$(cpu_ns "$xpid")
+    local hwm threads
+    hwm=$(status_kb "$pid" VmHWM)
+    threads=$(status_kb "$pid" Threads)
+    shows_state "$state" "$w" || fail "$state/$label: the window did not show the expected screen (kept in $results)"
+    end_app "$pid"
+    [[ $code == 0 ]] || fail "$state/$label: exit code $code after SIGTERM"
+    awk -v a="$c0" -v b="$c1" -v ta="$t0" -v tb="$t1" -v hz="$(getconf CLK_TCK)" \
+        -v xa="$x0" -v xb="$x1" -v hwm="$hwm" -v th="$threads" \
+        'BEGIN { printf "%.4f %.2f %d %d %.4f\n", (b - a) / 1e9 / 10 * 100,
+                 (tb - ta) / hz / 10 * 100, hwm, th, (xb - xa) / 1e9 / 10 * 100 }' \
+        >>"$results/cpu-$state-$label.txt"
 }
-shot_check "scale 1 (800x600 screen)" 800 600
-shot_check "scale 2 (1400x1000 screen)" 1400 1000
-shot_check "scale 3 (2000x1500 screen)" 2000 1500
-shot_check "resized to 1390x990" 1400 1000 "search --name ^TEMPORA$ windowmove 0 0 windowsize 1390 990"
 
-echo
-printf '%-46s %-34s %-16s %s\n' "figure" "measured" "bound" ""
-for r in "${rows[@]}"; do echo "$r"; done
-echo
-echo "delay details:"
-cat "$work/delay.txt"
+# ---- measurements -------------------------------------------------------------------------
+
+load_start=$(load_now)
+say "load average at start: $load_start (nproc $(nproc)); repeats: $repeats"
+
+say "drawing micro-benchmarks"
+"$bench/drawing_bench" --benchmark_repetitions="$repeats" --benchmark_min_time=0.1 \
+    --benchmark_format=json >"$results/drawing.json" 2>"$results/drawing.err" ||
+    fail "drawing_bench failed (see $results/drawing.err)"
+
+say "tempora-script on a full session"
+session=$here/full_session.txt
+"$script" --out "$work" --trace "$work/trace.csv" "$session" >"$results/session.out" 2>&1
+session_status=$?
+quanta=$(tail -n +2 "$work/trace.csv" 2>/dev/null | wc -l)
+last_ms=$(tail -1 "$work/trace.csv" 2>/dev/null | cut -d, -f1)
+cp "$work/trace.csv" "$results/session-trace.csv" 2>/dev/null
+[[ $session_status == 0 && $quanta == 15 ]] ||
+    fail "full session: status $session_status, $quanta quanta (15 expected)"
+"$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
+    fail "full session: a timed run did not end with 0"
+
+start_x
+say "window measurements under Xvfb $DISPLAY (1400x1000)"
+make_state_pictures
+
+say "delayMs accuracy"
+"$bench/window_bench" delay 20 >"$results/delay.txt" || fail "delay measurement"
+
+say "start-up to the first presented frame"
+for path in software renderer; do
+    opt=()
+    [[ $path == renderer ]] && opt=(--renderer)
+    for _ in $(seq 7); do
+        "$bench/window_bench" launch startup "${opt[@]}" 2>/dev/null
+    done >"$results/startup-$path.txt"
+done
+
+say "key press to the frame that shows it"
+"$bench/window_bench" frames >"$results/frames.txt" 2>>"$results/app-stderr.txt" &
+fpid=$!
+apps+=("$fpid")
+if w=$(window_of "$fpid"); then
+    sleep 0.5
+    keys=()
+    for _ in $(seq 20); do keys+=(F2 Escape); done
+    "$bench/press_keys" "$w" 250 "${keys[@]}" >"$results/presses.txt"
+    sleep 0.5
+else
+    fail "no window for the key latency"
+fi
+end_app "$fpid"
+
+say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, twice)"
+for i in $(seq "$repeats"); do
+    for state in idle run dialog; do
+        measure_state "$state" waiting "$tempora"
+        measure_state "$state" never-yields "$bench/window_bench" run --no-wait
+    done
+    say "  round $i of $repeats done (load $(load_now))"
+done
+
+say "window closed in the middle of a Run's pause"
+for _ in $(seq "$repeats"); do
+    "$tempora" >/dev/null 2>>"$results/app-stderr.txt" &
+    pid=$!
+    apps+=("$pid")
+    if w=$(window_of "$pid"); then
+        sleep 0.3
+        "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
+        sleep 1.5 # the first phase of the first quantum: a 1000 ms pause
+        if "$bench/send_close" "$w" "$pid" >>"$results/close.txt"; then
+            wait "$pid"
+            code=$?
+            [[ $code == 0 ]] || fail "window close: exit code $code"
+        else
+            fail "window close: the program did not end"
+            end_app "$pid"
+        fi
+    else
+        fail "no window for the close"
+        end_app "$pid"
+    fi
+done
+load_end=$(load_now)
+
+# ---- the table ----------------------------------------------------------------------------
+
+section "processor use of tempora over 10 s (% of one core)"
+declare -A cpu_bound=([idle]=0.5 [run]=0.5 [dialog]=1)
+declare -A cpu_label=(
+    [idle]="idle in the main loop"
+    [run]="finished Run screen, waiting for ESC"
+    [dialog]="digit dialog, cursor blinking (F2 Enter)"
+)
+for state in idle run dialog; do
+    read -r m lo hi < <(awk '{ print $1 }' "$results/cpu-$state-waiting.txt" 2>/dev/null | stats)
+    read -r nm nlo nhi < <(awk '{ print $1 }' "$results/cpu-$state-never-yields.txt" 2>/dev/null | stats)
+    row "${cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "<= ${cpu_bound[$state]} %" \
+        "$(verdict "$m" "${cpu_bound[$state]}")" "processor use in state $state"
+    ratio=$(awk -v a="$m" -v b="$nm" 'BEGIN { if (a > 0 && b != "-") printf "x%.0f", b / a; else print "-" }')
+    row "  same, poll that never yields (naive port)" "$(fmt 1 "$nm") %" "$(fmt 1 "$nlo" "$nhi")" "-" \
+        "$ratio the figure above"
+done
+
+section "timing"
+while read -r _ ms _ runs _ median _ max _ early _ late; do
+    v=ok
+    le "$median" 0.1 && le "$max" 2 || v=OVER
+    row "delayMs($ms) error, median / max of $runs" "$(fmt 3 "$median") ms" \
+        "max $(fmt 3 "$max"); $(fmt 3 "$early" "$late")" "median <= 0.1, max <= 2 ms" "$v" \
+        "delayMs($ms) error"
+done <"$results/delay.txt"
+
+for path in software renderer; do
+    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-$path.txt" | stats)
+    if [[ $path == software ]]; then
+        row "start to first presented frame (7 starts)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" \
+            "<= 100 ms" "$(verdict "$m" 100)" "start-up time"
+    else
+        row "  same, renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
+            "$(le "$m" 100 && echo "within" || echo "over") 100 ms"
+    fi
+done
+
+# For every F2: the first present after it that shows the finished menu, which is the
+# picture presented last before the Escape that follows.
+refresh=$(awk '$1 == "refresh_hz" { print $2 }' "$results/frames.txt")
+[[ -z $refresh || $refresh == 0 ]] && refresh=60 # what the backend assumes without one
+key_bound=$(awk -v r="$refresh" 'BEGIN { printf "%.1f", 1000 / r + 2 }')
+awk 'FNR == NR { if ($1 == "present") { n++; pt[n] = $2; ph[n] = $3 } next }
+     { k++; key[k] = $1; kt[k] = $2 }
+     END {
+         for (i = 1; i <= k; i++) {
+             if (key[i] != "F2" || i == k) continue
+             menu = ""
+             for (j = 1; j <= n; j++) if (pt[j] < kt[i + 1]) menu = ph[j]
+             for (j = 1; j <= n; j++)
+                 if (pt[j] > kt[i] && ph[j] == menu) { printf "%.3f\n", (pt[j] - kt[i]) / 1e6; break }
+         }
+     }' "$results/frames.txt" "$results/presses.txt" >"$results/key-latency.txt"
+lat_n=$(wc -l <"$results/key-latency.txt")
+[[ $lat_n == 20 ]] || fail "key latency: $lat_n of 20 menus seen"
+read -r m lo hi < <(stats <"$results/key-latency.txt")
+row "F2 (XTest) to the present showing the menu, $lat_n" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
+    "<= 1/${refresh} s + 2 = $key_bound ms" "$(verdict "$m" "$key_bound")" "key latency"
+
+read -r m lo hi < <(awk '{ print $2 }' "$results/close.txt" | stats)
+row "WM_DELETE_WINDOW in a Run's pause to exit" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
+    "report only" "-"
+
+section "memory"
+read -r m lo hi < <(awk '{ print $3 / 1024 }' "$results/cpu-run-waiting.txt" 2>/dev/null | stats)
+row "tempora VmHWM, after a Run" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "<= 20 MB" \
+    "$(verdict "$m" 20)" "peak memory of tempora"
+read -r m lo hi < <(awk '{ print $4 / 1024 }' "$results/session-runs.txt" | stats)
+row "tempora-script VmHWM, full session" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "<= 10 MB" \
+    "$(verdict "$m" 10)" "peak memory of tempora-script"
+for path in software renderer; do
+    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $6 / 1024 }' "$results/startup-$path.txt" | stats)
+    read -r t _ _ < <(awk '$1 == "first_present_ms" { print $4 }' "$results/startup-$path.txt" | stats)
+    row "  VmHWM 1 s after start, $path path" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "-" "$t thread(s)"
+done
+
+section "tempora-script"
+read -r m lo hi < <(awk '{ print $2 }' "$results/session-runs.txt" | stats)
+row "full session, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" "<= 20 ms" \
+    "$(verdict "$m" 20)" "tempora-script wall time"
+row "  the session: quanta run, virtual time of the last" "$quanta quanta" \
+    "last at $(fmt 1 "$(awk -v t="${last_ms:-0}" 'BEGIN { print t / 1000 }')") s" "15 quanta" \
+    "$([[ $quanta == 15 ]] && echo ok || echo FAIL)"
+
+section "drawing micro-benchmarks (Google Benchmark, real time per call)"
+# The JSON of Google Benchmark, one field a line: the repetitions of each benchmark.
+awk -F': ' '
+    /"name":/ { name = $2; gsub(/[",]/, "", name) }
+    /"run_type":/ { type = $2; gsub(/[",]/, "", type) }
+    /"real_time":/ { t = $2; gsub(/,/, "", t) }
+    /"time_unit":/ { u = $2; gsub(/[",]/, "", u)
+                     if (type == "iteration") {
+                         f = (u == "ns") ? 1e-3 : (u == "ms") ? 1e3 : (u == "s") ? 1e6 : 1
+                         print name, t * f } }' "$results/drawing.json" >"$results/drawing.txt"
+for name in $(awk '{ print $1 }' "$results/drawing.txt" | uniq); do
+    read -r m lo hi < <(awk -v n="$name" '$1 == n { print $2 }' "$results/drawing.txt" | stats)
+    d=2
+    le "$m" 1 && d=3
+    row "${name#BM_}" "$(fmt "$d" "$m") us" "$(fmt "$d" "$lo" "$hi")" "-" ""
+done
+
+machine="$(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(uname -sr)"
+{
+    echo
+    print_table
+    echo
+    echo "machine: $machine; load average $load_start at start, $load_end at end"
+    echo "reproduce: make bench (BENCH_REPEATS=$repeats); raw figures in $results"
+    if ((${#over[@]} > 0)); then
+        echo
+        echo "outside their bounds:"
+        for o in "${over[@]}"; do echo "  $o"; done
+        awk -v l="${load_end%% *}" -v n="$(nproc)" 'BEGIN { if (l > n / 4)
+            print "  (the machine was busy: load " l " on " n " processors; repeat when quiet)" }'
+    else
+        echo "every figure is within its bound"
+    fi
+} | tee "$results/table.txt"
+{
+    markdown_table
+    echo
+    echo "Measured on $machine (load average $load_start at start), with \`make bench\`."
+} >"$results/table.md"
+
 if ((failures > 0)); then
-    echo "bench: $failures check(s) failed" >&2
+    say "$failures measurement(s) could not be made"
     exit 1
 fi

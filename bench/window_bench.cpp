@@ -11,6 +11,9 @@
 //                                     to FILE.ppm, to be compared with a screenshot
 //   window_bench keys COUNT           a window that prints the first COUNT keys it gets as
 //                                     "charCode scanCode", for the keyboard layout checks
+//   window_bench frames [--no-wait]   the program; when it ends, prints every present as
+//                                     "present NS HASH" (CLOCK_MONOTONIC, picture hash)
+//                                     and the display's refresh rate, for key latency
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +24,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <SDL.h>
 
 #include "app/shell.h"
 #include "platform/framebuffer.h"
@@ -140,9 +147,9 @@ int runDelay(int argc, char** argv) {
         std::sort(absErrors.begin(), absErrors.end());
         double median = absErrors[absErrors.size() / 2];
         if (absErrors.size() % 2 == 0) median = (median + absErrors[absErrors.size() / 2 - 1]) / 2;
-        double early = *std::min_element(errors.begin(), errors.end());
-        std::printf("delay %u runs %d median_ms %.4f max_ms %.4f earliest_ms %.4f\n", ms, n,
-                    median, absErrors.back(), early);
+        auto [early, late] = std::minmax_element(errors.begin(), errors.end());
+        std::printf("delay %u runs %d median_ms %.4f max_ms %.4f earliest_ms %.4f latest_ms %.4f\n",
+                    ms, n, median, absErrors.back(), *early, *late);
     }
     stopGraphics();
     setBackend(nullptr);
@@ -211,6 +218,41 @@ int runKeys(int argc, char** argv) {
     return count == 0 ? 0 : 1;
 }
 
+// ---- frames -----------------------------------------------------------------------------
+
+struct FrameRecord {
+    std::int64_t ns;
+    std::size_t hash;
+};
+std::vector<FrameRecord> frames;
+int refreshHz = -1;
+
+std::size_t pictureHash() {
+    std::string_view pixels(reinterpret_cast<const char*>(framebuffer.pixels),
+                            sizeof framebuffer.pixels);
+    return std::hash<std::string_view>{}(pixels) ^ drawing.backgroundColour;
+}
+
+void recordFrame(std::uint64_t) {
+    std::int64_t t = monotonicNs(); // first: the hash is our cost, not the program's
+    if (refreshHz < 0) {
+        SDL_DisplayMode mode{};
+        refreshHz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+    frames.push_back({t, pictureHash()});
+}
+
+int runFrames(int argc, char** argv) {
+    frames.reserve(1 << 16);
+    setSdlPresentObserver(recordFrame);
+    SdlBackend backend(parseOptions(argc, argv, 2));
+    runProgram(backend);
+    std::printf("refresh_hz %d\n", refreshHz);
+    for (const FrameRecord& f : frames)
+        std::printf("present %lld %zx\n", static_cast<long long>(f.ns), f.hash);
+    return frames.empty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +263,7 @@ int main(int argc, char** argv) {
     if (mode == "run") return runPlain(argc, argv);
     if (mode == "shot") return runShot(argc, argv);
     if (mode == "keys") return runKeys(argc, argv);
-    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot|keys ...\n");
+    if (mode == "frames") return runFrames(argc, argv);
+    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot|keys|frames ...\n");
     return 2;
 }
