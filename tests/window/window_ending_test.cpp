@@ -28,9 +28,12 @@ const EndingCase endings[] = {
     {"ClosedOnTheMainScreen", Ending::CloseWindow, {}, "", 0},
     {"ClosedInARunPause", Ending::CloseWindow, runThenPause, joined(runThenPause), 1400},
     {"ClosedInADialog", Ending::CloseWindow, {"F2", "Enter", "3"}, "F2 Enter 3", 0},
+    {"ClosedOnAHelpPage", Ending::CloseWindow, {"F1", "Enter"}, "F1 Enter", 0},
     {"InterruptedOnTheMainScreen", Ending::Interrupt, {}, "", 0},
+    {"InterruptedInAnOpenMenu", Ending::Interrupt, {"F3"}, "F3", 0},
     {"InterruptedInARunPause", Ending::Interrupt, runThenPause, joined(runThenPause), 1400},
     {"TerminatedOnTheMainScreen", Ending::Terminate, {}, "", 0},
+    {"TerminatedInADialog", Ending::Terminate, {"F2", "Enter", "3"}, "F2 Enter 3", 0},
     {"TerminatedInARunPause", Ending::Terminate, runThenPause, joined(runThenPause), 1400},
 };
 

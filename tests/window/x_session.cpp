@@ -9,6 +9,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,8 +56,10 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
     return argv;
 }
 
-// In the child after fork: what a login shell gives a program it starts.
+// In the child after fork: what a login shell gives a program it starts. The child also
+// goes when the tests go, so a test killed by its timeout leaves no server behind.
 void resetSignalsForExec() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
