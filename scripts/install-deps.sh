@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev
-          xvfb xdotool x11-xkb-utils libx11-dev libxtst-dev clang)
+          xvfb xdotool x11-xkb-utils libx11-dev libxtst-dev clang x11-utils imagemagick)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
