@@ -38,6 +38,12 @@ const KeyboardCase keyboards[] = {
     // The pull-down reads the key's position, which NumLock does not change.
     {"KeypadDownMovesTheMenuWithoutNumLock", "", NumLock::Off, {"F2", "KP_2", "KP_2"}, "F2 Down Down", false},
     {"KeypadDownMovesTheMenuWithNumLock", "", NumLock::On, {"F2", "KP_2", "KP_2"}, "F2 Down Down", false},
+
+    // Any key that reached the dialog would take the typed digit away.
+    {"ModifierAndLockKeysAloneTypeNothing", "", NumLock::Untouched,
+     {"F2", "Enter", "3", "Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Super_L", "Caps_Lock",
+      "Caps_Lock", "Num_Lock", "Num_Lock", "Scroll_Lock", "Scroll_Lock"},
+     "F2 Enter 3", false},
 };
 
 class WindowKeyboard : public WindowTest, public ::testing::WithParamInterface<KeyboardCase> {};
