@@ -211,5 +211,44 @@ TEST(WorkingMode, TheLastChoiceHolds) {
     EXPECT_FALSE(stateAfter(s.text).model.automaticMode);
 }
 
+TEST(Commands, EachEndsInTheFrameColourWithTheMenuStateReset) {
+    // The state is taken at the main loop's first poll after the command, before that pass
+    // maps a key or owes the legend anything: what the command itself left behind.
+    const struct {
+        const char* name;
+        const char* keys;
+        std::int16_t menu;
+    } cases[] = {
+        {"working mode", "F5 Enter", 3},
+        {"number of cycles", "F2 Enter 3 Enter", 0},
+        {"quanta per cycle", "F2 Down Enter 2 Esc", 0},
+        {"process state", "F3 Enter 0 Esc", 1},
+        {"priority", "F4 Enter 1 Enter", 2},
+        {"state display", "F2 Down Down Enter Esc", 0},
+        {"table display", "F2 Down Down Down Enter Esc", 0},
+        {"activation editor", "F2 Down Down Down Down Enter 5 Enter", 0},
+        {"quantum editor", "F2 Down Down Down Down Down Enter 1 Enter", 0},
+        {"Run left before its start", "F2 Up Up Enter Esc Esc", 0},
+        {"help page", "F1 Enter Esc", 4},
+        {"Exit", "F2 Up Enter", 0},
+    };
+    for (const auto& c : cases) {
+        Scenario sc = runScenario(std::string(c.keys) + " state s.json");
+        const bool ended = std::string(c.name) == "Exit";
+        ASSERT_EQ(sc.result.status, ended ? 1 : 0) << c.name << ": " << sc.result.message;
+        const State& st = ended ? sc.finalState : sc.state("s.json");
+        EXPECT_EQ(st.menu.activeMenu, c.menu) << c.name << ": taken after another pass";
+        EXPECT_EQ(st.drawing.drawColour, 0) << c.name;
+        EXPECT_FALSE(st.shell.menuOpen) << c.name;
+        EXPECT_TRUE(st.shell.legendPending) << c.name;
+        EXPECT_TRUE(st.shell.escHintPending) << c.name;
+        EXPECT_EQ(st.dialog.typedDigit, 0) << c.name;
+        EXPECT_EQ(st.drawing.viewport.x1, 0) << c.name;
+        EXPECT_EQ(st.drawing.viewport.y1, 0) << c.name;
+        EXPECT_EQ(st.drawing.viewport.x2, 639) << c.name;
+        EXPECT_EQ(st.drawing.viewport.y2, 479) << c.name;
+    }
+}
+
 } // namespace
 } // namespace tempora::test
