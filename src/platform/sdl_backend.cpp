@@ -7,6 +7,8 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <csignal>
@@ -303,10 +305,31 @@ void pumpEvents() {
     throwIfStopped();
 }
 
-// Waits up to ms for the next event, then takes everything that came.
+// The X connection of the window, or nullptr on another video driver.
+Display* xDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!win.window || !SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+// Waits up to ms for the next event, then takes everything that came. On X the wait is a
+// poll of the connection itself: SDL's own timed wait wakes itself with a message that the
+// server may deliver after the window is gone (an X error at close), and it is not cut
+// short by a signal, which must end the program at once.
 void waitForEvents(int ms) {
-    SDL_Event e;
-    if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    if (ms > 0) {
+        if (Display* d = xDisplay()) {
+            if (!XPending(d) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+                pollfd p{ConnectionNumber(d), POLLIN, 0};
+                poll(&p, 1, ms);
+            }
+        } else {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+        }
+    }
     pumpEvents();
 }
 
