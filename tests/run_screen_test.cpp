@@ -169,50 +169,63 @@ TEST(RunScreen, WorkingModeText) {
 
 // Every list box shows its five slots at 20-pixel steps; an empty slot shows nothing and
 // in the asynchronous boxes process 10 stands three pixels further left.
-TEST(RunScreen, ListBoxesShowTheirSlots) {
+struct ListBoxCase {
+    const char* name;
+    void (*configure)(RunScript&);
+    // Slots 1..5 of syncReadyList, asyncQueue0, asyncQueue1, syncSleepList and
+    // asyncSleepList; 0 for an empty slot.
+    int lists[5][5];
+};
+
+void PrintTo(const ListBoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ListBoxCase listBoxCases[] = {
+    {"TenInQueueZero",
+     [](RunScript& s) { s.sleepAll({2, 6, 7}); },
+     {{1, 3, 4, 5}, {8, 9, 10}, {}, {2}, {6, 7}}},
+    {"TenInQueueOne",
+     [](RunScript& s) { s.sleep(6).priority(8, 1).priority(10, 1); },
+     {{1, 2, 3, 4, 5}, {7, 9}, {8, 10}, {}, {6}}},
+    {"TenInRepaus",
+     [](RunScript& s) { s.sleepAll({4, 3, 10, 7}); },
+     {{1, 2, 5}, {6, 8, 9}, {}, {4, 3}, {7, 10}}},
+};
+
+class ListBoxes : public testing::TestWithParam<ListBoxCase> {};
+
+TEST_P(ListBoxes, ShowTheirSlots) {
+    const ListBoxCase& c = GetParam();
     RunScript s;
-    s.sleepAll({2, 6, 7});
+    c.configure(s);
     Scenario sc = runScreenBeforeTheFirstSpace(s);
     const Screen& shot = sc.shot("drawn.png");
 
-    struct Slot {
-        int x, y;
-        const char* text;
-    } slots[] = {
-        // syncReadyList 1 3 4 5
-        {105, 107, "1"},
-        {125, 107, "3"},
-        {145, 107, "4"},
-        {165, 107, "5"},
-        {185, 107, " "},
-        // asyncQueue0 8 9 10
-        {105, 157, "8"},
-        {125, 157, "9"},
-        {142, 157, "10"},
-        {165, 157, " "},
-        {185, 157, " "},
-        // asyncQueue1 empty
-        {105, 182, " "},
-        {125, 182, " "},
-        {145, 182, " "},
-        {165, 182, " "},
-        {185, 182, " "},
-        // syncSleepList 2
-        {260, 267, "2"},
-        {280, 267, " "},
-        {300, 267, " "},
-        {320, 267, " "},
-        {340, 267, " "},
-        // asyncSleepList 6 7
-        {260, 327, "6"},
-        {280, 327, "7"},
-        {300, 327, " "},
-        {320, 327, " "},
-        {340, 327, " "},
-    };
-    for (const Slot& slot : slots)
-        EXPECT_TRUE(runText(shot, slot.x, slot.y, slot.text, White)) << slot.x << "," << slot.y;
+    struct Box {
+        int slotOneX, y;
+        bool async;
+    } boxes[] = {{105, 107, false}, {105, 157, true}, {105, 182, true}, {260, 267, false},
+                 {260, 327, true}};
+    for (int b = 0; b < 5; ++b) {
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE("box " + std::to_string(b) + ", slot " + std::to_string(k + 1));
+            const int p = c.lists[b][k];
+            const int x = boxes[b].slotOneX + 20 * k;
+            if (p == 10) {
+                ASSERT_TRUE(boxes[b].async);
+                EXPECT_TRUE(runText(shot, x - 3, boxes[b].y, "10", White));
+            } else {
+                EXPECT_TRUE(runText(shot, x, boxes[b].y, p == 0 ? " " : std::to_string(p), White));
+            }
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListBoxes, testing::ValuesIn(listBoxCases),
+                         [](const testing::TestParamInfo<ListBoxCase>& info) {
+                             return info.param.name;
+                         });
 
 // The timeline after a whole Run: a tick above the axis at every quantum, one below at
 // every cycle with the cycle's number, and every cell filled grey with its process.
