@@ -241,9 +241,37 @@ void presentIfDue() {
     if (ticksUntilPresent() == 0) present();
 }
 
+// The X connection of the window, or nullptr on another video driver.
+Display* xDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!win.window || !SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
 // ---- Events ---------------------------------------------------------------------------
 
+// Full screen is granted by the window manager. With none on X, SDL would take the window
+// for screen-sized all the same and paint the picture off its place, so the key is ignored.
+bool windowManagerRuns() {
+    Display* d = xDisplay();
+    if (!d) return true;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
+                                    &type, &format, &items, &after, &data) == Success &&
+                 items > 0;
+    if (data) XFree(data);
+    return found;
+}
+
 void toggleFullScreen() {
+    if (!win.fullScreen && !windowManagerRuns()) return;
     win.fullScreen = !win.fullScreen;
     SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     win.redrawRequested = true;
@@ -303,15 +331,6 @@ void pumpEvents() {
     // A key's text comes with it; a key still held when the queue is empty typed none.
     takePress(flushKeyPairing(win.pairing));
     throwIfStopped();
-}
-
-// The X connection of the window, or nullptr on another video driver.
-Display* xDisplay() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!win.window || !SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
 }
 
 // Waits up to ms for the next event, then takes everything that came. On X the wait is a

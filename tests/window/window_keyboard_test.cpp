@@ -122,10 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindowFullScreen, ::testing::ValuesIn(fullScreens
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With no window manager to grant it, full screen cannot happen; the picture must stay
-// whole all the same. Disabled while SDL, asked for full screen with no window manager,
-// takes the window for screen-sized and the window backend paints it so: shifted down by
-// the difference and cut off at the bottom, also after switching back.
-TEST_F(WindowTest, DISABLED_FullScreenKeysWithoutAWindowManagerLeaveThePictureWhole) {
+// whole all the same, in its place.
+TEST_F(WindowTest, FullScreenKeysWithoutAWindowManagerLeaveThePictureWhole) {
     ASSERT_EQ("", startServer(1280, 1024));
     ASSERT_EQ("", launch());
     ASSERT_EQ("", type(dialogWithDigit));
