@@ -181,16 +181,20 @@ void PrintTo(const ListBoxCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+void tenAtLevelZero(RunScript& s) {
+    s.sleepAll({2, 6, 7});
+}
+void tenAtLevelOne(RunScript& s) {
+    s.sleep(6).priority(8, 1).priority(10, 1);
+}
+void tenInRepaus(RunScript& s) {
+    s.sleepAll({4, 3, 10, 7});
+}
+
 const ListBoxCase listBoxCases[] = {
-    {"TenInQueueZero",
-     [](RunScript& s) { s.sleepAll({2, 6, 7}); },
-     {{1, 3, 4, 5}, {8, 9, 10}, {}, {2}, {6, 7}}},
-    {"TenInQueueOne",
-     [](RunScript& s) { s.sleep(6).priority(8, 1).priority(10, 1); },
-     {{1, 2, 3, 4, 5}, {7, 9}, {8, 10}, {}, {6}}},
-    {"TenInRepaus",
-     [](RunScript& s) { s.sleepAll({4, 3, 10, 7}); },
-     {{1, 2, 5}, {6, 8, 9}, {}, {4, 3}, {7, 10}}},
+    {"TenInQueueZero", tenAtLevelZero, {{1, 3, 4, 5}, {8, 9, 10}, {}, {2}, {6, 7}}},
+    {"TenInQueueOne", tenAtLevelOne, {{1, 2, 3, 4, 5}, {7, 9}, {8, 10}, {}, {6}}},
+    {"TenInRepaus", tenInRepaus, {{1, 2, 5}, {6, 8, 9}, {}, {4, 3}, {7, 10}}},
 };
 
 class ListBoxes : public testing::TestWithParam<ListBoxCase> {};
@@ -205,8 +209,8 @@ TEST_P(ListBoxes, ShowTheirSlots) {
     struct Box {
         int slotOneX, y;
         bool async;
-    } boxes[] = {{105, 107, false}, {105, 157, true}, {105, 182, true}, {260, 267, false},
-                 {260, 327, true}};
+    } boxes[] = {
+        {105, 107, false}, {105, 157, true}, {105, 182, true}, {260, 267, false}, {260, 327, true}};
     for (int b = 0; b < 5; ++b) {
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE("box " + std::to_string(b) + ", slot " + std::to_string(k + 1));
