@@ -34,6 +34,8 @@ const EscCase escCases[] = {
     {"ManualAfterSwallowedKeys", false,
      "Space wait 4000 x Left Down wait 2000 Space wait 6000 Esc F3", 2, '7'},
     {"AutomaticDuringTheThirdQuantum", true, "Space wait 10000 Esc F3", 3, '8'},
+    // Typed ahead, one key goes to each quantum's single pacing poll.
+    {"AutomaticTypedAheadOneKeyPerQuantum", true, "Space x y Esc F3", 3, '8'},
 };
 
 class EscLeavesTheRun : public testing::TestWithParam<EscCase> {};
