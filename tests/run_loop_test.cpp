@@ -12,6 +12,7 @@ namespace tempora::test {
 namespace {
 
 constexpr std::uint64_t RunOpenedAt = 20000; // openRun's wait: the Run screen is up by then
+constexpr int Grey = 7, White = 15, Red = 4, CellText = 0;
 
 // ESC ends the Run after the quantum in progress; one more poll, and the screen is gone:
 // the key typed right after ESC is that poll's, and the main loop is back.
@@ -100,29 +101,42 @@ TEST(Pacing, PausesOfAQuantumInVirtualTime) {
 }
 
 // The next Run starts by putting back the synchronous process the last one left running,
-// unless it has been put in Repaus since.
+// unless it has been put in Repaus since, or is back in the list already because the
+// state command made it ready again.
 TEST(RunStart, PutsBackTheProcessLeftRunning) {
+    enum Between { Nothing, Sleep, Wake };
     struct Case {
         const char* name;
-        bool sleepBetween;
-        std::vector<int> readyAtSecondRun;
+        bool oneInRepaus; // before the first Run
+        Between between;  // what the state command does to 3 between the Runs
+        std::vector<int> readyAfterFirstRun, readyAtSecondRun;
     } cases[] = {
-        {"ready", false, {1, 2, 4, 5, 3}},
-        {"in Repaus", true, {1, 2, 4, 5}},
+        {"ready", false, Nothing, {1, 2, 4, 5}, {1, 2, 4, 5, 3}},
+        {"in Repaus", false, Sleep, {1, 2, 4, 5}, {1, 2, 4, 5}},
+        {"made ready again, the list full", false, Wake, {1, 2, 4, 5}, {1, 2, 4, 5, 3}},
+        {"made ready again, 1 in Repaus", true, Wake, {2, 4, 5}, {2, 4, 5, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunScript s;
         s.schedule(1, 1, 3);
+        if (c.oneInRepaus) s.sleep(1);
         s.openRun().keys("Space wait 4000 Space wait 1000 Esc wait 1000 state between.json");
-        if (c.sleepBetween) s.sleep(3);
-        s.openRun().keys("wait 1000 state drawn.json Esc wait 1000 state left.json");
+        if (c.between == Sleep) s.sleep(3);
+        if (c.between == Wake) s.wake(3);
+        s.openRun().keys("wait 1000 state drawn.json shot drawn.png Esc wait 1000 state left.json");
         Scenario sc = runScenario(s.text);
         ASSERT_EQ(sc.result.status, 0) << sc.result.message;
 
+        const Screen& drawn = sc.shot("drawn.png");
+        for (std::size_t k = 0; k < ListSlots; ++k) {
+            std::string slot = k < c.readyAtSecondRun.size() ? std::to_string(c.readyAtSecondRun[k])
+                                                             : std::string(" ");
+            EXPECT_TRUE(runText(drawn, 105 + 20 * static_cast<int>(k), 107, slot, White)) << k;
+        }
         const SchedulerModel& between = sc.state("between.json").model;
         EXPECT_EQ(between.runningProcess, '3');
-        EXPECT_EQ(processes(between.syncReadyList), (std::vector<int>{1, 2, 4, 5}));
+        EXPECT_EQ(processes(between.syncReadyList), c.readyAfterFirstRun);
         EXPECT_EQ(processes(sc.state("drawn.json").model.syncReadyList), c.readyAtSecondRun);
         // Left before its first quantum, the second Run leaves nothing running.
         const SchedulerModel& left = sc.state("left.json").model;
@@ -170,8 +184,6 @@ TEST(BrokenTable, StandInLeavesTheQueuesAlone) {
         EXPECT_EQ(processes(m.syncReadyList), (std::vector<int>{1, 2, 3, 4}));
     }
 }
-
-constexpr int Grey = 7, White = 15, Red = 4, CellText = 0;
 
 // The start-up configuration: one quantum of process 6 over the whole axis; its label
 // blinks, the Space after it ends the Run, and the screen stays until ESC.
