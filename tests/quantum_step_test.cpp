@@ -69,6 +69,13 @@ void slotWithoutProcess(RunScript& s) {
     s.setQuanta(2).activations({{3, 4}}).quantumTable({{1, 1}}).activations({{3}});
 }
 
+// One slot of one quantum, then a second slot added after the quanta per cycle grew: the
+// second slot has no quanta, so no slot starts after it and its process keeps the
+// processor, moved back and chosen again every quantum.
+void slotWithoutQuanta(RunScript& s) {
+    s.activations({{3}}).quantumTable({{1}}).setQuanta(2).activations({{3, 4}});
+}
+
 // Five slots adding up to 6 quanta, then 7 quanta per cycle: the fifth slot ends before
 // the cycle does.
 void slotsUsedUpBeforeCycleEnd(RunScript& s) {
@@ -129,6 +136,13 @@ const StepCase stepCases[] = {
      {},
      {}},
     {"NoSlotStartsPastTheLastOfTheRow", slotsUsedUpBeforeCycleEnd, "12342222", {}, {}, {}, {}},
+    {"SlotWithoutQuantaKeepsItsProcess",
+     slotWithoutQuanta,
+     "3444",
+     {{1, 2, 4, 5}, {1, 2, 5, 3}, {1, 2, 5, 3}, {1, 2, 5, 3}},
+     {},
+     {},
+     {}},
 };
 
 class QuantumStep : public testing::TestWithParam<StepCase> {};
