@@ -76,6 +76,13 @@ void slotWithoutQuanta(RunScript& s) {
     s.activations({{3}}).quantumTable({{1}}).setQuanta(2).activations({{3, 4}});
 }
 
+// Slots of 1 and 2 quanta, then 2 quanta per cycle: the slots add up past the cycle, which
+// goes on, and the next slot starts when its time comes all the same (empty, so the base
+// process stands in).
+void slotsPastTheCycleEnd(RunScript& s) {
+    s.setQuanta(3).activations({{1, 2}}).quantumTable({{1, 2}}).setQuanta(2);
+}
+
 // Five slots adding up to 6 quanta, then 7 quanta per cycle: the fifth slot ends before
 // the cycle does.
 void slotsUsedUpBeforeCycleEnd(RunScript& s) {
@@ -136,6 +143,7 @@ const StepCase stepCases[] = {
      {},
      {}},
     {"NoSlotStartsPastTheLastOfTheRow", slotsUsedUpBeforeCycleEnd, "12342222", {}, {}, {}, {}},
+    {"SlotsStartPastTheCycleEnd", slotsPastTheCycleEnd, "12255", {}, {}, {}, {}},
     {"SlotWithoutQuantaKeepsItsProcess",
      slotWithoutQuanta,
      "3444",
