@@ -10,6 +10,7 @@
 
 #include "run_scripts.h"
 #include "script_driver.h"
+#include "support/panel_text.h"
 #include "support/scenario.h"
 #include "support/screen_reader.h"
 
@@ -20,35 +21,7 @@ constexpr int Panel = 4, White = 15, Blue = 0;
 constexpr int PanelLeft = 50, PanelTop = 100; // panel coordinates start here on screen
 constexpr int StateRow = 2, TablesRow = 3;    // rows of the Comenzi menu
 
-struct Line {
-    int x, y; // panel coordinates
-    std::string text;
-};
-
-// The lines are there in white, and every other pixel inside the inner frame is the
-// panel's: an empty slot is blank, nothing stands where it should not.
-::testing::AssertionResult showsExactly(const Screen& s, const std::vector<Line>& lines) {
-    for (const Line& l : lines) {
-        auto r = hasText(s, l.x + PanelLeft, l.y + PanelTop, l.text, White);
-        if (!r) return r << " (text at " << l.x << "," << l.y << ")";
-    }
-    auto inText = [&](int x, int y) {
-        for (const Line& l : lines)
-            if (x >= l.x && x < l.x + 8 * static_cast<int>(l.text.size()) && y >= l.y &&
-                y < l.y + 8)
-                return true;
-        return false;
-    };
-    for (int y = 3; y <= 297; ++y)
-        for (int x = 3; x <= 522; ++x)
-            if (!inText(x, y) && pixel(s, x + PanelLeft, y + PanelTop) != Panel)
-                return ::testing::AssertionFailure()
-                       << "panel point (" << x << "," << y << ") outside every text is "
-                       << pixel(s, x + PanelLeft, y + PanelTop) << "\n"
-                       << pictureOf(s, x + PanelLeft - 4, y + PanelTop - 4, x + PanelLeft + 12,
-                                    y + PanelTop + 12);
-    return ::testing::AssertionSuccess();
-}
+using Line = PanelLine;
 
 // ---- The state display ----------------------------------------------------------------
 
@@ -139,7 +112,7 @@ TEST(StateDisplay, ShowsTheCountsAndEveryList) {
         s.choose(0, StateRow).keys("shot state.png");
         Scenario sc = runScenario(s.text);
         ASSERT_EQ(sc.result.status, 0) << c.name << ": " << sc.result.message;
-        EXPECT_TRUE(showsExactly(sc.shot("state.png"), stateLines(s.cycles, s.quanta, c.lists)))
+        EXPECT_TRUE(panelShowsExactly(sc.shot("state.png"), stateLines(s.cycles, s.quanta, c.lists)))
             << c.name;
     }
 }
@@ -154,7 +127,7 @@ TEST(StateDisplay, ShowsTheCountsAsSet) {
         s.setCycles(c.cycles).setQuanta(c.quanta).choose(0, StateRow).keys("shot state.png");
         Scenario sc = runScenario(s.text);
         ASSERT_EQ(sc.result.status, 0) << sc.result.message;
-        EXPECT_TRUE(showsExactly(sc.shot("state.png"),
+        EXPECT_TRUE(panelShowsExactly(sc.shot("state.png"),
                                  stateLines(c.shownCycles, c.shownQuanta, StartUpLists)))
             << c.cycles << " x " << c.quanta;
     }
@@ -223,7 +196,7 @@ TEST(TableDisplay, ShowsThePairsOfEveryCycle) {
         s.choose(0, TablesRow).keys("shot tables.png");
         Scenario sc = runScenario(s.text);
         ASSERT_EQ(sc.result.status, 0) << c.name << ": " << sc.result.message;
-        EXPECT_TRUE(showsExactly(sc.shot("tables.png"), tableLines(c.cycles))) << c.name;
+        EXPECT_TRUE(panelShowsExactly(sc.shot("tables.png"), tableLines(c.cycles))) << c.name;
     }
 }
 
@@ -248,7 +221,7 @@ TEST(Displays, OnlyEscClosesThem) {
                 "shot open.png Esc shot closed.png wait 10 state after.json");
             Scenario sc = runScenario(s.text);
             ASSERT_EQ(sc.result.status, 0) << d.name << ", " << key << ": " << sc.result.message;
-            EXPECT_TRUE(showsExactly(sc.shot("open.png"), d.lines)) << d.name << ", " << key;
+            EXPECT_TRUE(panelShowsExactly(sc.shot("open.png"), d.lines)) << d.name << ", " << key;
             EXPECT_TRUE(isFilled(sc.shot("closed.png"), 50, 100, 600, 400, Blue))
                 << d.name << ", " << key << " then Esc";
             const State& after = sc.state("after.json");
@@ -311,15 +284,15 @@ TEST(Displays, ZeroCountShowsTheMessageAndClosesAlone) {
         ASSERT_EQ(shots.size(), 3u) << c.name;
 
         const std::vector<Line>& shown = c.closesAlone ? message : helpPage;
-        EXPECT_TRUE(showsExactly(shots["first.png"], shown)) << c.name;
-        EXPECT_TRUE(showsExactly(shots["late.png"], shown)) << c.name << ", near 2 s";
+        EXPECT_TRUE(panelShowsExactly(shots["first.png"], shown)) << c.name;
+        EXPECT_TRUE(panelShowsExactly(shots["late.png"], shown)) << c.name << ", near 2 s";
         if (c.closesAlone) {
             EXPECT_TRUE(isFilled(shots["after.png"], 50, 100, 600, 400, Blue))
                 << c.name << ", past 2 s";
             EXPECT_EQ(states["after.json"].drawing.viewport.x2, 639) << c.name;
             EXPECT_EQ(states["after.json"].menu.activeMenu, -1) << c.name;
         } else {
-            EXPECT_TRUE(showsExactly(shots["after.png"], shown)) << c.name << ", past 2 s";
+            EXPECT_TRUE(panelShowsExactly(shots["after.png"], shown)) << c.name << ", past 2 s";
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/panel_text.h"
 #include "support/scenario.h"
 #include "support/screen_reader.h"
 
@@ -15,10 +16,7 @@ namespace {
 constexpr int Panel = 4, White = 15, Blue = 0;
 constexpr int PanelLeft = 50, PanelTop = 100; // panel coordinates start here on screen
 
-struct Line {
-    int x, y; // panel coordinates
-    std::string text;
-};
+using Line = PanelLine;
 
 struct Page {
     const char* row; // its row in the Help menu
@@ -133,31 +131,6 @@ const std::vector<Page> Pages = {
      }},
 };
 
-// The lines are there in white, and every other pixel inside the inner frame is the
-// panel's: no stray line, no line drawn twice elsewhere, no leftover of another page.
-::testing::AssertionResult showsExactly(const Screen& s, const std::vector<Line>& lines) {
-    for (const Line& l : lines) {
-        auto r = hasText(s, l.x + PanelLeft, l.y + PanelTop, l.text, White);
-        if (!r) return r << " (line at " << l.x << "," << l.y << ")";
-    }
-    auto inText = [&](int x, int y) {
-        for (const Line& l : lines)
-            if (x >= l.x && x < l.x + 8 * static_cast<int>(l.text.size()) && y >= l.y &&
-                y < l.y + 8)
-                return true;
-        return false;
-    };
-    for (int y = 3; y <= 297; ++y)
-        for (int x = 3; x <= 522; ++x)
-            if (!inText(x, y) && pixel(s, x + PanelLeft, y + PanelTop) != Panel)
-                return ::testing::AssertionFailure()
-                       << "panel point (" << x << "," << y << ") outside every line is "
-                       << pixel(s, x + PanelLeft, y + PanelTop) << "\n"
-                       << pictureOf(s, x + PanelLeft - 4, y + PanelTop - 4, x + PanelLeft + 12,
-                                    y + PanelTop + 12);
-    return ::testing::AssertionSuccess();
-}
-
 std::string downs(int n) {
     std::string words;
     for (int i = 0; i < n; ++i)
@@ -178,7 +151,7 @@ TEST(HelpPages, EveryRowShowsItsPageAndNothingElse) {
         const std::string script = std::string(openKeys[i % 3]) + downs(i) + " Enter shot page.png";
         Scenario sc = runScenario(script);
         ASSERT_EQ(sc.result.status, 0) << script << ": " << sc.result.message;
-        EXPECT_TRUE(showsExactly(sc.shot("page.png"), Pages[i].lines))
+        EXPECT_TRUE(panelShowsExactly(sc.shot("page.png"), Pages[i].lines))
             << "page of the row \"" << Pages[i].row << "\"";
     }
 }
@@ -190,10 +163,10 @@ TEST(HelpPages, PageFollowsTheRowTheMenuKeeps) {
                               "h Down Down Down Down Enter shot prio.png Esc "
                               "F1 Enter shot prio2.png Esc state after.json");
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
-    EXPECT_TRUE(showsExactly(sc.shot("exit.png"), Pages[9].lines));
-    EXPECT_TRUE(showsExactly(sc.shot("again.png"), Pages[9].lines));
-    EXPECT_TRUE(showsExactly(sc.shot("prio.png"), Pages[3].lines));
-    EXPECT_TRUE(showsExactly(sc.shot("prio2.png"), Pages[3].lines));
+    EXPECT_TRUE(panelShowsExactly(sc.shot("exit.png"), Pages[9].lines));
+    EXPECT_TRUE(panelShowsExactly(sc.shot("again.png"), Pages[9].lines));
+    EXPECT_TRUE(panelShowsExactly(sc.shot("prio.png"), Pages[3].lines));
+    EXPECT_TRUE(panelShowsExactly(sc.shot("prio2.png"), Pages[3].lines));
     EXPECT_FALSE(sc.state("after.json").shell.exitRequested);
 }
 
@@ -207,7 +180,7 @@ TEST(HelpPages, OnlyEscClosesThePage) {
                                    " shot open.png Esc shot closed.png wait 10 state after.json";
         Scenario sc = runScenario(script);
         ASSERT_EQ(sc.result.status, 0) << script << ": " << sc.result.message;
-        EXPECT_TRUE(showsExactly(sc.shot("open.png"), Pages[1].lines)) << "after " << key;
+        EXPECT_TRUE(panelShowsExactly(sc.shot("open.png"), Pages[1].lines)) << "after " << key;
         EXPECT_TRUE(isFilled(sc.shot("closed.png"), 50, 100, 600, 400, Blue))
             << "after " << key << " and Esc";
         // The main loop goes on with no menu open and the full screen as viewport.

@@ -31,37 +31,16 @@ TEST(Robustness, FloodOfKeysTypedAheadKeepsTheFirstInOrder) {
 }
 
 TEST(Robustness, FailedGraphicsStartWritesOneLineAndDrawsNothing) {
-    struct Case {
-        int code;
-        const char* text;
-    } cases[] = {
-        {-1, "(BGI) graphics not installed"},
-        {-2, "Graphics hardware not detected"},
-        {-3, "Device driver file not found (EGAVGA.BGI)"},
-        {-4, "Invalid device driver file (EGAVGA.BGI)"},
-        {-5, "Not enough memory to load driver"},
-        {-6, "Out of memory in scan fill"},
-        {-7, "Out of memory in flood fill"},
-        {-8, "Font file not found (8X8FONT.CHR)"},
-        {-9, "Not enough memory to load font"},
-        {-10, "Invalid graphics mode for selected driver"},
-        {-11, "Graphics error"},
-        {-12, "Graphics I/O error"},
-        {-13, "Invalid font file (8X8FONT.CHR)"},
-        {-14, "Invalid font number"},
-        {-18, "Invalid version"},
-        {-15, "Graphics error (-15)"},
-        {-999, "Graphics error (-999)"},
-        {7, "Graphics error (7)"},
-    };
-    for (const Case& c : cases) {
+    // Every code with a text of its own, and codes without one (their texts are checked with
+    // the graphics operations).
+    for (int code : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -18, -15, -999, 7}) {
         resetGraphicsState(); // a blank screen, so that any drawing would show
-        Scenario sc = runScenario("", c.code);
-        EXPECT_EQ(sc.result.status, 0) << c.code;
-        EXPECT_EQ(sc.result.console, std::string("Graphics error:") + c.text + "\n") << c.code;
-        EXPECT_TRUE(isFilled(sc.finalScreen, 0, 0, 639, 479, 0)) << c.code;
+        Scenario sc = runScenario("", code);
+        EXPECT_EQ(sc.result.status, 0) << code;
+        EXPECT_EQ(sc.result.console, "Graphics error:" + graphicsErrorText(code) + "\n") << code;
+        EXPECT_TRUE(isFilled(sc.finalScreen, 0, 0, 639, 479, 0)) << code;
         // Start-up stopped before the defaults: the model was never reset.
-        EXPECT_EQ(sc.finalState.model.cycleCount, 0) << c.code;
+        EXPECT_EQ(sc.finalState.model.cycleCount, 0) << code;
     }
 }
 
