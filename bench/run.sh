@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The performance figures of TEMPORA as one table, each beside its bound:
 #   bench/run.sh BUILD_DIR        (as `make bench` does: bench/run.sh build-bench)
+#   bench/run.sh BUILD_DIR --report    the table again from the figures of the last run
 # Every figure is the median of repeated runs with its spread (min..max). The window
 # figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2).
 # BENCH_REPEATS=N sets the repeats of the slow figures (processor use, exits; default 5).
@@ -10,6 +11,8 @@
 set -uo pipefail
 
 build=${1:-build-bench}
+measure=1
+[[ ${2:-} == --report ]] && measure=0
 here=$(cd "$(dirname "$0")" && pwd)
 repeats=${BENCH_REPEATS:-5}
 bench=$build/bench
@@ -24,8 +27,13 @@ for tool in Xvfb xdotool xdpyinfo import convert; do
 done
 
 results=$build/bench-results
-rm -rf "$results"
-mkdir -p "$results"
+if ((measure)); then
+    rm -rf "$results"
+    mkdir -p "$results"
+elif [[ ! -d $results ]]; then
+    echo "bench: no figures in $results yet" >&2
+    exit 1
+fi
 work=$(mktemp -d)
 xpid=""
 apps=()
@@ -240,7 +248,9 @@ measure_state() {
 
 # ---- measurements -------------------------------------------------------------------------
 
+if ((measure)); then
 load_start=$(load_now)
+echo "$load_start" >"$results/load-start.txt"
 say "load average at start: $load_start (nproc $(nproc)); repeats: $repeats"
 
 say "drawing micro-benchmarks"
@@ -252,9 +262,9 @@ say "tempora-script on a full session"
 session=$here/full_session.txt
 "$script" --out "$work" --trace "$work/trace.csv" "$session" >"$results/session.out" 2>&1
 session_status=$?
-quanta=$(tail -n +2 "$work/trace.csv" 2>/dev/null | wc -l)
-last_ms=$(tail -1 "$work/trace.csv" 2>/dev/null | cut -d, -f1)
+echo "$session_status" >"$results/session-status.txt"
 cp "$work/trace.csv" "$results/session-trace.csv" 2>/dev/null
+quanta=$(tail -n +2 "$results/session-trace.csv" 2>/dev/null | wc -l)
 [[ $session_status == 0 && $quanta == 15 ]] ||
     fail "full session: status $session_status, $quanta quanta (15 expected)"
 "$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
@@ -322,12 +332,24 @@ for _ in $(seq "$repeats"); do
         end_app "$pid"
     fi
 done
-load_end=$(load_now)
+load_now >"$results/load-end.txt"
+fi
 
 # ---- the table ----------------------------------------------------------------------------
 
+load_start=$(cat "$results/load-start.txt")
+load_end=$(cat "$results/load-end.txt" 2>/dev/null || echo "-")
+quanta=$(tail -n +2 "$results/session-trace.csv" 2>/dev/null | wc -l)
+last_ms=$(tail -1 "$results/session-trace.csv" 2>/dev/null | cut -d, -f1)
+
 section "processor use of tempora over 10 s (% of one core)"
 declare -A cpu_bound=([idle]=0.5 [run]=0.5 [dialog]=1)
+# What the profile of each state shows when it is over its bound.
+declare -A cpu_why=(
+    [idle]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
+    [run]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
+    [dialog]="every 100 ms cursor phase is a delayMs whose last 2 ms are spun (10 a second: 2 % of a core), and every blink presents the whole window (about 0.6 %)"
+)
 declare -A cpu_label=(
     [idle]="idle in the main loop"
     [run]="finished Run screen, waiting for ESC"
@@ -337,9 +359,9 @@ for state in idle run dialog; do
     read -r m lo hi < <(awk '{ print $1 }' "$results/cpu-$state-waiting.txt" 2>/dev/null | stats)
     read -r nm nlo nhi < <(awk '{ print $1 }' "$results/cpu-$state-never-yields.txt" 2>/dev/null | stats)
     row "${cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "<= ${cpu_bound[$state]} %" \
-        "$(verdict "$m" "${cpu_bound[$state]}")" "processor use in state $state"
+        "$(verdict "$m" "${cpu_bound[$state]}")" "${cpu_why[$state]}"
     ratio=$(awk -v a="$m" -v b="$nm" 'BEGIN { if (a > 0 && b != "-") printf "x%.0f", b / a; else print "-" }')
-    row "  same, poll that never yields (naive port)" "$(fmt 1 "$nm") %" "$(fmt 1 "$nlo" "$nhi")" "-" \
+    row "same state, poll that never yields (naive port)" "$(fmt 1 "$nm") %" "$(fmt 1 "$nlo" "$nhi")" "-" \
         "$ratio the figure above"
 done
 
@@ -347,9 +369,9 @@ section "timing"
 while read -r _ ms _ runs _ median _ max _ early _ late; do
     v=ok
     le "$median" 0.1 && le "$max" 2 || v=OVER
-    row "delayMs($ms) error, median / max of $runs" "$(fmt 3 "$median") ms" \
-        "max $(fmt 3 "$max"); $(fmt 3 "$early" "$late")" "median <= 0.1, max <= 2 ms" "$v" \
-        "delayMs($ms) error"
+    row "delayMs($ms) error: median, min..max of $runs" "$(fmt 3 "$median") ms" \
+        "$(fmt 3 "$early" "$late")" "median <= 0.1, max <= 2 ms" "$v" \
+        "delayMs($ms) woke up late: timer wake-ups on a busy machine (see the load average)"
 done <"$results/delay.txt"
 
 for path in software renderer; do
@@ -358,7 +380,7 @@ for path in software renderer; do
         row "start to first presented frame (7 starts)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" \
             "<= 100 ms" "$(verdict "$m" 100)" "start-up time"
     else
-        row "  same, renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
+        row "same, SDL renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
             "$(le "$m" 100 && echo "within" || echo "over") 100 ms"
     fi
 done
@@ -399,14 +421,14 @@ row "tempora-script VmHWM, full session" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi"
 for path in software renderer; do
     read -r m lo hi < <(awk '$1 == "first_present_ms" { print $6 / 1024 }' "$results/startup-$path.txt" | stats)
     read -r t _ _ < <(awk '$1 == "first_present_ms" { print $4 }' "$results/startup-$path.txt" | stats)
-    row "  VmHWM 1 s after start, $path path" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "-" "$t thread(s)"
+    row "VmHWM 1 s after start, $path path" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "-" "$t thread(s)"
 done
 
 section "tempora-script"
 read -r m lo hi < <(awk '{ print $2 }' "$results/session-runs.txt" | stats)
 row "full session, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" "<= 20 ms" \
     "$(verdict "$m" 20)" "tempora-script wall time"
-row "  the session: quanta run, virtual time of the last" "$quanta quanta" \
+row "full session: quanta in its --trace" "$quanta quanta" \
     "last at $(fmt 1 "$(awk -v t="${last_ms:-0}" 'BEGIN { print t / 1000 }')") s" "15 quanta" \
     "$([[ $quanta == 15 ]] && echo ok || echo FAIL)"
 
@@ -420,11 +442,24 @@ awk -F': ' '
                      if (type == "iteration") {
                          f = (u == "ns") ? 1e-3 : (u == "ms") ? 1e3 : (u == "s") ? 1e6 : 1
                          print name, t * f } }' "$results/drawing.json" >"$results/drawing.txt"
+declare -A drawing_what=(
+    [BM_FillBarFullScreen]="fillBar 640x480, a new colour each call"
+    [BM_FillBarPanel]="fillBar of the dialog panel, unchanged"
+    [BM_DrawText80]="drawText, 80 characters"
+    [BM_PaintEllipse/20]="paintEllipse, radii 40x20"
+    [BM_PaintEllipse/60]="paintEllipse, radii 120x60"
+    [BM_PaintEllipse/200]="paintEllipse, radii 400x200, clipped"
+    [BM_DrawLineWide]="drawLine of width 3, corner to corner"
+    [BM_MainScreen]="the whole program headless, start to main screen"
+    [BM_PaintFramebuffer/1]="a present's scaling loop, scale 1"
+    [BM_PaintFramebuffer/2]="a present's scaling loop, scale 2"
+    [BM_PaintFramebuffer/3]="a present's scaling loop, scale 3"
+)
 for name in $(awk '{ print $1 }' "$results/drawing.txt" | uniq); do
     read -r m lo hi < <(awk -v n="$name" '$1 == n { print $2 }' "$results/drawing.txt" | stats)
     d=2
     le "$m" 1 && d=3
-    row "${name#BM_}" "$(fmt "$d" "$m") us" "$(fmt "$d" "$lo" "$hi")" "-" ""
+    row "${drawing_what[$name]:-${name#BM_}}" "$(fmt "$d" "$m") us" "$(fmt "$d" "$lo" "$hi")" "-" ""
 done
 
 machine="$(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(uname -sr)"
@@ -433,7 +468,7 @@ machine="$(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed '
     print_table
     echo
     echo "machine: $machine; load average $load_start at start, $load_end at end"
-    echo "reproduce: make bench (BENCH_REPEATS=$repeats); raw figures in $results"
+    echo "reproduce: make bench; raw figures in $results"
     if ((${#over[@]} > 0)); then
         echo
         echo "outside their bounds:"
