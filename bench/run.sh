@@ -236,9 +236,14 @@ measure_state() {
     local hwm threads
     hwm=$(status_kb "$pid" VmHWM)
     threads=$(status_kb "$pid" Threads)
-    shows_state "$state" "$w" || fail "$state/$label: the window did not show the expected screen (kept in $results)"
+    local shown=1
+    shows_state "$state" "$w" || shown=0
     end_app "$pid"
     [[ $code == 0 ]] || fail "$state/$label: exit code $code after SIGTERM"
+    if ((!shown)); then
+        fail "$state/$label: the window did not show the expected screen (kept in $results); not counted"
+        return
+    fi
     awk -v a="$c0" -v b="$c1" -v ta="$t0" -v tb="$t1" -v hz="$(getconf CLK_TCK)" \
         -v xa="$x0" -v xb="$x1" -v hwm="$hwm" -v th="$threads" \
         'BEGIN { printf "%.4f %.2f %d %d %.4f\n", (b - a) / 1e9 / 10 * 100,
