@@ -254,90 +254,90 @@ measure_state() {
 # ---- measurements -------------------------------------------------------------------------
 
 if ((measure)); then
-load_start=$(load_now)
-echo "$load_start" >"$results/load-start.txt"
-say "load average at start: $load_start (nproc $(nproc)); repeats: $repeats"
+    load_start=$(load_now)
+    echo "$load_start" >"$results/load-start.txt"
+    say "load average at start: $load_start (nproc $(nproc)); repeats: $repeats"
 
-say "drawing micro-benchmarks"
-"$bench/drawing_bench" --benchmark_repetitions="$repeats" --benchmark_min_time=0.1 \
-    --benchmark_format=json >"$results/drawing.json" 2>"$results/drawing.err" ||
-    fail "drawing_bench failed (see $results/drawing.err)"
+    say "drawing micro-benchmarks"
+    "$bench/drawing_bench" --benchmark_repetitions="$repeats" --benchmark_min_time=0.1 \
+        --benchmark_format=json >"$results/drawing.json" 2>"$results/drawing.err" ||
+        fail "drawing_bench failed (see $results/drawing.err)"
 
-say "tempora-script on a full session"
-session=$here/full_session.txt
-"$script" --out "$work" --trace "$work/trace.csv" "$session" >"$results/session.out" 2>&1
-session_status=$?
-echo "$session_status" >"$results/session-status.txt"
-cp "$work/trace.csv" "$results/session-trace.csv" 2>/dev/null
-quanta=$(tail -n +2 "$results/session-trace.csv" 2>/dev/null | wc -l)
-[[ $session_status == 0 && $quanta == 15 ]] ||
-    fail "full session: status $session_status, $quanta quanta (15 expected)"
-"$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
-    fail "full session: a timed run did not end with 0"
+    say "tempora-script on a full session"
+    session=$here/full_session.txt
+    "$script" --out "$work" --trace "$work/trace.csv" "$session" >"$results/session.out" 2>&1
+    session_status=$?
+    echo "$session_status" >"$results/session-status.txt"
+    cp "$work/trace.csv" "$results/session-trace.csv" 2>/dev/null
+    quanta=$(tail -n +2 "$results/session-trace.csv" 2>/dev/null | wc -l)
+    [[ $session_status == 0 && $quanta == 15 ]] ||
+        fail "full session: status $session_status, $quanta quanta (15 expected)"
+    "$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
+        fail "full session: a timed run did not end with 0"
 
-start_x
-say "window measurements under Xvfb $DISPLAY (1400x1000)"
-make_state_pictures
+    start_x
+    say "window measurements under Xvfb $DISPLAY (1400x1000)"
+    make_state_pictures
 
-say "delayMs accuracy"
-"$bench/window_bench" delay 20 >"$results/delay.txt" || fail "delay measurement"
+    say "delayMs accuracy"
+    "$bench/window_bench" delay 20 >"$results/delay.txt" || fail "delay measurement"
 
-say "start-up to the first presented frame"
-for path in software renderer; do
-    opt=()
-    [[ $path == renderer ]] && opt=(--renderer)
-    for _ in $(seq 7); do
-        "$bench/window_bench" launch startup "${opt[@]}" 2>/dev/null
-    done >"$results/startup-$path.txt"
-done
-
-say "key press to the frame that shows it"
-"$bench/window_bench" frames >"$results/frames.txt" 2>>"$results/app-stderr.txt" &
-fpid=$!
-apps+=("$fpid")
-if w=$(window_of "$fpid"); then
-    sleep 0.5
-    keys=()
-    for _ in $(seq 20); do keys+=(F2 Escape); done
-    "$bench/press_keys" "$w" 250 "${keys[@]}" >"$results/presses.txt"
-    sleep 0.5
-else
-    fail "no window for the key latency"
-fi
-end_app "$fpid"
-
-say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, twice)"
-for i in $(seq "$repeats"); do
-    for state in idle run dialog; do
-        measure_state "$state" waiting "$tempora"
-        measure_state "$state" never-yields "$bench/window_bench" run --no-wait
+    say "start-up to the first presented frame"
+    for path in software renderer; do
+        opt=()
+        [[ $path == renderer ]] && opt=(--renderer)
+        for _ in $(seq 7); do
+            "$bench/window_bench" launch startup "${opt[@]}" 2>/dev/null
+        done >"$results/startup-$path.txt"
     done
-    say "  round $i of $repeats done (load $(load_now))"
-done
 
-say "window closed in the middle of a Run's pause"
-for _ in $(seq "$repeats"); do
-    "$tempora" >/dev/null 2>>"$results/app-stderr.txt" &
-    pid=$!
-    apps+=("$pid")
-    if w=$(window_of "$pid"); then
-        sleep 0.3
-        "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
-        sleep 1.5 # the first phase of the first quantum: a 1000 ms pause
-        if "$bench/send_close" "$w" "$pid" >>"$results/close.txt"; then
-            wait "$pid"
-            code=$?
-            [[ $code == 0 ]] || fail "window close: exit code $code"
+    say "key press to the frame that shows it"
+    "$bench/window_bench" frames >"$results/frames.txt" 2>>"$results/app-stderr.txt" &
+    fpid=$!
+    apps+=("$fpid")
+    if w=$(window_of "$fpid"); then
+        sleep 0.5
+        keys=()
+        for _ in $(seq 20); do keys+=(F2 Escape); done
+        "$bench/press_keys" "$w" 250 "${keys[@]}" >"$results/presses.txt"
+        sleep 0.5
+    else
+        fail "no window for the key latency"
+    fi
+    end_app "$fpid"
+
+    say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, twice)"
+    for i in $(seq "$repeats"); do
+        for state in idle run dialog; do
+            measure_state "$state" waiting "$tempora"
+            measure_state "$state" never-yields "$bench/window_bench" run --no-wait
+        done
+        say "  round $i of $repeats done (load $(load_now))"
+    done
+
+    say "window closed in the middle of a Run's pause"
+    for _ in $(seq "$repeats"); do
+        "$tempora" >/dev/null 2>>"$results/app-stderr.txt" &
+        pid=$!
+        apps+=("$pid")
+        if w=$(window_of "$pid"); then
+            sleep 0.3
+            "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
+            sleep 1.5 # inside a 1000 ms pause of the first quantum
+            if "$bench/send_close" "$w" "$pid" >>"$results/close.txt"; then
+                wait "$pid"
+                code=$?
+                [[ $code == 0 ]] || fail "window close: exit code $code"
+            else
+                fail "window close: the program did not end"
+                end_app "$pid"
+            fi
         else
-            fail "window close: the program did not end"
+            fail "no window for the close"
             end_app "$pid"
         fi
-    else
-        fail "no window for the close"
-        end_app "$pid"
-    fi
-done
-load_now >"$results/load-end.txt"
+    done
+    load_now >"$results/load-end.txt"
 fi
 
 # ---- the table ----------------------------------------------------------------------------
@@ -353,7 +353,8 @@ declare -A cpu_bound=([idle]=0.5 [run]=0.5 [dialog]=1)
 declare -A cpu_why=(
     [idle]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
     [run]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
-    [dialog]="every 100 ms cursor phase is a delayMs whose last 2 ms are spun (10 a second: 2 % of a core), and every blink presents the whole window (about 0.6 %)"
+    [dialog]="every 100 ms cursor phase is a delayMs whose last 2 ms are spun (10 a second: 2 %
+    of a core), and every blink presents the whole window (about 0.6 %)"
 )
 declare -A cpu_label=(
     [idle]="idle in the main loop"
