@@ -21,11 +21,19 @@ struct DrawingState {
     std::uint8_t backgroundColour; // what pixel value 0 shows
 };
 
+// A screen rectangle, inclusive; empty when x1 > x2.
+struct ScreenRect {
+    int x1, y1, x2, y2;
+};
+
 struct Framebuffer {
     std::uint8_t pixels[ScreenHeight][ScreenWidth]; // colour indices 0..15
     // Grows on every change of the picture (pixels or background), so a backend knows
     // when to present again.
     std::uint64_t generation;
+    // Bounds of what changed since a backend last took it (takeChangedArea), so that a
+    // present redraws only that.
+    ScreenRect changed;
 };
 
 extern Framebuffer framebuffer;
@@ -34,6 +42,9 @@ extern DrawingState drawing;
 // The drawing state after startGraphics: full-screen viewport with clipping, background 0,
 // drawing colour 15, solid fill in 15, 1 px lines; the screen cleared.
 void resetGraphicsState();
+
+// The area changed since the last call, and from now on nothing; empty when none.
+ScreenRect takeChangedArea();
 
 // The standard 16-colour palette as 0xRRGGBB.
 extern const std::uint32_t standardPalette[16];

@@ -53,6 +53,17 @@ ClipRect clipRect() {
             std::min<i64>(v.y2, ScreenHeight - 1)};
 }
 
+constexpr ScreenRect NothingChanged{ScreenWidth, ScreenHeight, -1, -1};
+constexpr ScreenRect WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
+
+void markChanged(i64 x1, i64 y1, i64 x2, i64 y2) {
+    ScreenRect& c = framebuffer.changed;
+    c.x1 = std::min(c.x1, static_cast<int>(x1));
+    c.y1 = std::min(c.y1, static_cast<int>(y1));
+    c.x2 = std::max(c.x2, static_cast<int>(x2));
+    c.y2 = std::max(c.y2, static_cast<int>(y2));
+}
+
 // Fills screen columns x1..x2 of row y, clipped; true when a pixel changed. Only changes
 // count, so that a screen redrawn as it was leaves the program idle and the window quiet.
 bool fillSpan(i64 x1, i64 x2, i64 y, std::uint8_t colour, const ClipRect& r) {
@@ -64,6 +75,7 @@ bool fillSpan(i64 x1, i64 x2, i64 y, std::uint8_t colour, const ClipRect& r) {
     std::uint8_t* end = first + (x2 - x1 + 1);
     if (std::all_of(first, end, [colour](std::uint8_t p) { return p == colour; })) return false;
     std::fill(first, end, colour);
+    markChanged(x1, y, x2, y);
     return true;
 }
 
@@ -72,6 +84,7 @@ bool plot(i64 x, i64 y, std::uint8_t colour) {
     std::uint8_t& p = framebuffer.pixels[y][x];
     if (p == colour) return false;
     p = colour;
+    markChanged(x, y, x, y);
     return true;
 }
 
@@ -95,7 +108,14 @@ i64 originY() { return drawing.viewport.y1; }
 void resetGraphicsState() {
     std::memset(framebuffer.pixels, 0, sizeof framebuffer.pixels);
     ++framebuffer.generation;
+    framebuffer.changed = WholeScreen;
     drawing = DrawingState{15, {SolidFill, 15}, 1, {0, 0, ScreenWidth - 1, ScreenHeight - 1, true}, 0};
+}
+
+ScreenRect takeChangedArea() {
+    ScreenRect c = framebuffer.changed;
+    framebuffer.changed = NothingChanged;
+    return c;
 }
 
 int startGraphics() {
@@ -111,6 +131,7 @@ void stopGraphics() {
 void setBackgroundColour(int colour) {
     if (!isColour(colour) || colour == drawing.backgroundColour) return;
     drawing.backgroundColour = static_cast<std::uint8_t>(colour);
+    framebuffer.changed = WholeScreen; // pixel value 0 shows it everywhere
     ++framebuffer.generation;
 }
 
@@ -211,6 +232,7 @@ void drawText(int x, int y, std::string_view text) {
                 const i64 px = left + col;
                 if ((rows[row] & (0x80u >> col)) && px >= r.x1 && px <= r.x2 && line[px] != colour) {
                     line[px] = colour;
+                    markChanged(px, py, px, py);
                     written = true;
                 }
             }

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <csignal>
@@ -26,7 +27,8 @@ namespace {
 
 constexpr int IdleWaitMs = 100;       // bounds an idle poll's wait, so a signal is seen
 constexpr double QuietEndMs = 6;      // the end of a delay takes no events
-constexpr double SpinMs = 2;          // and its last moment is spun, not slept
+constexpr double SpinMs = 0.25;       // and its last moment is spun, not slept
+constexpr unsigned long TimerSlackNs = 1000; // so the sleep before the spin wakes on time
 constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 
 volatile std::sig_atomic_t signalStop = 0;
@@ -45,6 +47,8 @@ struct WindowState {
 
     // Presenting.
     std::uint64_t shownGeneration = 0;
+    SDL_Surface* paintedSurface = nullptr; // the window surface as last painted whole
+    int paintedWidth = 0, paintedHeight = 0;
     bool redrawRequested = true; // expose, resize, restore, render reset
     std::uint64_t lastPresent = 0; // performance counter
     std::uint64_t presentInterval = 0;
@@ -54,6 +58,7 @@ struct WindowState {
     bool delayedSinceLastPoll = false;
 
     struct sigaction oldInt{}, oldTerm{};
+    int oldTimerSlack = -1;
 };
 
 WindowState win;
@@ -81,96 +86,130 @@ Rgb paletteColour(std::uint8_t pixel) {
             static_cast<std::uint8_t>(rgb)};
 }
 
-// One framebuffer row widened scale times into row; Scale 0 means "scale" at run time.
+// Where the picture stands in a target: its scale and the top-left corner.
+struct Placement {
+    int scale, ox, oy;
+};
+
+Placement placementIn(const SDL_Surface* target) {
+    int scale = std::max(1, std::min(target->w / ScreenWidth, target->h / ScreenHeight));
+    return {scale, std::max(0, (target->w - ScreenWidth * scale) / 2),
+            std::max(0, (target->h - ScreenHeight * scale) / 2)};
+}
+
+// Columns x1..x2 of one framebuffer row widened scale times into row (which starts at
+// column x1); Scale 0 means "scale" at run time. width: target pixels to write.
 template <typename Pixel, int Scale>
-void widenRow(Pixel* row, const std::uint8_t* src, const Pixel mapped[16], int scale, int width) {
+void widenRow(Pixel* row, const std::uint8_t* src, const Pixel mapped[16], int scale, int x1,
+              int x2, int width) {
     const int s = Scale ? Scale : scale;
-    if (width == ScreenWidth * s) {
-        for (int sx = 0; sx < ScreenWidth; ++sx) {
+    if (width == (x2 - x1 + 1) * s) {
+        for (int sx = x1; sx <= x2; ++sx) {
             Pixel p = mapped[src[sx] & 15];
-            for (int k = 0; k < s; ++k) row[sx * s + k] = p;
+            for (int k = 0; k < s; ++k) *row++ = p;
         }
         return;
     }
-    for (int x = 0; x < width; ++x) row[x] = mapped[src[x / s] & 15];
+    for (int x = 0; x < width; ++x) row[x] = mapped[src[x1 + x / s] & 15];
 }
 
 template <typename Pixel>
-void scaleRows(SDL_Surface* target, const std::uint32_t mapped32[16], int scale, int ox, int oy) {
+void scaleRows(SDL_Surface* target, const std::uint32_t mapped32[16], Placement at,
+               const ScreenRect& area) {
     Pixel mapped[16];
     for (int i = 0; i < 16; ++i) mapped[i] = static_cast<Pixel>(mapped32[i]);
+    const int scale = at.scale;
     auto* base = static_cast<std::uint8_t*>(target->pixels);
-    int width = std::min(ScreenWidth * scale, target->w - ox);
-    for (int y = 0; y < ScreenHeight; ++y) {
-        int ty = oy + y * scale;
+    const int left = at.ox + area.x1 * scale;
+    const int width = std::min((area.x2 - area.x1 + 1) * scale, target->w - left);
+    if (width <= 0) return;
+    for (int y = area.y1; y <= area.y2; ++y) {
+        int ty = at.oy + y * scale;
         if (ty >= target->h) break;
-        auto* row = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch) + ox;
+        auto* row = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch) + left;
         const std::uint8_t* src = framebuffer.pixels[y];
         switch (scale) {
-        case 1: widenRow<Pixel, 1>(row, src, mapped, scale, width); break;
-        case 2: widenRow<Pixel, 2>(row, src, mapped, scale, width); break;
-        case 3: widenRow<Pixel, 3>(row, src, mapped, scale, width); break;
-        default: widenRow<Pixel, 0>(row, src, mapped, scale, width); break;
+        case 1: widenRow<Pixel, 1>(row, src, mapped, scale, area.x1, area.x2, width); break;
+        case 2: widenRow<Pixel, 2>(row, src, mapped, scale, area.x1, area.x2, width); break;
+        case 3: widenRow<Pixel, 3>(row, src, mapped, scale, area.x1, area.x2, width); break;
+        default: widenRow<Pixel, 0>(row, src, mapped, scale, area.x1, area.x2, width); break;
         }
         for (int k = 1; k < scale && ty + k < target->h; ++k) {
             std::memcpy(base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch +
-                            static_cast<std::ptrdiff_t>(ox) * static_cast<std::ptrdiff_t>(sizeof(Pixel)),
+                            static_cast<std::ptrdiff_t>(left) * static_cast<std::ptrdiff_t>(sizeof(Pixel)),
                         row, static_cast<std::size_t>(width) * sizeof(Pixel));
         }
     }
 }
 
 // Three-byte pixels, one byte at a time in memory order.
-void scaleRows24(SDL_Surface* target, const std::uint32_t mapped[16], int scale, int ox, int oy) {
+void scaleRows24(SDL_Surface* target, const std::uint32_t mapped[16], Placement at,
+                 const ScreenRect& area) {
+    const int scale = at.scale;
     auto* base = static_cast<std::uint8_t*>(target->pixels);
-    int width = std::min(ScreenWidth * scale, target->w - ox);
+    const int left = at.ox + area.x1 * scale;
+    const int width = std::min((area.x2 - area.x1 + 1) * scale, target->w - left);
     std::uint8_t bytes[16][3];
     for (int i = 0; i < 16; ++i) std::memcpy(bytes[i], &mapped[i], 3); // little-endian layout
-    for (int y = 0; y < ScreenHeight; ++y) {
-        int ty = oy + y * scale;
+    for (int y = area.y1; y <= area.y2; ++y) {
+        int ty = at.oy + y * scale;
         if (ty >= target->h) break;
         for (int k = 0; k < scale && ty + k < target->h; ++k) {
-            std::uint8_t* row = base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch + ox * 3;
-            for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, bytes[framebuffer.pixels[y][x / scale] & 15], 3);
+            std::uint8_t* row = base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch + left * 3;
+            for (int x = 0; x < width; ++x)
+                std::memcpy(row + x * 3, bytes[framebuffer.pixels[y][area.x1 + x / scale] & 15], 3);
         }
     }
+}
+
+// Paints the area of the framebuffer (screen coordinates, inclusive) into target.
+void paintArea(SDL_Surface* target, Placement at, const ScreenRect& area) {
+    std::uint32_t mapped[16];
+    for (int i = 0; i < 16; ++i) {
+        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
+        mapped[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+    }
+    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    switch (target->format->BytesPerPixel) {
+    case 4: scaleRows<std::uint32_t>(target, mapped, at, area); break;
+    case 2: scaleRows<std::uint16_t>(target, mapped, at, area); break;
+    case 1: scaleRows<std::uint8_t>(target, mapped, at, area); break;
+    case 3: scaleRows24(target, mapped, at, area); break;
+    default: break;
+    }
+    if (locked) SDL_UnlockSurface(target);
 }
 
 } // namespace
 
 int paintFramebuffer(SDL_Surface* target) {
     if (!target || target->w <= 0 || target->h <= 0) return 1;
-    int scale = std::max(1, std::min(target->w / ScreenWidth, target->h / ScreenHeight));
-    int ox = std::max(0, (target->w - ScreenWidth * scale) / 2);
-    int oy = std::max(0, (target->h - ScreenHeight * scale) / 2);
-
-    std::uint32_t mapped[16];
-    for (int i = 0; i < 16; ++i) {
-        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
-        mapped[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
-    }
+    const Placement at = placementIn(target);
     std::uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-    int pw = ScreenWidth * scale, ph = ScreenHeight * scale;
+    int pw = ScreenWidth * at.scale, ph = ScreenHeight * at.scale;
     SDL_Rect borders[] = {
-        {0, 0, target->w, oy},
-        {0, oy + ph, target->w, target->h - oy - ph},
-        {0, oy, ox, ph},
-        {ox + pw, oy, target->w - ox - pw, ph},
+        {0, 0, target->w, at.oy},
+        {0, at.oy + ph, target->w, target->h - at.oy - ph},
+        {0, at.oy, at.ox, ph},
+        {at.ox + pw, at.oy, target->w - at.ox - pw, ph},
     };
     for (SDL_Rect& r : borders) {
         if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
     }
+    paintArea(target, at, {0, 0, ScreenWidth - 1, ScreenHeight - 1});
+    return at.scale;
+}
 
-    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    switch (target->format->BytesPerPixel) {
-    case 4: scaleRows<std::uint32_t>(target, mapped, scale, ox, oy); break;
-    case 2: scaleRows<std::uint16_t>(target, mapped, scale, ox, oy); break;
-    case 1: scaleRows<std::uint8_t>(target, mapped, scale, ox, oy); break;
-    case 3: scaleRows24(target, mapped, scale, ox, oy); break;
-    default: break;
-    }
-    if (locked) SDL_UnlockSurface(target);
-    return scale;
+ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area) {
+    if (!target || target->w <= 0 || target->h <= 0 || area.x1 > area.x2 || area.y1 > area.y2)
+        return {0, 0, -1, -1};
+    const ScreenRect a{std::max(area.x1, 0), std::max(area.y1, 0),
+                       std::min(area.x2, ScreenWidth - 1), std::min(area.y2, ScreenHeight - 1)};
+    const Placement at = placementIn(target);
+    paintArea(target, at, a);
+    return {at.ox + a.x1 * at.scale, at.oy + a.y1 * at.scale,
+            std::min(at.ox + (a.x2 + 1) * at.scale, target->w) - 1,
+            std::min(at.oy + (a.y2 + 1) * at.scale, target->h) - 1};
 }
 
 namespace {
@@ -214,13 +253,29 @@ void presentWithRenderer() {
     SDL_RenderPresent(win.renderer);
 }
 
+// Only what changed since the last present is painted and sent, unless the window needs
+// the whole picture again (expose, resize, a new surface).
 void present() {
     std::uint64_t generation = framebuffer.generation;
+    ScreenRect changed = takeChangedArea();
     if (win.options.path == SdlPresentPath::Renderer) {
         presentWithRenderer();
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
-        paintFramebuffer(surface);
-        SDL_UpdateWindowSurface(win.window);
+        bool whole = win.redrawRequested || surface != win.paintedSurface ||
+                     surface->w != win.paintedWidth || surface->h != win.paintedHeight;
+        if (whole) {
+            paintFramebuffer(surface);
+            SDL_UpdateWindowSurface(win.window);
+            win.paintedSurface = surface;
+            win.paintedWidth = surface->w;
+            win.paintedHeight = surface->h;
+        } else {
+            ScreenRect r = paintFramebufferArea(surface, changed);
+            if (r.x1 <= r.x2 && r.y1 <= r.y2) {
+                SDL_Rect rect{r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+                SDL_UpdateWindowSurfaceRects(win.window, &rect, 1);
+            }
+        }
     }
     win.shownGeneration = generation;
     win.redrawRequested = false;
@@ -456,6 +511,9 @@ int SdlBackend::start() {
         return -2;
     }
 
+    // A short spin needs a sleep that ends when asked, not up to the default 50 us later.
+    win.oldTimerSlack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    prctl(PR_SET_TIMERSLACK, TimerSlackNs, 0, 0, 0);
     win.ticksPerSecond = SDL_GetPerformanceFrequency();
     SDL_DisplayMode mode{};
     int refresh = 60;
@@ -472,6 +530,7 @@ int SdlBackend::start() {
 
 void SdlBackend::stop() {
     if (!win.started) return;
+    if (win.oldTimerSlack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(win.oldTimerSlack), 0, 0, 0);
     closeWindow();
     restoreSignalHandlers();
     win.started = false;

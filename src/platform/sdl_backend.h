@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "backend.h"
+#include "framebuffer.h"
 
 struct SDL_Surface;
 
@@ -51,5 +52,10 @@ void setSdlPresentObserver(SdlPresentObserver observer);
 // 1), centred, the rest black; pixel value 0 shows the background colour. Returns the
 // scale. Used by the software path for every present.
 int paintFramebuffer(SDL_Surface* target);
+
+// Paints only the given framebuffer area (screen coordinates, inclusive) into target, placed
+// as paintFramebuffer places the picture. Returns the target rectangle painted (inclusive;
+// empty when x1 > x2). Used by the software path when only part of the picture changed.
+ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area);
 
 } // namespace tempora

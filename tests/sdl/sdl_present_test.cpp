@@ -122,5 +122,49 @@ TEST(SdlPresent, PixelValueZeroShowsTheBackgroundColour) {
     SDL_FreeSurface(s);
 }
 
+// A present after a small change paints only its area: the window then shows the same
+// picture as a whole repaint, whatever the scale, offset and pixel format.
+TEST(SdlPresent, PaintingTheChangedAreaGivesTheWholePicture) {
+    struct Case {
+        int w, h;
+        Uint32 format;
+        int scale, ox, oy;
+    } cases[] = {
+        {640, 480, SDL_PIXELFORMAT_RGB888, 1, 0, 0},
+        {1400, 1000, SDL_PIXELFORMAT_RGB888, 2, 60, 20},
+        {1920, 1440, SDL_PIXELFORMAT_RGB565, 3, 0, 0},
+        {1300, 980, SDL_PIXELFORMAT_RGB24, 2, 10, 10},
+        {600, 400, SDL_PIXELFORMAT_RGB888, 1, 0, 0}, // the area runs past the window
+    };
+    const ScreenRect areas[] = {{200, 101, 210, 111}, {0, 0, 0, 0}, {630, 470, 639, 479},
+                                {0, 200, 639, 200}};
+    for (const Case& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 0, c.format);
+        ASSERT_NE(s, nullptr);
+        drawTestPicture(1);
+        paintFramebuffer(s);
+        for (const ScreenRect& a : areas) {
+            for (int y = a.y1; y <= a.y2; ++y)
+                for (int x = a.x1; x <= a.x2; ++x)
+                    framebuffer.pixels[y][x] = static_cast<std::uint8_t>((framebuffer.pixels[y][x] + 5) % 16);
+            ScreenRect painted = paintFramebufferArea(s, a);
+            bool visible = c.ox + a.x1 * c.scale < c.w && c.oy + a.y1 * c.scale < c.h;
+            if (visible) {
+                EXPECT_EQ(painted.x1, c.ox + a.x1 * c.scale) << c.w;
+                EXPECT_EQ(painted.y1, c.oy + a.y1 * c.scale) << c.w;
+                EXPECT_EQ(painted.x2, std::min(c.ox + (a.x2 + 1) * c.scale, c.w) - 1) << c.w;
+                EXPECT_EQ(painted.y2, std::min(c.oy + (a.y2 + 1) * c.scale, c.h) - 1) << c.w;
+            } else {
+                EXPECT_TRUE(painted.x1 > painted.x2 || painted.y1 > painted.y2) << c.w;
+            }
+            std::string report;
+            EXPECT_EQ(countDifferences(s, c.scale, c.ox, c.oy, report), 0)
+                << c.w << "x" << c.h << " " << SDL_GetPixelFormatName(c.format) << ", area "
+                << a.x1 << "," << a.y1 << ":" << report;
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
 } // namespace
 } // namespace tempora::test
