@@ -73,7 +73,9 @@ bool fillSpan(i64 x1, i64 x2, i64 y, std::uint8_t colour, const ClipRect& r) {
     if (x1 > x2) return false;
     std::uint8_t* first = &framebuffer.pixels[y][x1];
     std::uint8_t* end = first + (x2 - x1 + 1);
-    if (std::all_of(first, end, [colour](std::uint8_t p) { return p == colour; })) return false;
+    // All bytes equal the first when the span equals itself moved by one.
+    const std::size_t n = static_cast<std::size_t>(end - first);
+    if (*first == colour && std::memcmp(first, first + 1, n - 1) == 0) return false;
     std::fill(first, end, colour);
     markChanged(x1, y, x2, y);
     return true;
