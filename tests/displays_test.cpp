@@ -10,6 +10,7 @@
 
 #include "run_scripts.h"
 #include "script_driver.h"
+#include "support/expected_help_pages.h"
 #include "support/panel_text.h"
 #include "support/scenario.h"
 #include "support/screen_reader.h"
@@ -237,18 +238,7 @@ TEST(Displays, OnlyEscClosesThem) {
 // by themselves, while a help page does not depend on the counts.
 TEST(Displays, ZeroCountShowsTheMessageAndClosesAlone) {
     const std::vector<Line> message = {{50, 130, "Numar de cicluri sau de cuante pe ciclu nul !"}};
-    const std::vector<Line> helpPage = {
-        {50, 30, "Modurile de lucru posibile sint :"},
-        {120, 70, "Automat - procesele sint puse in executie"},
-        {120, 90, "conform planificarii fara interventia "},
-        {120, 110, "operatorului , la executia comenzii Run."},
-        {120, 140, "Manual - procesele sint puse in executie"},
-        {120, 160, "conform planificarii prin interventia "},
-        {120, 180, "operatorului , la apasarea tastei Space."},
-        {120, 210, "Apasarea tastei Space simuleaza aparitia"},
-        {120, 230, "unei intreruperi a carei servire trateaza"},
-        {120, 250, "o singura cuanta de timp. "},
-    };
+    const std::vector<Line>& helpPage = expectedHelpPages()[0].lines;
     const struct {
         const char* name;
         bool zeroCycles; // else the quanta per cycle

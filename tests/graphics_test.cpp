@@ -248,6 +248,19 @@ struct LineCase {
     std::vector<std::string> picture;
 };
 
+// Each line drawn alone on a clear screen paints its picture and nothing else.
+template <std::size_t N> void expectLines(const LineCase (&cases)[N]) {
+    for (const LineCase& c : cases) {
+        resetGraphicsState();
+        setLineWidth(c.width);
+        drawLine(c.x1 + 20, c.y1 + 20, c.x2 + 20, c.y2 + 20);
+        const int w = static_cast<int>(c.picture[0].size()), h = static_cast<int>(c.picture.size());
+        const std::string expected = joined(c.picture);
+        EXPECT_EQ(art(c.left + 20, c.top + 20, c.left + 19 + w, c.top + 19 + h, White), expected) << c.name;
+        EXPECT_EQ(countColour(White), countHashes(expected)) << c.name << ": pixels outside the picture";
+    }
+}
+
 TEST_F(Graphics, LinesPaintBresenhamPixelsWithBothEndPoints) {
     const LineCase cases[] = {
         {"a point", 1, 3, 3, 3, 3, 3, 3, {"#"}},
@@ -263,15 +276,7 @@ TEST_F(Graphics, LinesPaintBresenhamPixelsWithBothEndPoints) {
         {"a tie, forwards", 1, 0, 0, 4, 1, 0, 0, {"##...", "..###"}},
         {"the same tie, backwards", 1, 4, 1, 0, 0, 0, 0, {"###..", "...##"}},
     };
-    for (const LineCase& c : cases) {
-        resetGraphicsState();
-        setLineWidth(c.width);
-        drawLine(c.x1 + 20, c.y1 + 20, c.x2 + 20, c.y2 + 20);
-        const int w = static_cast<int>(c.picture[0].size()), h = static_cast<int>(c.picture.size());
-        const std::string expected = joined(c.picture);
-        EXPECT_EQ(art(c.left + 20, c.top + 20, c.left + 19 + w, c.top + 19 + h, White), expected) << c.name;
-        EXPECT_EQ(countColour(White), countHashes(expected)) << c.name << ": pixels outside the picture";
-    }
+    expectLines(cases);
 }
 
 TEST_F(Graphics, WideLinesAreThreeParallelLines) {
@@ -285,15 +290,7 @@ TEST_F(Graphics, WideLinesAreThreeParallelLines) {
          {"......#", "....###", "..#####", "######.", "####...", "##....."}},
         {"steep: offset in x", 3, 0, 0, 1, 3, -1, 0, {"###.", "###.", ".###", ".###"}},
     };
-    for (const LineCase& c : cases) {
-        resetGraphicsState();
-        setLineWidth(c.width);
-        drawLine(c.x1 + 20, c.y1 + 20, c.x2 + 20, c.y2 + 20);
-        const int w = static_cast<int>(c.picture[0].size()), h = static_cast<int>(c.picture.size());
-        const std::string expected = joined(c.picture);
-        EXPECT_EQ(art(c.left + 20, c.top + 20, c.left + 19 + w, c.top + 19 + h, White), expected) << c.name;
-        EXPECT_EQ(countColour(White), countHashes(expected)) << c.name << ": pixels outside the picture";
-    }
+    expectLines(cases);
 }
 
 TEST_F(Graphics, OnlyWidthsOneAndThreeAreTaken) {
