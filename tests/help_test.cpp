@@ -17,8 +17,6 @@ namespace {
 constexpr int Panel = 4, White = 15, Blue = 0;
 constexpr int PanelLeft = 50, PanelTop = 100; // panel coordinates start here on screen
 
-using Line = PanelLine;
-
 const std::vector<HelpPage>& Pages = expectedHelpPages();
 
 std::string downs(int n) {
