@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"

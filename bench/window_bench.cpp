@@ -31,10 +31,10 @@
 
 #include <SDL.h>
 
-#include "app/shell.h"
+#include "app/program.h"
+#include "bench_backend.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
 
 using namespace tempora;
 
@@ -57,12 +57,14 @@ long statusField(const char* name) {
     return -1;
 }
 
-SdlOptions parseOptions(int argc, char** argv, int first) {
-    SdlOptions o;
+BenchOptions parseOptions(int argc, char** argv, int first,
+                          std::function<void(std::uint64_t)> presented = nullptr) {
+    BenchOptions o;
     for (int i = first; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--renderer") == 0) o.path = SdlPresentPath::Renderer;
+        if (std::strcmp(argv[i], "--renderer") == 0) o.renderer = true;
         if (std::strcmp(argv[i], "--no-wait") == 0) o.pollWaits = false;
     }
+    o.presented = std::move(presented);
     return o;
 }
 
@@ -106,8 +108,7 @@ int runStartup(int argc, char** argv) {
     const char* t0 = std::getenv("WINDOW_BENCH_T0_NS");
     startup.t0 = t0 ? std::atoll(t0) : monotonicNs();
     std::signal(SIGALRM, onAlarm);
-    setSdlPresentObserver(onFirstPresent);
-    SdlBackend backend(parseOptions(argc, argv, 2));
+    BenchBackend backend(parseOptions(argc, argv, 2, onFirstPresent));
     runProgram(backend);
     startup.threads = std::max(startup.threads, statusField("Threads"));
     std::printf("first_present_ms %.1f threads %ld vmhwm_kb %ld\n", startup.firstPresentMs,
@@ -159,7 +160,7 @@ int runDelay(int argc, char** argv) {
 // ---- run and shot -----------------------------------------------------------------------
 
 int runPlain(int argc, char** argv) {
-    SdlBackend backend(parseOptions(argc, argv, 2));
+    BenchBackend backend(parseOptions(argc, argv, 2));
     return runProgram(backend);
 }
 
@@ -189,8 +190,7 @@ void writeShot(std::uint64_t generation) {
 int runShot(int argc, char** argv) {
     if (argc < 3) return 2;
     shotPath = argv[2];
-    setSdlPresentObserver(writeShot);
-    SdlBackend backend(parseOptions(argc, argv, 3));
+    BenchBackend backend(parseOptions(argc, argv, 3, writeShot));
     return runProgram(backend);
 }
 
@@ -244,8 +244,7 @@ void recordFrame(std::uint64_t) {
 
 int runFrames(int argc, char** argv) {
     frames.reserve(1 << 16);
-    setSdlPresentObserver(recordFrame);
-    SdlBackend backend(parseOptions(argc, argv, 2));
+    BenchBackend backend(parseOptions(argc, argv, 2, recordFrame));
     runProgram(backend);
     std::printf("refresh_hz %d\n", refreshHz);
     for (const FrameRecord& f : frames)

@@ -1,5 +1,5 @@
-// The virtual clock and the script words, driven the way the program drives the backend:
-// through pollKey and delayMs.
+// The virtual clock and the steps of the script words, driven the way the program drives
+// the backend: through pollKey and delayMs.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +7,7 @@
 #include "platform/headless_backend.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "script_language.h"
 
 namespace tempora::test {
 namespace {
@@ -19,13 +20,12 @@ struct Taken {
 class HeadlessClock : public ::testing::Test {
 protected:
     void load(const char* script) {
-        std::vector<ScriptWord> words;
         std::string error;
         ASSERT_TRUE(parseScript(script, words, error)) << error;
         clearKeyQueue();
         backend = std::make_unique<HeadlessBackend>(
-            std::move(words), 0,
-            [this](const ScriptWord& w, std::uint64_t t) { taken.push_back({w.name, t}); });
+            headlessSteps(words), 0,
+            [this](std::size_t step, std::uint64_t t) { taken.push_back({words[step].name, t}); });
         setBackend(backend.get());
     }
     void TearDown() override { setBackend(nullptr); }
@@ -40,6 +40,13 @@ protected:
         }
     }
 
+    // The word of the first step not carried out, or nullptr.
+    const ScriptWord* firstPendingWord() const {
+        std::size_t step = backend->firstPendingStep();
+        return step < words.size() ? &words[step] : nullptr;
+    }
+
+    std::vector<ScriptWord> words;
     std::unique_ptr<HeadlessBackend> backend;
     std::vector<Taken> taken;
 };
@@ -84,7 +91,7 @@ TEST_F(HeadlessClock, ShotInTheMiddleOfADelay) {
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].timeMs, 450u);
     EXPECT_EQ(taken[1].name, "mid.json");
-    EXPECT_TRUE(backend->allWordsDone());
+    EXPECT_TRUE(backend->allStepsDone());
     EXPECT_THROW(pollKey(keyEvent), ProgramStop);
 }
 
@@ -104,10 +111,10 @@ TEST_F(HeadlessClock, FinalWaitIsCarriedOutBeforeTheStop) {
 TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
     load("a\nwait 100\nshot late.png");
     pollKey(keyEvent);
-    EXPECT_FALSE(backend->allWordsDone());
-    ASSERT_NE(backend->firstPendingWord(), nullptr);
-    EXPECT_EQ(backend->firstPendingWord()->line, 2);
-    EXPECT_EQ(backend->firstPendingWord()->text, "wait 100");
+    EXPECT_FALSE(backend->allStepsDone());
+    ASSERT_NE(firstPendingWord(), nullptr);
+    EXPECT_EQ(firstPendingWord()->line, 2);
+    EXPECT_EQ(firstPendingWord()->text, "wait 100");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless_backend.h"
+#include "script_language.h"
 #include "support/scenario.h"
 
 namespace tempora::test {

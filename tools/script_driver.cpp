@@ -7,26 +7,24 @@
 #include <sstream>
 #include <vector>
 
-#include "app/shell.h"
+#include "app/program.h"
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
-#include "platform/key_queue.h"
-#include "platform/png_writer.h"
-#include "run/run.h"
+#include "png_writer.h"
+#include "script_language.h"
 #include "state_json.h"
 
 namespace tempora {
 
 namespace {
 
-// The run in progress, for the quantum observer (a plain function).
+// What the quantum hook needs of the run in progress.
 struct ActiveRun {
-    HeadlessBackend* backend = nullptr;
-    const ScriptHooks* hooks = nullptr;
-    std::FILE* trace = nullptr;
+    HeadlessBackend* backend;
+    const ScriptHooks* hooks;
+    std::FILE* trace;
 };
-ActiveRun activeRun;
 
 std::string csvField(const std::string& s) {
     if (s.find_first_of(",\"\n") == std::string::npos) return s;
@@ -38,15 +36,15 @@ std::string csvField(const std::string& s) {
     return out + "\"";
 }
 
-void observeQuantum() {
-    if (!activeRun.backend) return;
-    std::uint64_t t = activeRun.backend->now();
-    if (activeRun.trace) {
-        std::fprintf(activeRun.trace, "%llu,%d,%d,%d,%d,%s\n", static_cast<unsigned long long>(t),
+void quantumDone(void* context) {
+    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
+    std::uint64_t t = run.backend->now();
+    if (run.trace) {
+        std::fprintf(run.trace, "%llu,%d,%d,%d,%d,%s\n", static_cast<unsigned long long>(t),
                      model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
                      processNumber(model.runningProcess), csvField(model.timelineLabel).c_str());
     }
-    if (activeRun.hooks->onQuantum) activeRun.hooks->onQuantum(t);
+    if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -77,7 +75,8 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     }
 
     std::string snapshotError;
-    auto snapshot = [&](const ScriptWord& word, std::uint64_t timeMs) {
+    auto snapshot = [&](std::size_t step, std::uint64_t timeMs) {
+        const ScriptWord& word = words[step];
         bool shot = word.kind == ScriptWord::Kind::Shot;
         if (options.writeFiles && snapshotError.empty()) {
             std::string path = joinPath(options.outDir, word.name);
@@ -93,13 +92,12 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
         if (hook) hook(word.name, timeMs);
     };
 
-    clearKeyQueue();
-    HeadlessBackend backend(std::move(words), options.graphicsError, snapshot);
-    activeRun = ActiveRun{&backend, &hooks, trace};
-    setQuantumObserver(observeQuantum);
-    runProgram(backend);
-    setQuantumObserver(nullptr);
-    activeRun = ActiveRun{};
+    HeadlessBackend backend(headlessSteps(words), options.graphicsError, snapshot);
+    ActiveRun run{&backend, &hooks, trace};
+    ProgramHooks programHooks;
+    programHooks.context = &run;
+    programHooks.quantumDone = quantumDone;
+    runProgram(backend, programHooks);
     setBackend(nullptr);
     if (trace) std::fclose(trace);
 
@@ -108,8 +106,9 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     if (!snapshotError.empty()) {
         result.status = 2;
         result.message = snapshotError;
-    } else if (!backend.allWordsDone()) {
-        const ScriptWord* w = backend.firstPendingWord();
+    } else if (!backend.allStepsDone()) {
+        const std::size_t pending = backend.firstPendingStep();
+        const ScriptWord* w = pending < words.size() ? &words[pending] : nullptr;
         result.status = 1;
         result.message = "the program ended before line " + std::to_string(w ? w->line : 0) +
                          ", word '" + (w ? w->text : std::string()) + "'";

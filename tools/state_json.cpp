@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 

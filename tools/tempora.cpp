@@ -1,5 +1,5 @@
 // The program in an SDL2 window.
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/sdl_backend.h"
 
 int main() {

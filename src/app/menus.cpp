@@ -4,11 +4,12 @@
 //   drawMenuTitles, drawKeyLegend, drawEscHint       the two bars
 //   drawMenuRow, drawMenuRows                        the rows of an open pull-down
 //   runPullDown                                      open, key loop, close
-//   resetMenuState                                   after ESC and after every command
 #include <string_view>
 
-#include "app/shell.h"
+#include "app/menus.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
@@ -18,13 +19,6 @@ constexpr std::int16_t BarColour = 7;  // menu bar and status line
 constexpr std::int16_t KeyColour = 4;  // title initials and key names
 constexpr int TitleY = 5;
 constexpr int StatusY = 470;
-
-constexpr std::uint8_t ScanUp = 0x48;
-constexpr std::uint8_t ScanDown = 0x50;
-constexpr std::uint8_t ScanLeft = 0x4B;
-constexpr std::uint8_t ScanRight = 0x4D;
-constexpr std::uint8_t CharEnter = 13;
-constexpr std::uint8_t CharEsc = 27;
 
 struct MenuRowEntry {
     const char* text;
@@ -185,16 +179,16 @@ void runPullDown(std::int16_t k) {
     for (;;) {
         pollKey(keyEvent);
         switch (keyEvent.scanCode) {
-        case ScanDown:
+        case scan::Down:
             selected = static_cast<std::int16_t>((selected + 1) % n);
             colourRows(k);
             break;
-        case ScanUp:
+        case scan::Up:
             selected = static_cast<std::int16_t>(selected >= 1 ? selected - 1 : n - 1);
             colourRows(k);
             break;
-        case ScanLeft:
-        case ScanRight:
+        case scan::Left:
+        case scan::Right:
             shell.carryKeyFlag = 1;
             shell.leavePullDown = true;
             shell.menuKey = keyEvent.scanCode;
@@ -202,10 +196,10 @@ void runPullDown(std::int16_t k) {
         default:
             break;
         }
-        if (keyEvent.charCode == CharEnter) shell.executePending = true;
-        if (keyEvent.charCode == CharEsc || shell.executePending || shell.leavePullDown) break;
+        if (keyEvent.charCode == charcode::Enter) shell.executePending = true;
+        if (keyEvent.charCode == charcode::Esc || shell.executePending || shell.leavePullDown) break;
     }
-    if (keyEvent.charCode == CharEsc) resetMenuState();
+    if (keyEvent.charCode == charcode::Esc) resetMenuState();
 
     eraseViewport();
     selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
@@ -213,13 +207,6 @@ void runPullDown(std::int16_t k) {
     fillBar(m.highlightX1, 0, m.highlightX2, 15);
     drawMenuTitles(static_cast<std::int16_t>(k + 1));
     setDrawColour(colours.frameColour);
-}
-
-void resetMenuState() {
-    shell.menuOpen = false;
-    shell.legendPending = true;
-    shell.escHintPending = true;
-    keyEvent.charCode = 0;
 }
 
 } // namespace tempora

@@ -1,15 +1,16 @@
 // Start-up, the main loop and shutdown.
-#include "app/shell.h"
+#include "app/program.h"
+
+#include "app/menus.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
 #include "platform/backend.h"
+#include "platform/key_codes.h"
+#include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
-
-ColourSettings colours{};
-ShellState shell{};
-MenuState menu{};
 
 namespace {
 
@@ -24,9 +25,6 @@ constexpr ColourSettings startColours = {
     0,  // timelineTextColour
 };
 
-constexpr std::uint8_t ScanLeft = 0x4B;
-constexpr std::uint8_t ScanRight = 0x4D;
-
 // The keys that open a menu directly, in the order they are tested; letters are looked
 // for in the character code, function keys in the scan code.
 struct MenuHotKey {
@@ -36,23 +34,24 @@ struct MenuHotKey {
 };
 
 constexpr MenuHotKey menuHotKeys[] = {
-    {true, 'c', 0},    {true, 'C', 0},    {false, 0x3B, 4}, {false, 0x3C, 0},
-    {false, 0x3D, 1},  {false, 0x3E, 2},  {false, 0x3F, 3}, {true, 's', 1},
-    {true, 'S', 1},    {true, 'p', 2},    {true, 'P', 2},   {true, 'm', 3},
-    {true, 'M', 3},    {true, 'h', 4},    {true, 'H', 4},
+    {true, 'c', 0},       {true, 'C', 0},       {false, scan::F1, 4}, {false, scan::F2, 0},
+    {false, scan::F3, 1}, {false, scan::F4, 2}, {false, scan::F5, 3}, {true, 's', 1},
+    {true, 'S', 1},       {true, 'p', 2},       {true, 'P', 2},       {true, 'm', 3},
+    {true, 'M', 3},       {true, 'h', 4},       {true, 'H', 4},
 };
 
 // Left and Right move from the menu of the previous pass (-1 when none was open).
 std::int16_t menuForKey(std::int16_t menuKey, std::uint8_t character, std::int16_t previous) {
-    if (menuKey == ScanLeft) return previous >= 1 ? static_cast<std::int16_t>(previous - 1) : 4;
-    if (menuKey == ScanRight) return static_cast<std::int16_t>((previous + 1) % MenuCount);
+    if (menuKey == scan::Left) return previous >= 1 ? static_cast<std::int16_t>(previous - 1) : 4;
+    if (menuKey == scan::Right) return static_cast<std::int16_t>((previous + 1) % MenuCount);
     for (const MenuHotKey& h : menuHotKeys) {
         if (h.onCharacter ? character == h.code : menuKey == h.code) return h.menu;
     }
     return -1;
 }
 
-// What a fresh process holds before start-up, so that runProgram can be run again.
+// What a fresh process holds before start-up, so that runProgram can be run again: every
+// global owner, the keys typed for an earlier run included.
 void resetGlobals() {
     model = SchedulerModel{};
     shell = ShellState{};
@@ -60,6 +59,7 @@ void resetGlobals() {
     colours = ColourSettings{};
     dialog = DialogState{};
     keyEvent = KeyEvent{};
+    clearKeyQueue();
 }
 
 void setStartDefaults() {
@@ -85,10 +85,10 @@ void drawMainScreen() {
     setDrawColour(colours.frameColour);
 }
 
-void mainLoopPass() {
+void mainLoopPass(const ProgramHooks& hooks) {
     rebuildAsyncLists();
 
-    notifyMainLoopPoll();
+    if (hooks.beforeMainLoopPoll) hooks.beforeMainLoopPoll(hooks.context);
     pollKey(keyEvent);
     shell.lastRunKey = keyEvent.charCode;
     if (shell.carryKeyFlag == 0) shell.menuKey = keyEvent.scanCode;
@@ -102,13 +102,13 @@ void mainLoopPass() {
     shell.legendPending = false;
 
     if (menu.activeMenu >= 0 && menu.activeMenu < MenuCount) runPullDown(menu.activeMenu);
-    if (shell.executePending) executeCommand(menu.menuSelection[menu.activeMenu]);
+    if (shell.executePending) executeCommand(menu.menuSelection[menu.activeMenu], hooks);
     shell.executePending = false;
 }
 
 } // namespace
 
-int runProgram(Backend& backend) {
+int runProgram(Backend& backend, const ProgramHooks& hooks) {
     setBackend(&backend);
     resetGlobals();
     bool graphicsStarted = false;
@@ -123,7 +123,7 @@ int runProgram(Backend& backend) {
         setStartDefaults();
         drawMainScreen();
         do {
-            mainLoopPass();
+            mainLoopPass(hooks);
         } while (!shell.exitRequested);
     } catch (const ProgramStop&) {
         // The window was closed, a signal came or the script ended: close up as after Exit.

@@ -1,4 +1,4 @@
-// Dialog panel, digit entry field, command executor and the two table editors.
+// The digit entry field and the two table editors, all on the dialog panel.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,6 @@ struct DialogState {
 
 extern DialogState dialog;
 
-// The overlay window (50,100)-(600,400) of every dialog, editor, display and help page.
-void openDialogPanel();
-void closeDialogPanel();
-
 // One poll and one redraw of the digit field at (fx, fy) accepting lo..hi.
 void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi);
 
@@ -25,9 +21,8 @@ void enterDigit(std::string_view prompt, std::string_view hint, std::int16_t tex
                 std::int16_t fieldX, std::int16_t promptY, std::int16_t hintY, std::int16_t lo,
                 std::int16_t hi);
 
-// Called by the main loop once per Enter in a pull-down, with menuSelection[activeMenu].
-void executeCommand(std::int16_t row);
-
+// Called by the command executor for the rows "Modificari tabele activare" and
+// "Modificari cuante de timp".
 void editActivationTable();
 void editQuantumTable();
 

@@ -2,16 +2,17 @@
 // cycle, one digit field per slot, and never touch a cell outside the 5x5 tables.
 #include <algorithm>
 
-#include "app/shell.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "screen/dialog_panel.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
 namespace {
 
-constexpr std::uint8_t EnterChar = 13, EscChar = 27;
 constexpr std::uint16_t MessageMs = 2000;
 
 struct EditorTexts {
@@ -23,13 +24,12 @@ constexpr EditorTexts activationTexts{"Ciclul curent          Procese activate",
 constexpr EditorTexts quantumTexts{"Ciclul curent    Procese activate     Numar de cuante", 340};
 constexpr std::string_view nextSlotText = "ENTER pentru urmatorul proces";
 constexpr std::string_view nextCycleText = "ESC pentru urmatorul ciclu";
-constexpr std::string_view zeroSizeMessage = "Numar de cicluri sau de cuante pe ciclu nul !";
 constexpr std::string_view emptyCycleMessage = "Exista un ciclu fara procese active !";
 constexpr std::string_view tooFewMessage = "Eroare de initializare ! (-)";
 constexpr std::string_view tooManyMessage = "Eroare de initializare ! (+)";
 
 constexpr int CycleLabelX = 50, ShownProcessX = 170, RowY = 60, Pitch = 20;
-constexpr int ZeroSizeY = 130, EmptyCycleY = 200;
+constexpr int EmptyCycleY = 200;
 constexpr int CorrectionX1 = 50, CorrectionY1 = 250, CorrectionX2 = 280, CorrectionY2 = 280;
 
 int rowY(int c) { return RowY + Pitch * c; }
@@ -38,23 +38,9 @@ int slotX(int x0, int s) { return x0 + Pitch * s; }
 // Cycles actually edited: never more than the table holds.
 int editedCycles() { return std::clamp<int>(model.cycleCount, 0, TableCycles); }
 
-void drawDigit(int x, int y, int value) {
-    const char text[] = {static_cast<char>(value + 48), '\0'};
-    drawText(x, y, text);
-}
-
 void clearTable(std::int16_t (&table)[TableCycles][TableSlots]) {
     for (auto& row : table)
         std::fill(std::begin(row), std::end(row), std::int16_t{0});
-}
-
-// Both editors refuse to run on a zero size; the executor never produces one.
-bool sizeIsZero() {
-    if (model.quantaPerCycle == 0 || model.cycleCount == 0) {
-        drawText(CycleLabelX, ZeroSizeY, zeroSizeMessage);
-        delayMs(MessageMs);
-    }
-    return model.cycleCount * model.quantaPerCycle == 0;
 }
 
 void drawEditorTexts(const EditorTexts& t) {
@@ -64,7 +50,9 @@ void drawEditorTexts(const EditorTexts& t) {
     drawText(20, 220, nextCycleText);
 }
 
-bool endsSlot(std::uint8_t charCode) { return charCode == EnterChar || charCode == EscChar; }
+bool endsSlot(std::uint8_t charCode) {
+    return charCode == charcode::Enter || charCode == charcode::Esc;
+}
 
 void showCorrection(std::string_view message) {
     drawText(CorrectionX1, CorrectionY1, message);
@@ -86,7 +74,7 @@ void editActivationRow(int c) {
         if (!endsSlot(keyEvent.charCode)) continue;
         if (row[s] != 0) ++s;
         dialog.typedDigit = 0;
-        if (keyEvent.charCode == EscChar || s >= model.quantaPerCycle || s >= TableSlots) return;
+        if (keyEvent.charCode == charcode::Esc || s >= model.quantaPerCycle || s >= TableSlots) return;
     }
 }
 
@@ -131,7 +119,7 @@ void editQuantumRow(int c) {
         quantaSum += row[s];
         if (row[s] != 0) ++s;
         dialog.typedDigit = 0;
-        if (keyEvent.charCode == EscChar || s >= TableSlots || activations[s] == 0) break;
+        if (keyEvent.charCode == charcode::Esc || s >= TableSlots || activations[s] == 0) break;
     }
     // The quanta on screen stay as typed; only the table is corrected.
     correctQuantumRow(c, s, quantaSum);
@@ -142,7 +130,7 @@ void editQuantumRow(int c) {
 void editActivationTable() {
     clearTable(model.activationTable);
     openDialogPanel();
-    if (!sizeIsZero()) {
+    if (!refuseZeroSize()) {
         drawEditorTexts(activationTexts);
         for (int c = 0; c < editedCycles(); ++c) editActivationRow(c);
     }
@@ -154,7 +142,7 @@ void editQuantumTable() {
     // Cleared before any check, so a refused editor leaves no quanta behind.
     clearTable(model.quantumTable);
     openDialogPanel();
-    const bool zeroSize = sizeIsZero();
+    const bool zeroSize = refuseZeroSize();
     for (int c = 0; c < editedCycles(); ++c) {
         const std::int16_t(&activations)[TableSlots] = model.activationTable[c];
         if (std::all_of(std::begin(activations), std::end(activations),

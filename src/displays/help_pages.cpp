@@ -4,16 +4,15 @@
 #include <span>
 #include <string_view>
 
-#include "app/shell.h"
-#include "dialogs/dialogs.h"
 #include "displays/displays.h"
 #include "platform/platform.h"
+#include "screen/dialog_panel.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
 namespace {
 
-constexpr std::uint8_t EscCode = 27;
 constexpr int HelpMenu = 4;
 
 // A line of a page: its position inside the panel and its text, spaces and quotes
@@ -153,9 +152,7 @@ void showHelpPage() {
         for (const HelpLine& line : HelpPages[page])
             drawText(line.x, line.y, line.text);
     }
-    do {
-        pollKey(keyEvent);
-    } while (keyEvent.charCode != EscCode);
+    waitForEsc();
     closeDialogPanel();
 }
 

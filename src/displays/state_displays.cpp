@@ -1,7 +1,7 @@
 // The process-state display and the activation-table display, both on the dialog panel.
 //
 // Index:
-//   drawNumber, drawTextThenNumber  - a value drawn as the character v + 48
+//   drawTextThenNumber              - a label and the value after it
 //   StateRows, drawStateRow         - the lines of the state display, in drawing order
 //   openDisplay, waitForEscAndClose - what both displays share
 //   showProcessState, showActivationTable
@@ -9,32 +9,20 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/dialogs.h"
 #include "displays/displays.h"
 #include "model/scheduler_model.h"
 #include "platform/platform.h"
+#include "screen/dialog_panel.h"
 
 namespace tempora {
 
 namespace {
 
-constexpr std::uint16_t MessageMs = 2000;
-constexpr std::uint8_t EscCode = 27;
 constexpr int GlyphWidth = 8;
-
-// EmptySlot (-48) gives character code 0, which the font leaves blank.
-char numberCharacter(std::int16_t v) {
-    return static_cast<char>(v + 48);
-}
-
-void drawNumber(int x, int y, std::int16_t v) {
-    const char c = numberCharacter(v);
-    drawText(x, y, std::string_view(&c, 1));
-}
 
 void drawTextThenNumber(int x, int y, std::string_view text, std::int16_t v) {
     drawText(x, y, text);
-    drawNumber(x + GlyphWidth * static_cast<int>(text.size()), y, v);
+    drawDigit(x + GlyphWidth * static_cast<int>(text.size()), y, v);
 }
 
 // One line of the state display: a heading (no list) or a label followed by the five
@@ -69,7 +57,7 @@ void drawStateRow(const StateRow& row) {
         if (row.showsTen && list[k] >= 10)
             drawText(x - TenShift, row.y, "10");
         else
-            drawNumber(x, row.y, list[k]);
+            drawDigit(x, row.y, list[k]);
     }
 }
 
@@ -77,9 +65,7 @@ void drawStateRow(const StateRow& row) {
 // stood its time, when there is nothing to show.
 bool openDisplay() {
     openDialogPanel();
-    if (model.quantaPerCycle == 0 || model.cycleCount == 0) {
-        drawText(50, 130, "Numar de cicluri sau de cuante pe ciclu nul !");
-        delayMs(MessageMs);
+    if (refuseZeroSize()) {
         closeDialogPanel();
         return false;
     }
@@ -87,9 +73,7 @@ bool openDisplay() {
 }
 
 void waitForEscAndClose() {
-    do {
-        pollKey(keyEvent);
-    } while (keyEvent.charCode != EscCode);
+    waitForEsc();
     closeDialogPanel();
 }
 
@@ -113,10 +97,10 @@ void showActivationTable() {
     const int cycles = std::min<int>(model.cycleCount, TableCycles);
     for (int c = 0; c < cycles; ++c) {
         const int y = 60 + 20 * c;
-        drawNumber(50, y, static_cast<std::int16_t>(c));
+        drawDigit(50, y, c);
         for (int s = 0; s < TableSlots && model.activationTable[c][s] != 0; ++s) {
-            const std::string pair{'(', numberCharacter(model.activationTable[c][s]), ',',
-                                   numberCharacter(model.quantumTable[c][s]), ')'};
+            const std::string pair = "(" + digitText(model.activationTable[c][s]) + "," +
+                                     digitText(model.quantumTable[c][s]) + ")";
             drawText(170 + 50 * s, y, pair);
         }
     }

@@ -1,11 +1,14 @@
-// The headless backend: the framebuffer in memory, keys from a script, a virtual clock.
+// The headless backend: the framebuffer in memory, keys from a list of steps, a virtual
+// clock.
 //
-// Script words are carried out in order as virtual time passes. Keys go into the key
-// queue at their time; `wait MS` moves the script's time on; a shot or state word is
-// taken at the first poll or delay, at or after its time, that finds the queue empty.
-// The clock moves by every delay and by 1 ms for every poll that finds the queue empty.
+// Steps are carried out in order as virtual time passes. Keys go into the key queue at
+// their time; a wait moves the steps' time on; a mark (a shot, a state dump, ...) is taken
+// at the first poll or delay, at or after its time, that finds the queue empty. The clock
+// moves by every delay and by 1 ms for every poll that finds the queue empty. What a step
+// means beyond that is the caller's (the script driver's words).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,25 +20,20 @@
 
 namespace tempora {
 
-struct ScriptWord {
-    enum class Kind { Key, Wait, Shot, State };
+struct HeadlessStep {
+    enum class Kind { Key, Wait, Mark };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
-    std::string name;     // Kind::Shot, Kind::State: the file name
-    int line;
-    std::string text; // the word as written, for messages
 };
-
-// Parses a script; on failure returns false with "line L, word 'W': reason" in error.
-bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::string& error);
 
 class HeadlessBackend : public Backend {
 public:
-    // Called for a Shot or State word at the moment it is taken.
-    using SnapshotHook = std::function<void(const ScriptWord& word, std::uint64_t timeMs)>;
+    // Called for a Mark step, with its index in the steps, at the moment it is taken.
+    using MarkHook = std::function<void(std::size_t step, std::uint64_t timeMs)>;
+    static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
 
-    HeadlessBackend(std::vector<ScriptWord> words, int graphicsError, SnapshotHook snapshot);
+    HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark);
 
     int start() override;
     void stop() override;
@@ -45,22 +43,22 @@ public:
     void consoleLine(std::string_view line) override;
 
     std::uint64_t now() const { return now_; }
-    // True once every word has been carried out (a final wait included).
-    bool allWordsDone() const;
-    // The first word not carried out, or nullptr.
-    const ScriptWord* firstPendingWord() const;
+    // True once every step has been carried out (a final wait included).
+    bool allStepsDone() const;
+    // The index of the first step not carried out, or NoStep.
+    std::size_t firstPendingStep() const;
     const std::string& consoleOutput() const { return console_; }
 
 private:
-    // Carries out the words whose time has come by `limit`.
+    // Carries out the steps whose time has come by `limit`.
     void feed(std::uint64_t limit);
 
-    std::vector<ScriptWord> words_;
+    std::vector<HeadlessStep> steps_;
     std::size_t next_ = 0;
-    std::uint64_t scriptTime_ = 0;
+    std::uint64_t stepTime_ = 0;
     std::uint64_t now_ = 0;
     int graphicsError_;
-    SnapshotHook snapshot_;
+    MarkHook mark_;
     std::string console_;
 };
 

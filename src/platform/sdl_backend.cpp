@@ -7,9 +7,6 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <poll.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <csignal>
@@ -20,6 +17,7 @@
 #include "framebuffer.h"
 #include "key_queue.h"
 #include "sdl_keys.h"
+#include "sdl_x11.h"
 
 namespace tempora {
 
@@ -37,10 +35,8 @@ extern "C" void onStopSignal(int) { signalStop = 1; }
 
 struct WindowState {
     bool started = false;
-    SdlOptions options;
+    SdlBackend* backend = nullptr; // for its present hooks
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     bool fullScreen = false;
     bool stopRequested = false;
     KeyPairing pairing;
@@ -62,7 +58,6 @@ struct WindowState {
 };
 
 WindowState win;
-SdlPresentObserver presentObserver = nullptr;
 
 std::uint64_t now() { return SDL_GetPerformanceCounter(); }
 
@@ -214,52 +209,13 @@ ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area) {
 
 namespace {
 
-bool createRenderTexture() {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
-    return win.texture != nullptr;
-}
-
-bool createRenderer() {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    win.texture = nullptr;
-    if (win.renderer) SDL_DestroyRenderer(win.renderer);
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (!win.renderer) return false;
-    SDL_RenderSetLogicalSize(win.renderer, ScreenWidth, ScreenHeight);
-    SDL_RenderSetIntegerScale(win.renderer, SDL_TRUE);
-    return createRenderTexture();
-}
-
-void presentWithRenderer() {
-    if (!win.texture) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) != 0) return;
-    std::uint32_t argb[16];
-    for (int i = 0; i < 16; ++i) {
-        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
-        argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
-    for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = argb[framebuffer.pixels[y][x] & 15];
-    }
-    SDL_UnlockTexture(win.texture);
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(win.renderer);
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-    SDL_RenderPresent(win.renderer);
-}
-
 // Only what changed since the last present is painted and sent, unless the window needs
 // the whole picture again (expose, resize, a new surface).
 void present() {
     std::uint64_t generation = framebuffer.generation;
     ScreenRect changed = takeChangedArea();
-    if (win.options.path == SdlPresentPath::Renderer) {
-        presentWithRenderer();
+    if (win.backend->presentWhole(win.window)) {
+        // presented another way
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
         bool whole = win.redrawRequested || surface != win.paintedSurface ||
                      surface->w != win.paintedWidth || surface->h != win.paintedHeight;
@@ -280,7 +236,7 @@ void present() {
     win.shownGeneration = generation;
     win.redrawRequested = false;
     win.lastPresent = now();
-    if (presentObserver) presentObserver(generation);
+    win.backend->presented(generation);
 }
 
 bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
@@ -296,37 +252,13 @@ void presentIfDue() {
     if (ticksUntilPresent() == 0) present();
 }
 
-// The X connection of the window, or nullptr on another video driver.
-Display* xDisplay() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!win.window || !SDL_GetWindowWMInfo(win.window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    return info.info.x11.display;
-}
-
 // ---- Events ---------------------------------------------------------------------------
 
-// Full screen is granted by the window manager. With none on X, SDL would take the window
-// for screen-sized all the same and paint the picture off its place, so the key is ignored.
-bool windowManagerRuns() {
-    Display* d = xDisplay();
-    if (!d) return true;
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType,
-                                    &type, &format, &items, &after, &data) == Success &&
-                 items > 0;
-    if (data) XFree(data);
-    return found;
-}
-
 void toggleFullScreen() {
-    if (!win.fullScreen && !windowManagerRuns()) return;
+    // Full screen is granted by the window manager. With none on X, SDL would take the
+    // window for screen-sized all the same and paint the picture off its place, so the
+    // key is ignored.
+    if (!win.fullScreen && !windowManagerRuns(win.window)) return;
     win.fullScreen = !win.fullScreen;
     SDL_SetWindowFullscreen(win.window, win.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     win.redrawRequested = true;
@@ -367,7 +299,7 @@ void handleEvent(const SDL_Event& e) {
         win.redrawRequested = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        if (win.renderer) createRenderer();
+        win.backend->renderDeviceReset(win.window);
         win.redrawRequested = true;
         break;
     default:
@@ -388,21 +320,12 @@ void pumpEvents() {
     throwIfStopped();
 }
 
-// Waits up to ms for the next event, then takes everything that came. On X the wait is a
-// poll of the connection itself: SDL's own timed wait wakes itself with a message that the
-// server may deliver after the window is gone (an X error at close), and it is not cut
-// short by a signal, which must end the program at once.
+// Waits up to ms for the next event, then takes everything that came. On X the wait is on
+// the connection itself (sdl_x11.cpp says why); elsewhere SDL's own timed wait.
 void waitForEvents(int ms) {
-    if (ms > 0) {
-        if (Display* d = xDisplay()) {
-            if (!XPending(d) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-                pollfd p{ConnectionNumber(d), POLLIN, 0};
-                poll(&p, 1, ms);
-            }
-        } else {
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
-        }
+    if (ms > 0 && !waitOnX11Connection(win.window, ms)) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     }
     pumpEvents();
 }
@@ -444,31 +367,25 @@ void restoreSignalHandlers() {
 }
 
 void closeWindow() {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.backend) win.backend->closePresenter();
     if (win.window) SDL_DestroyWindow(win.window);
-    win.texture = nullptr;
-    win.renderer = nullptr;
     win.window = nullptr;
     SDL_Quit();
 }
 
 } // namespace
 
-void setSdlPresentObserver(SdlPresentObserver observer) { presentObserver = observer; }
-
-SdlBackend::SdlBackend(SdlOptions options) : options_(options) {}
+SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() { stop(); }
 
 int SdlBackend::start() {
     if (win.started) return 0;
     win = WindowState{};
-    win.options = options_;
+    win.backend = this;
     installSignalHandlers();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
-                options_.path == SdlPresentPath::Surface ? "0" : "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
@@ -505,15 +422,14 @@ int SdlBackend::start() {
         }
     }
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
-    if (options_.path == SdlPresentPath::Renderer && !createRenderer()) {
+    if (!openPresenter(win.window)) {
         closeWindow();
         restoreSignalHandlers();
         return -2;
     }
 
     // A short spin needs a sleep that ends when asked, not up to the default 50 us later.
-    win.oldTimerSlack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
-    prctl(PR_SET_TIMERSLACK, TimerSlackNs, 0, 0, 0);
+    win.oldTimerSlack = setTimerSlack(TimerSlackNs);
     win.ticksPerSecond = SDL_GetPerformanceFrequency();
     SDL_DisplayMode mode{};
     int refresh = 60;
@@ -530,19 +446,24 @@ int SdlBackend::start() {
 
 void SdlBackend::stop() {
     if (!win.started) return;
-    if (win.oldTimerSlack > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(win.oldTimerSlack), 0, 0, 0);
+    restoreTimerSlack(win.oldTimerSlack);
     closeWindow();
     restoreSignalHandlers();
     win.started = false;
 }
 
-void SdlBackend::beforePoll(bool idle) {
+void SdlBackend::serviceWindow() {
     if (!win.started) return;
     pumpEvents();
     presentIfDue();
+}
+
+void SdlBackend::beforePoll(bool idle) {
+    if (!win.started) return;
+    serviceWindow();
     bool paced = win.delayedSinceLastPoll;
     win.delayedSinceLastPoll = false;
-    if (!options_.pollWaits || !keyQueueEmpty()) return;
+    if (!keyQueueEmpty()) return;
     if (idle) {
         // Nothing to do but wait for the user; a present still due bounds the wait.
         std::uint64_t untilPresent = ticksUntilPresent();

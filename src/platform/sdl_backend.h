@@ -13,24 +13,13 @@
 #include "framebuffer.h"
 
 struct SDL_Surface;
+struct SDL_Window;
 
 namespace tempora {
 
-enum class SdlPresentPath {
-    Surface,  // SDL's software path: the window surface, scaled by our own loop
-    Renderer, // an SDL renderer (OpenGL where there is one) scaling a streaming texture
-};
-
-struct SdlOptions {
-    SdlPresentPath path = SdlPresentPath::Surface;
-    // False makes every poll return at once, never yielding or waiting: only for
-    // measuring what the waiting saves.
-    bool pollWaits = true;
-};
-
 class SdlBackend : public Backend {
 public:
-    explicit SdlBackend(SdlOptions options = {});
+    SdlBackend();
     ~SdlBackend() override;
 
     int start() override;
@@ -39,14 +28,21 @@ public:
     void delay(std::uint16_t ms) override;
     void consoleLine(std::string_view line) override;
 
-private:
-    SdlOptions options_;
-};
+    // What every poll does before it may wait: takes the window's events and presents
+    // when a present is due.
+    void serviceWindow();
 
-// Called after every present with the framebuffer generation it showed. For the
-// measurements in bench/; null (the default) for none.
-using SdlPresentObserver = void (*)(std::uint64_t generation);
-void setSdlPresentObserver(SdlPresentObserver observer);
+    // Ways to present other than the window surface, for the comparisons in bench/.
+    // Called after the window is made (false: it cannot be shown that way, the graphics
+    // error), for every present (true: presented, the surface path is skipped), when SDL
+    // lost the render device, and before the window closes.
+    virtual bool openPresenter(SDL_Window*) { return true; }
+    virtual bool presentWhole(SDL_Window*) { return false; }
+    virtual void renderDeviceReset(SDL_Window*) {}
+    virtual void closePresenter() {}
+    // Called after every present with the framebuffer generation it showed.
+    virtual void presented(std::uint64_t /*generation*/) {}
+};
 
 // Paints the framebuffer into target at the largest integer scale that fits it (at least
 // 1), centred, the rest black; pixel value 0 shows the background colour. Returns the

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-
+#include "key_codes.h"
 
 namespace tempora {
 
@@ -120,11 +120,11 @@ char numLockCharacter(SDL_Scancode s) {
 // Keys whose character is the same on every layout and with Shift or Ctrl.
 char fixedCharacter(SDL_Scancode s) {
     switch (s) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_ESCAPE: return 27;
-    case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
-    case SDL_SCANCODE_SPACE: return 32;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return charcode::Enter;
+    case SDL_SCANCODE_ESCAPE: return charcode::Esc;
+    case SDL_SCANCODE_BACKSPACE: return charcode::Backspace;
+    case SDL_SCANCODE_TAB: return charcode::Tab;
+    case SDL_SCANCODE_SPACE: return charcode::Space;
     case SDL_SCANCODE_KP_DIVIDE: return '/';
     case SDL_SCANCODE_KP_MULTIPLY: return '*';
     case SDL_SCANCODE_KP_MINUS: return '-';
@@ -167,7 +167,7 @@ std::optional<PcKey> translateKey(const SdlKeyPress& p) {
     // Shift+Tab is the back-tab: no character.
     if (p.scancode == SDL_SCANCODE_TAB && shift) return PcKey{0, scan};
     if (char c = fixedCharacter(p.scancode)) {
-        bool keypadSign = c != 13 && c != 27 && c != 8 && c != 9 && c != 32;
+        bool keypadSign = c == '/' || c == '*' || c == '-' || c == '+' || c == '=';
         return PcKey{toCode(ctrl && keypadSign ? 0 : c), scan};
     }
     if (char c = numLockCharacter(p.scancode)) {

@@ -1,8 +1,5 @@
 #include "us_keys.h"
 
-#include <cctype>
-#include <cstring>
-
 namespace tempora {
 
 namespace {
@@ -29,19 +26,6 @@ constexpr KeyPosition usPositions[] = {
     {0x33, ',', '<'},  {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
 };
 
-struct NamedKey {
-    const char* name;
-    PcKey key;
-};
-
-constexpr NamedKey namedKeys[] = {
-    {"Up", {0, scan::Up}},       {"Down", {0, scan::Down}},   {"Left", {0, scan::Left}},
-    {"Right", {0, scan::Right}}, {"Enter", {13, scan::Enter}}, {"Esc", {27, scan::Esc}},
-    {"Space", {32, scan::Space}}, {"Tab", {9, scan::Tab}},    {"Backspace", {8, scan::Backspace}},
-    {"Home", {0, scan::Home}},   {"End", {0, scan::End}},     {"PgUp", {0, scan::PgUp}},
-    {"PgDn", {0, scan::PgDn}},   {"Ins", {0, scan::Ins}},     {"Del", {0, scan::Del}},
-};
-
 } // namespace
 
 std::optional<PcKey> usKeyForCharacter(char c) {
@@ -56,43 +40,6 @@ char usCharacterForScanCode(std::uint8_t scanCode) {
         if (k.scanCode == scanCode) return k.plain;
     }
     return 0;
-}
-
-std::optional<PcKey> keyForWord(std::string_view word) {
-    if (word.size() == 1) {
-        char c = word[0];
-        if (c > ' ' && c < 127) return usKeyForCharacter(c);
-        return std::nullopt;
-    }
-    for (const NamedKey& k : namedKeys) {
-        if (word == k.name) return k.key;
-    }
-    if (word.size() >= 2 && word[0] == 'F') {
-        int n = 0;
-        for (char c : word.substr(1)) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-            n = n * 10 + (c - '0');
-            if (n > 12) return std::nullopt;
-        }
-        if (word[1] == '0' || n < 1) return std::nullopt;
-        if (n <= 10) return PcKey{0, static_cast<std::uint8_t>(scan::F1 + n - 1)};
-        return PcKey{0, n == 11 ? scan::F11 : scan::F12};
-    }
-    for (const char* prefix : {"Ctrl+", "Alt+"}) {
-        std::size_t len = std::strlen(prefix);
-        if (word.size() != len + 1 || word.substr(0, len) != prefix) continue;
-        char c = word[len];
-        bool letter = std::isalpha(static_cast<unsigned char>(c));
-        bool digit = std::isdigit(static_cast<unsigned char>(c));
-        if (!letter && !digit) return std::nullopt;
-        char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::optional<PcKey> k = usKeyForCharacter(lower);
-        if (!k) return std::nullopt;
-        // Ctrl+letter types 1..26; Alt combinations and Ctrl+digit type nothing.
-        k->charCode = (prefix[0] == 'C' && letter) ? static_cast<std::uint8_t>(lower - 'a' + 1) : 0;
-        return k;
-    }
-    return std::nullopt;
 }
 
 } // namespace tempora

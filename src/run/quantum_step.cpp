@@ -1,28 +1,18 @@
 // The scheduler: one quantum of the cyclic schedule, with its animation.
-#include "app/shell.h"
 #include "model/scheduler_model.h"
 #include "platform/platform.h"
 #include "run/run.h"
+#include "run/run_geometry.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
 namespace {
 
-constexpr std::int16_t ArrowRest = 7;
-constexpr std::int16_t ArrowLit = 15;
-constexpr const char* ScipLabel = "          SCIP";
-constexpr const char* DispatchLabel = " SCIP,EXIT,WAIT,REACTIV";
-// The lit dispatch label writes only SCIP, so the rest of the grey label stays grey.
-constexpr const char* DispatchLitLabel = " SCIP";
+using namespace geometry;
 
-struct Rect {
-    int x1, y1, x2, y2;
-};
-constexpr Rect PrimitiveBoxInside{412, 162, 528, 178};
-constexpr Rect RunningBoxInside{492, 102, 513, 118};
-constexpr int RunningDigitX = 500;
-constexpr int RunningTenX = 495; // "10" is centred in the box as a digit is
-constexpr int RunningTextY = 107;
+constexpr std::int16_t ArrowRest = ArrowRestColour;
+constexpr std::int16_t ArrowLit = ArrowLitColour;
 
 constexpr std::int16_t RequestSwitch = 1; // a body hands the processor to primitiveTarget
 
@@ -96,7 +86,7 @@ void blinkDispatch() {
 }
 
 void writeRunningProcess() {
-    clearBox(RunningBoxInside);
+    clearBox(RunningBox.inside);
     if (model.runningProcess == '0')
         drawText(RunningTenX, RunningTextY, "10");
     else
@@ -106,7 +96,7 @@ void writeRunningProcess() {
 } // namespace
 
 void quantumStep() {
-    clearBox(PrimitiveBoxInside);
+    clearBox(PrimitiveBox.inside);
     char previous = model.runningProcess;
     if (model.primitiveCode[0] == RequestSwitch) model.runningProcess = model.primitiveTarget;
     bool hadPrevious = previous != ' ';
@@ -121,7 +111,7 @@ void quantumStep() {
     redrawReadyBoxes();
     serveAsyncQueues();
 
-    clearBox(RunningBoxInside);
+    clearBox(RunningBox.inside);
     blinkDispatch();
     removeFromSyncReady(processNumber(model.runningProcess));
     redrawReadyBoxes();

@@ -6,8 +6,15 @@
 
 namespace tempora {
 
+// Called by the run loop after every quantum, once its timeline cell is marked: how a
+// caller of the program watches a Run (the script driver's trace). done may be null.
+struct QuantumHook {
+    void* context = nullptr;
+    void (*done)(void* context) = nullptr;
+};
+
 // Called by the command executor for the row "Run".
-void runCommand();
+void runCommand(const QuantumHook& hook);
 
 // ---- Run screen (drawn inside the Run viewport) ---------------------------------------
 void drawRunScreen();
@@ -25,13 +32,8 @@ void drawStatusBoxes();
 void showCycleAndQuantum(std::int16_t cycle, std::int16_t quantum);
 
 // ---- Scheduling -------------------------------------------------------------------------
-void runSimulation();
+void runSimulation(const QuantumHook& hook);
 void quantumStep();
 void dispatchProcessBody();
-
-// Observer of every quantum run, for the script driver's trace; called by the run loop
-// after the quantum's cell is marked. nullptr: none.
-using QuantumObserver = void (*)();
-void setQuantumObserver(QuantumObserver observer);
 
 } // namespace tempora

@@ -2,17 +2,22 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell.h"
 #include "model/scheduler_model.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
 #include "run/run.h"
+#include "run/run_geometry.h"
+#include "screen/dialog_panel.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
 namespace {
 
-constexpr std::uint8_t SpaceKey = 32;
-constexpr std::uint8_t EscKey = 27;
+using namespace geometry;
+
+constexpr std::uint8_t SpaceKey = charcode::Space;
+constexpr std::uint8_t EscKey = charcode::Esc;
 
 // Request codes a body may leave for the label of its quantum's cell.
 bool labelsRequest(std::int16_t code) {
@@ -20,10 +25,6 @@ bool labelsRequest(std::int16_t code) {
 }
 
 constexpr int LabelBlinkMs = 200;
-constexpr int LabelY = 40;
-
-// The script driver's trace; the one piece of Run state kept outside the model.
-QuantumObserver quantumObserver = nullptr;
 
 std::string processLabel(char c) {
     return c == '0' ? std::string("10") : std::string(1, c);
@@ -39,7 +40,7 @@ void waitForSpaceOrEsc(bool onePollOnly) {
 
 void writeLabel(int x, int colour) {
     setDrawColour(colour);
-    drawText(x, LabelY, model.timelineLabel);
+    drawText(x, CellLabelY, model.timelineLabel);
 }
 
 void markTimelineCell() {
@@ -56,8 +57,8 @@ void markTimelineCell() {
     int k = model.timelineCell;
     int w = model.cellWidth;
     setFill(SolidFill, colours.timelineCellColour);
-    fillBar(22 + k * w, 34, 18 + (k + 1) * w, 48);
-    int x = 25 + k * w;
+    fillBar(CellFillLeft + k * w, CellFillTop, CellFillRight + (k + 1) * w, CellFillBottom);
+    int x = CellLabelLeft + k * w;
     writeLabel(x, colours.timelineTextColour);
     delayMs(LabelBlinkMs);
     writeLabel(x, colours.timelineCellColour);
@@ -73,11 +74,7 @@ bool cycleUsedUp() {
 
 } // namespace
 
-void setQuantumObserver(QuantumObserver observer) {
-    quantumObserver = observer;
-}
-
-void runSimulation() {
+void runSimulation(const QuantumHook& hook) {
     // The synchronous process left running by the previous Run is ready again.
     std::int16_t left = processNumber(model.runningProcess);
     if (left >= 1 && left <= BaseProcess && model.sleeping[left] == 0) addToSyncReady(left);
@@ -97,7 +94,7 @@ void runSimulation() {
             quantumStep();
             dispatchProcessBody();
             markTimelineCell();
-            if (quantumObserver) quantumObserver();
+            if (hook.done) hook.done(hook.context);
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
         if (shell.lastRunKey == EscKey)
@@ -105,7 +102,7 @@ void runSimulation() {
     }
 }
 
-void runCommand() {
+void runCommand(const QuantumHook& hook) {
     for (int p = 1; p <= ProcessCount; ++p)
         model.primitiveCode[p] = 0;
 
@@ -115,12 +112,13 @@ void runCommand() {
     drawRectangle(2, 2, 618, 418);
     drawRectangle(0, 0, 620, 420);
 
-    runSimulation();
+    runSimulation(hook);
 
     // The finished screen stays until ESC; after an ESC that ended the Run, one poll.
-    do {
+    if (shell.lastRunKey == EscKey)
         pollKey(keyEvent);
-    } while (keyEvent.charCode != EscKey && shell.lastRunKey != EscKey);
+    else
+        waitForEsc();
 
     eraseViewport();
     selectViewport(0, 0, screenMaxX(), screenMaxY(), true);

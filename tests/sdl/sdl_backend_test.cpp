@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/sdl_backend.h"
 
 namespace tempora::test {

@@ -9,6 +9,7 @@
 
 #include "platform/sdl_keys.h"
 #include "platform/us_keys.h"
+#include "script_language.h"
 
 namespace tempora::test {
 namespace {

@@ -2,12 +2,13 @@
 
 #include <vector>
 
-#include "app/shell.h"
+#include "app/program.h"
 #include "model/scheduler_model.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
-#include "platform/us_keys.h"
+#include "screen/screen_state.h"
+#include "script_language.h"
 
 namespace tempora::test {
 
@@ -44,9 +45,6 @@ std::vector<TimedKey> keysOf(const std::uint8_t* data, std::size_t size) {
     return keys;
 }
 
-bool mainLoopPollPending = false;
-void onMainLoopPoll() { mainLoopPollPending = true; }
-
 class FuzzBackend : public Backend {
 public:
     explicit FuzzBackend(std::vector<TimedKey> keys) : keys_(std::move(keys)) {}
@@ -72,6 +70,8 @@ public:
     }
 
     FuzzReport report;
+    // Set by the main loop's hook: the poll that follows is the main loop's own.
+    bool mainLoopPollPending = false;
 
 private:
     void fail(const std::string& why) {
@@ -157,14 +157,14 @@ private:
 FuzzReport runFuzzSession(const std::uint8_t* data, std::size_t size) {
     std::vector<TimedKey> keys = keysOf(data, size);
     std::size_t typed = keys.size();
-    clearKeyQueue();
     FuzzBackend backend(std::move(keys));
-    mainLoopPollPending = false;
-    setMainLoopPollObserver(onMainLoopPoll);
-    runProgram(backend);
-    setMainLoopPollObserver(nullptr);
+    ProgramHooks hooks;
+    hooks.context = &backend;
+    hooks.beforeMainLoopPoll = [](void* b) {
+        static_cast<FuzzBackend*>(b)->mainLoopPollPending = true;
+    };
+    runProgram(backend, hooks);
     setBackend(nullptr);
-    clearKeyQueue();
     FuzzReport r = backend.report;
     r.keysTyped = typed;
     r.endedByExit = shell.exitRequested;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
+#include "screen/screen_state.h"
 #include "script_driver.h"
 
 namespace tempora::test {

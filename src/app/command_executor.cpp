@@ -1,12 +1,14 @@
 // The command behind every menu row.
 #include <string>
 
-#include "app/shell.h"
+#include "app/menus.h"
 #include "dialogs/dialogs.h"
 #include "displays/displays.h"
 #include "model/scheduler_model.h"
 #include "platform/platform.h"
 #include "run/run.h"
+#include "screen/dialog_panel.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
@@ -94,7 +96,7 @@ void selectPriority(std::int16_t p) {
         model.asyncPriority[p] = static_cast<std::int16_t>(digit - 48);
 }
 
-void runComenziRow(std::int16_t row) {
+void runComenziRow(std::int16_t row, const ProgramHooks& hooks) {
     switch (row) {
     case 0: enterCycleCount(); break;
     case 1: enterQuantaPerCycle(); break;
@@ -102,7 +104,7 @@ void runComenziRow(std::int16_t row) {
     case 3: showActivationTable(); break;
     case 4: editActivationTable(); break;
     case 5: editQuantumTable(); break;
-    case 6: runCommand(); break;
+    case 6: runCommand({hooks.context, hooks.quantumDone}); break;
     case 7: shell.exitRequested = true; break;
     default: break;
     }
@@ -110,10 +112,10 @@ void runComenziRow(std::int16_t row) {
 
 } // namespace
 
-void executeCommand(std::int16_t row) {
+void executeCommand(std::int16_t row, const ProgramHooks& hooks) {
     setDrawColour(colours.panelTextColour);
     switch (menu.activeMenu) {
-    case 0: runComenziRow(row); break;
+    case 0: runComenziRow(row, hooks); break;
     case 1: selectProcessState(static_cast<std::int16_t>(row + 1)); break;
     case 2: selectPriority(static_cast<std::int16_t>(row + 6)); break;
     case 3: model.automaticMode = (row == 1); break;

@@ -1,11 +1,12 @@
-// The dialog panel and the one-digit entry field, the program's only text input.
+// The one-digit entry field, the program's only text input.
 //
-//   openDialogPanel / closeDialogPanel   the overlay window every dialog draws on
-//   stepDigitField                       one poll and one redraw of a digit field
-//   enterDigit                           the modal dialog built from the two
-#include "app/shell.h"
+//   stepDigitField   one poll and one redraw of a digit field
+//   enterDigit       the modal dialog built from the panel and one field
 #include "dialogs/dialogs.h"
+#include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "screen/dialog_panel.h"
+#include "screen/screen_state.h"
 
 namespace tempora {
 
@@ -13,11 +14,8 @@ DialogState dialog{};
 
 namespace {
 
-constexpr int PanelX1 = 50, PanelY1 = 100, PanelX2 = 600, PanelY2 = 400;
-constexpr int PanelWidth = 525, PanelHeight = 300; // narrower than the viewport, see close
 constexpr int FieldSize = 10;
 constexpr std::uint16_t CursorPhaseMs = 100;
-constexpr std::uint8_t EnterChar = 13, EscChar = 27;
 constexpr int EchoColour = 15;
 
 // Lines that only the two size dialogs of Comenzi show, by menuSelection[0].
@@ -31,23 +29,11 @@ constexpr SizeDialogLines sizeDialogLines[] = {
 };
 constexpr int MaximumLineY = 180, ProductLineY = 250, SizeLinesX = 20;
 
-bool endsEntry(std::uint8_t charCode) { return charCode == EnterChar || charCode == EscChar; }
+bool endsEntry(std::uint8_t charCode) {
+    return charCode == charcode::Enter || charCode == charcode::Esc;
+}
 
 } // namespace
-
-void openDialogPanel() {
-    selectViewport(PanelX1, PanelY1, PanelX2, PanelY2, true);
-    setFill(SolidFill, colours.panelColour);
-    fillBar(0, 0, PanelWidth, PanelHeight);
-    drawRectangle(2, 2, PanelWidth - 2, PanelHeight - 2);
-    drawRectangle(0, 0, PanelWidth, PanelHeight);
-}
-
-void closeDialogPanel() {
-    // Erasing the whole viewport also clears the strip right of the panel.
-    eraseViewport();
-    selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
-}
 
 void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi) {
     pollKey(keyEvent);
@@ -77,8 +63,7 @@ void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int1
     setDrawColour(colours.panelColour);
     drawText(fx, fy + 1, "_");
     setDrawColour(EchoColour);
-    const char digit[] = {static_cast<char>(dialog.typedDigit), '\0'};
-    drawText(fx, fy, digit);
+    drawDigit(fx, fy, dialog.typedDigit - 48);
 }
 
 void enterDigit(std::string_view prompt, std::string_view hint, std::int16_t textX,

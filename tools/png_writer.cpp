@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "framebuffer.h"
+#include "platform/framebuffer.h"
 
 namespace tempora {
 

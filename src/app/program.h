@@ -1,0 +1,24 @@
+// The whole program: start-up, the main loop and shutdown, on a given backend.
+#pragma once
+
+namespace tempora {
+
+class Backend;
+
+// How a caller watches the program run (the script driver's trace, the fuzz checks).
+// Every function is called with context and may be null.
+struct ProgramHooks {
+    void* context = nullptr;
+    // Called by the main loop right before its own keyboard poll.
+    void (*beforeMainLoopPoll)(void* context) = nullptr;
+    // Called by the Run after every quantum, once its timeline cell is marked.
+    void (*quantumDone)(void* context) = nullptr;
+};
+
+// The whole program on the given backend, from platform start to shutdown. Every global
+// owner (model, screen state, dialog, key queue) is put back to its start value first, so
+// it can run more than once in one process. Returns the exit code (always 0). Ends early
+// when the backend throws ProgramStop.
+int runProgram(Backend& backend, const ProgramHooks& hooks = {});
+
+} // namespace tempora
