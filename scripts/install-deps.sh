@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Installs the packages that building and testing TEMPORA need and that are missing.
+# Installs the Debian packages that are missing for what is to be done:
+#   run     build and run tempora (make run)
+#   test    adds what make test needs (the script driver, the tests, the window tests)
+#   bench   adds what make bench and make fuzz need
+# Each set includes the ones above it; no set given means bench (everything).
 # Debian and Ubuntu: apt-get (with sudo when not root). Elsewhere: prints the list.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libpng-dev libbenchmark-dev
-          xvfb xdotool x11-xkb-utils libx11-dev libxtst-dev clang x11-utils imagemagick)
+run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
+test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin
+               libxml2-utils python3)
+bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
+
+set_name=${1:-bench}
+case "$set_name" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+*)
+    echo "usage: scripts/install-deps.sh [run|test|bench]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
@@ -26,6 +43,13 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
+# apt's own progress goes to a log, shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/tempora-install-deps.XXXXXX")
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { "${sudo[@]}" apt-get update -qq &&
+       "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps: apt-get failed (log: $log)" >&2
+    exit 1
+fi
+rm -f "$log"
