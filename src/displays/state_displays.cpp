@@ -99,8 +99,11 @@ void showActivationTable() {
         const int y = 60 + 20 * c;
         drawDigit(50, y, c);
         for (int s = 0; s < TableSlots && model.activationTable[c][s] != 0; ++s) {
-            const std::string pair = "(" + digitText(model.activationTable[c][s]) + "," +
-                                     digitText(model.quantumTable[c][s]) + ")";
+            std::string pair = "(";
+            pair += digitText(model.activationTable[c][s]);
+            pair += ',';
+            pair += digitText(model.quantumTable[c][s]);
+            pair += ')';
             drawText(170 + 50 * s, y, pair);
         }
     }
