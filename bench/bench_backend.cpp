@@ -44,8 +44,10 @@ bool BenchBackend::presentWhole(SDL_Window*) {
         argb[i] = 0xFF000000u | rgb;
     }
     for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < ScreenWidth; ++x) row[x] = argb[framebuffer.pixels[y][x] & 15];
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < ScreenWidth; ++x)
+            row[x] = argb[framebuffer.pixels[y][x] & 15];
     }
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

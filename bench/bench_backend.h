@@ -23,7 +23,7 @@ struct BenchOptions {
 };
 
 class BenchBackend : public SdlBackend {
-public:
+  public:
     explicit BenchBackend(BenchOptions options);
 
     void beforePoll(bool idle) override;
@@ -33,7 +33,7 @@ public:
     void closePresenter() override;
     void presented(std::uint64_t generation) override;
 
-private:
+  private:
     bool createRenderer(SDL_Window* window);
 
     BenchOptions options_;

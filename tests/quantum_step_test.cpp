@@ -207,7 +207,7 @@ TEST(QuantumStepCounters, RowUsedUpLeavesSlotIndexAtFive) {
 // A body's request to hand the processor to another process, left in the hook cells while
 // the first quantum of a slot of process 2 ends: the next step honours it and clears it, and
 // process 3 keeps the processor until the next slot starts. No body asks for anything yet,
-// so the trace observer, called right after the quantum, stands in for one.
+// so the trace hook, called right after the quantum, stands in for one.
 TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
     RunScript s;
     s.setQuanta(4).activations({{2, 4}}).quantumTable({{3, 1}});

@@ -73,7 +73,8 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
         } else if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
         } else if (c == '#') {
-            while (i < text.size() && text[i] != '\n') ++i;
+            while (i < text.size() && text[i] != '\n')
+                ++i;
         } else {
             std::size_t start = i;
             while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
@@ -163,10 +164,16 @@ std::vector<HeadlessStep> headlessSteps(const std::vector<ScriptWord>& words) {
     steps.reserve(words.size());
     for (const ScriptWord& w : words) {
         switch (w.kind) {
-        case ScriptWord::Kind::Key: steps.push_back({HeadlessStep::Kind::Key, w.key, 0}); break;
-        case ScriptWord::Kind::Wait: steps.push_back({HeadlessStep::Kind::Wait, {}, w.waitMs}); break;
+        case ScriptWord::Kind::Key:
+            steps.push_back({HeadlessStep::Kind::Key, w.key, 0});
+            break;
+        case ScriptWord::Kind::Wait:
+            steps.push_back({HeadlessStep::Kind::Wait, {}, w.waitMs});
+            break;
         case ScriptWord::Kind::Shot:
-        case ScriptWord::Kind::State: steps.push_back({HeadlessStep::Kind::Mark, {}, 0}); break;
+        case ScriptWord::Kind::State:
+            steps.push_back({HeadlessStep::Kind::Mark, {}, 0});
+            break;
         }
     }
     return steps;

@@ -4,11 +4,12 @@
 
 namespace tempora {
 
-HeadlessBackend::HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError,
-                                 MarkHook mark)
+HeadlessBackend::HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark)
     : steps_(std::move(steps)), graphicsError_(graphicsError), mark_(std::move(mark)) {}
 
-int HeadlessBackend::start() { return graphicsError_; }
+int HeadlessBackend::start() {
+    return graphicsError_;
+}
 
 void HeadlessBackend::stop() {}
 
@@ -42,7 +43,9 @@ void HeadlessBackend::feed(std::uint64_t limit) {
     }
 }
 
-void HeadlessBackend::beforePoll(bool) { feed(now_); }
+void HeadlessBackend::beforePoll(bool) {
+    feed(now_);
+}
 
 void HeadlessBackend::emptyPoll() {
     feed(now_); // a mark waiting for the queue to empty is taken now

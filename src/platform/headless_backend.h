@@ -28,7 +28,7 @@ struct HeadlessStep {
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     // Called for a Mark step, with its index in the steps, at the moment it is taken.
     using MarkHook = std::function<void(std::size_t step, std::uint64_t timeMs)>;
     static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
@@ -49,7 +49,7 @@ public:
     std::size_t firstPendingStep() const;
     const std::string& consoleOutput() const { return console_; }
 
-private:
+  private:
     // Carries out the steps whose time has come by `limit`.
     void feed(std::uint64_t limit);
 

@@ -21,9 +21,15 @@ void restoreTimerSlack(int previous);
 
 #else
 
-inline bool waitOnX11Connection(SDL_Window*, int) { return false; }
-inline bool windowManagerRuns(SDL_Window*) { return true; }
-inline int setTimerSlack(unsigned long) { return -1; }
+inline bool waitOnX11Connection(SDL_Window*, int) {
+    return false;
+}
+inline bool windowManagerRuns(SDL_Window*) {
+    return true;
+}
+inline int setTimerSlack(unsigned long) {
+    return -1;
+}
 inline void restoreTimerSlack(int) {}
 
 #endif

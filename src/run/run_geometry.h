@@ -39,7 +39,8 @@ constexpr int EllipseRadius = 80;
 
 constexpr Caption ReadyCaptions[] = {
     {123, 200, "GATA DE "}, {120, 210, "EXECUTIE"}, {125, 78, "Procese"}, {120, 88, "sincrone"}};
-constexpr Caption AsyncCaptions[] = {{82, 130, "Procese asincrone"}, {83, 155, "0:"}, {83, 180, "1:"}};
+constexpr Caption AsyncCaptions[] = {
+    {82, 130, "Procese asincrone"}, {83, 155, "0:"}, {83, 180, "1:"}};
 constexpr Caption RunningCaptions[] = {
     {440, 200, "EXECUTIE"}, {420, 108, "Proces:"}, {403, 140, "Primitiva apelata"}};
 constexpr Caption SleepCaptions[] = {{287, 360, "REPAUS"},
