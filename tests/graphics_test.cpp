@@ -701,6 +701,73 @@ TEST_F(Graphics, OnlyCallsThatChangeThePictureCountAsChanges) {
     }
 }
 
+// What a backend presents: after each call the changed area is exactly the bounds of
+// the pixels it changed, on a busy picture where calls partly repaint what is there.
+TEST_F(Graphics, TheChangedAreaIsTheBoundsOfTheChangedPixels) {
+    const auto busyPicture = [] {
+        setFill(SolidFill, Blue);
+        fillBar(100, 100, 300, 300);
+        setDrawColour(Red);
+        drawText(100, 100, "Proces 10 asincron");
+        paintEllipse(200, 200, 80, 80);
+        setDrawColour(White);
+        drawLine(0, 0, 639, 479);
+        drawLine(0, 200, 639, 200);
+        drawLine(250, 0, 250, 479);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"a line over the bar in its colour", [] { setDrawColour(Blue); drawLine(110, 120, 290, 120); }},
+        {"a line over part of the drawn one", [] { drawLine(200, 200, 400, 210); }},
+        {"a steep line across the picture", [] { drawLine(120, 470, 180, 10); }},
+        {"a vertical line, up", [] { setDrawColour(Green); drawLine(300, 400, 300, 150); }},
+        {"lines in every direction", [] {
+             for (int d = 0; d < 8; ++d) drawLine(320, 240, 320 + (d % 3 - 1) * 60, 240 + (d / 3 - 1) * 45);
+         }},
+        {"a wide line", [] { setLineWidth(3); drawLine(10, 470, 630, 5); }},
+        {"a rectangle over the bar's edge", [] { setDrawColour(Blue); drawRectangle(100, 100, 400, 300); }},
+        {"a line cut by a viewport", [] { selectViewport(150, 150, 350, 260, true); drawLine(-100, 0, 500, 300); }},
+        {"text over the same text, one word new", [] { setDrawColour(Red); drawText(100, 100, "Proces 10 sincron"); }},
+        {"text cut at the screen's edges", [] { drawText(-3, 476, "cut"); drawText(636, -4, "cut"); }},
+        {"text cut by a viewport", [] { selectViewport(103, 90, 160, 104, true); drawText(-6, 12, "Proces 10"); }},
+        {"the ellipse again over the lines across it", [] {
+             setFill(SolidFill, Blue);
+             setDrawColour(Red);
+             paintEllipse(200, 200, 80, 80);
+         }},
+        {"an ellipse over the ellipse, new outline", [] { setFill(SolidFill, Blue); paintEllipse(200, 200, 80, 80); }},
+        {"an ellipse in the fill's colour", [] { setFill(SolidFill, Blue); setDrawColour(Blue); paintEllipse(200, 200, 70, 50); }},
+        {"a flat ellipse", [] { paintEllipse(200, 350, 90, 0); }},
+        {"a bar in the bar's colour over the lines across it", [] { setFill(SolidFill, Blue); fillBar(110, 120, 290, 125); }},
+        {"a bar partly over the bar", [] { setFill(SolidFill, Blue); fillBar(50, 150, 350, 250); }},
+        {"erasing a viewport", [] { selectViewport(280, 180, 500, 400, true); eraseViewport(); }},
+    };
+    for (const auto& c : calls) {
+        resetGraphicsState();
+        busyPicture();
+        setLineWidth(1);
+        setDrawColour(White);
+        setFill(SolidFill, White);
+        (void)takeChangedArea();
+        const Screen before = snapshotScreen();
+        c.call();
+        selectViewport(0, 0, 639, 479, true);
+        ScreenRect expected{ScreenWidth, ScreenHeight, -1, -1};
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x)
+                if (pixel(before, x, y) != pixel(framebuffer, x, y))
+                    expected = {std::min(expected.x1, x), std::min(expected.y1, y),
+                                std::max(expected.x2, x), std::max(expected.y2, y)};
+        ASSERT_LE(expected.x1, expected.x2) << c.name << " changes something";
+        const ScreenRect got = takeChangedArea();
+        EXPECT_EQ(std::vector<int>({got.x1, got.y1, got.x2, got.y2}),
+                  std::vector<int>({expected.x1, expected.y1, expected.x2, expected.y2}))
+            << c.name;
+    }
+}
+
 // ---- The font ----------------------------------------------------------------------------
 
 TEST(Font, EveryPrintableCharacterHasItsOwnGlyph) {

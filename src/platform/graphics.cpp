@@ -16,8 +16,11 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tempora {
 
@@ -56,6 +59,8 @@ ClipRect clipRect() {
 constexpr ScreenRect NothingChanged{ScreenWidth, ScreenHeight, -1, -1};
 constexpr ScreenRect WholeScreen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
 
+// The one place where the changed area grows: every operation reports the bounds of
+// what it changed here, once per span or per operation, never per pixel.
 void markChanged(i64 x1, i64 y1, i64 x2, i64 y2) {
     ScreenRect& c = framebuffer.changed;
     c.x1 = std::min(c.x1, static_cast<int>(x1));
@@ -64,29 +69,72 @@ void markChanged(i64 x1, i64 y1, i64 x2, i64 y2) {
     c.y2 = std::max(c.y2, static_cast<int>(y2));
 }
 
+// The bounds of the pixels one operation changed, gathered in registers and reported
+// with one markChanged.
+struct ChangeBounds {
+    i64 x1 = ScreenWidth, y1 = ScreenHeight, x2 = -1, y2 = -1;
+    void add(i64 ax, i64 ay, i64 bx, i64 by) {
+        x1 = std::min(x1, ax);
+        y1 = std::min(y1, ay);
+        x2 = std::max(x2, bx);
+        y2 = std::max(y2, by);
+    }
+    // True when something changed.
+    bool report() const {
+        if (x1 > x2) return false;
+        markChanged(x1, y1, x2, y2);
+        return true;
+    }
+};
+
+// Eight bytes of p compared with eight copies of colour; a byte is different when its
+// bits in the result are not all 0.
+inline u64 differingBytes(const std::uint8_t* p, u64 eightColours) {
+    u64 word;
+    std::memcpy(&word, p, sizeof word);
+    return word ^ eightColours;
+}
+
+inline bool anyDifferent32(const std::uint8_t* p, u64 colours) {
+    return (differingBytes(p, colours) | differingBytes(p + 8, colours) |
+            differingBytes(p + 16, colours) | differingBytes(p + 24, colours)) != 0;
+}
+
+// Index of the first byte of p[0..n) that is not colour, or n.
+std::size_t firstDifferent(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+    const u64 colours = 0x0101010101010101ull * colour;
+    std::size_t i = 0;
+    while (i + 32 <= n && !anyDifferent32(p + i, colours)) i += 32;
+    while (i + 8 <= n && differingBytes(p + i, colours) == 0) i += 8;
+    while (i < n && p[i] == colour) ++i;
+    return i;
+}
+
+// Index of the last byte of p[0..n) that is not colour; one is known to exist.
+std::size_t lastDifferent(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+    const u64 colours = 0x0101010101010101ull * colour;
+    std::size_t end = n;
+    while (end >= 32 && !anyDifferent32(p + end - 32, colours)) end -= 32;
+    while (end >= 8 && differingBytes(p + end - 8, colours) == 0) end -= 8;
+    while (p[end - 1] == colour) --end;
+    return end - 1;
+}
+
 // Fills screen columns x1..x2 of row y, clipped; true when a pixel changed. Only changes
-// count, so that a screen redrawn as it was leaves the program idle and the window quiet.
+// count, and only the pixels that changed are reported, so that a screen redrawn as it
+// was leaves the program idle and the window quiet.
 bool fillSpan(i64 x1, i64 x2, i64 y, std::uint8_t colour, const ClipRect& r) {
     if (y < r.y1 || y > r.y2) return false;
     x1 = std::max(x1, r.x1);
     x2 = std::min(x2, r.x2);
     if (x1 > x2) return false;
-    std::uint8_t* first = &framebuffer.pixels[y][x1];
-    std::uint8_t* end = first + (x2 - x1 + 1);
-    // All bytes equal the first when the span equals itself moved by one.
-    const std::size_t n = static_cast<std::size_t>(end - first);
-    if (*first == colour && std::memcmp(first, first + 1, n - 1) == 0) return false;
-    std::fill(first, end, colour);
-    markChanged(x1, y, x2, y);
-    return true;
-}
-
-// Sets one pixel known to be inside the clip rectangle; true when it changed.
-bool plot(i64 x, i64 y, std::uint8_t colour) {
-    std::uint8_t& p = framebuffer.pixels[y][x];
-    if (p == colour) return false;
-    p = colour;
-    markChanged(x, y, x, y);
+    std::uint8_t* row = &framebuffer.pixels[y][x1];
+    const std::size_t n = static_cast<std::size_t>(x2 - x1 + 1);
+    const std::size_t first = firstDifferent(row, n, colour);
+    if (first == n) return false;
+    const std::size_t last = lastDifferent(row, n, colour);
+    std::memset(row + first, colour, last - first + 1);
+    markChanged(x1 + static_cast<i64>(first), y, x1 + static_cast<i64>(last), y);
     return true;
 }
 
@@ -215,32 +263,89 @@ void eraseViewport() {
     if (fillRect(v.x1, v.y1, v.x2, v.y2, 0, screen)) ++framebuffer.generation;
 }
 
+namespace {
+
+// A glyph row (bit 7 the leftmost column) as a mask over its eight pixels in memory:
+// the byte of each set column all ones.
+constexpr std::array<u64, 256> glyphRowMasks = [] {
+    std::array<u64, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        std::uint8_t bytes[GlyphSize] = {};
+        for (int col = 0; col < GlyphSize; ++col)
+            if (bits & (0x80u >> col)) bytes[col] = 0xFF;
+        u64 mask = 0;
+        for (int col = GlyphSize - 1; col >= 0; --col) mask = (mask << 8) | bytes[col];
+        masks[bits] = mask;
+    }
+    return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "glyphRowMasks is in memory order");
+
+// Paints the glyph rows firstRow..lastRow with their left column at screen column left (the whole
+// glyph inside the clip rectangle), eight pixels at a time; adds what changed.
+void paintGlyph(const std::uint8_t* rows, i64 left, i64 top, int firstRow, int lastRow,
+                std::uint8_t colour, ChangeBounds& changed) {
+    const u64 colours = 0x0101010101010101ull * colour;
+    u64 changedBytes = 0;
+    int changedFirstRow = -1, changedLastRow = -1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (rows[row] == 0) continue;
+        std::uint8_t* p = &framebuffer.pixels[top + row][left];
+        u64 word;
+        std::memcpy(&word, p, sizeof word);
+        const u64 diff = (word ^ colours) & glyphRowMasks[rows[row]];
+        if (diff == 0) continue;
+        word ^= diff; // the glyph's pixels become colour, the others stay
+        std::memcpy(p, &word, sizeof word);
+        changedBytes |= diff;
+        if (changedFirstRow < 0) changedFirstRow = row;
+        changedLastRow = row;
+    }
+    if (changedBytes == 0) return;
+    const int firstCol = std::countr_zero(changedBytes) / 8;
+    const int lastCol = (63 - std::countl_zero(changedBytes)) / 8;
+    changed.add(left + firstCol, top + changedFirstRow, left + lastCol, top + changedLastRow);
+}
+
+// The same for a glyph cut by the clip rectangle, pixel by pixel over its visible columns.
+void paintCutGlyph(const std::uint8_t* rows, i64 left, i64 top, int firstRow, int lastRow,
+                   unsigned visible, std::uint8_t colour, ChangeBounds& changed) {
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const unsigned bits = rows[row] & visible;
+        std::uint8_t* line = framebuffer.pixels[top + row];
+        for (int col = 0; col < GlyphSize; ++col) {
+            if (!(bits & (0x80u >> col)) || line[left + col] == colour) continue;
+            line[left + col] = colour;
+            changed.add(left + col, top + row, left + col, top + row);
+        }
+    }
+}
+
+} // namespace
+
 void drawText(int x, int y, std::string_view text) {
     const ClipRect r = clipRect();
     const std::uint8_t colour = drawing.drawColour & 15;
     const i64 top = originY() + y;
     if (top > r.y2 || top + GlyphSize - 1 < r.y1) return;
+    const int firstRow = static_cast<int>(std::max<i64>(0, r.y1 - top));
+    const int lastRow = static_cast<int>(std::min<i64>(GlyphSize - 1, r.y2 - top));
     const std::size_t length = std::min(text.size(), MaxTextLength);
-    bool written = false;
+    ChangeBounds changed;
     i64 left = originX() + x;
     for (std::size_t i = 0; i < length; ++i, left += GlyphSize) {
         const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(text[i]));
         if (!rows || left > r.x2 || left + GlyphSize - 1 < r.x1) continue;
-        for (int row = 0; row < GlyphSize; ++row) {
-            const i64 py = top + row;
-            if (py < r.y1 || py > r.y2 || rows[row] == 0) continue;
-            std::uint8_t* line = framebuffer.pixels[py];
-            for (int col = 0; col < GlyphSize; ++col) {
-                const i64 px = left + col;
-                if ((rows[row] & (0x80u >> col)) && px >= r.x1 && px <= r.x2 && line[px] != colour) {
-                    line[px] = colour;
-                    markChanged(px, py, px, py);
-                    written = true;
-                }
-            }
+        if (left >= r.x1 && left + GlyphSize - 1 <= r.x2) {
+            paintGlyph(rows, left, top, firstRow, lastRow, colour, changed);
+            continue;
         }
+        unsigned visible = 0xFFu; // the glyph's columns inside the clip rectangle
+        if (left < r.x1) visible &= 0xFFu >> (r.x1 - left);
+        if (left + GlyphSize - 1 > r.x2) visible &= (0xFFu << (left + GlyphSize - 1 - r.x2)) & 0xFFu;
+        paintCutGlyph(rows, left, top, firstRow, lastRow, visible, colour, changed);
     }
-    if (written) ++framebuffer.generation;
+    if (changed.report()) ++framebuffer.generation;
 }
 
 // ---- Lines ----------------------------------------------------------------------------
@@ -266,23 +371,44 @@ bool rasterLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t colour, const ClipR
     if (first > last) return false;
 
     i64 k = 0, rem = 0; // minor offset and its remainder of (2*i*minor + major) / (2*major)
-    if (major > 0) {
+    if (major > 0 && major < (i64{1} << 30)) { // first, minor <= major: fits in 64 bits
+        const i64 num = 2 * first * minor + major;
+        k = num / (2 * major);
+        rem = num % (2 * major);
+    } else if (major > 0) {
         const i128 num = static_cast<i128>(2) * first * minor + major;
         k = static_cast<i64>(num / (2 * major));
         rem = static_cast<i64>(num % (2 * major));
     }
-    bool written = false;
+    if (minor == 0 && xMajor) { // horizontal: one span
+        const i64 from = a1 + sa * first, to = a1 + sa * last;
+        return fillSpan(std::min(from, to), std::max(from, to), b1, colour, r);
+    }
+    // Both coordinates move monotonically along the line, so its first and its last
+    // changed pixel bound everything it changed.
+    const i64 cx1 = r.x1, cy1 = r.y1, cx2 = r.x2, cy2 = r.y2; // not aliased by the pixels
+    i64 firstX = -1, firstY = -1, lastX = -1, lastY = -1;
     for (i64 i = first; i <= last; ++i) {
         const i64 a = a1 + sa * i, b = b1 + sb * k;
         const i64 px = xMajor ? a : b, py = xMajor ? b : a;
-        if (px >= r.x1 && px <= r.x2 && py >= r.y1 && py <= r.y2) written |= plot(px, py, colour);
+        if (px >= cx1 && px <= cx2 && py >= cy1 && py <= cy2) {
+            std::uint8_t& p = framebuffer.pixels[py][px];
+            if (p != colour) {
+                p = colour;
+                if (firstX < 0) firstX = px, firstY = py;
+                lastX = px, lastY = py;
+            }
+        }
         rem += 2 * minor;
         if (rem >= 2 * major) {
             rem -= 2 * major;
             ++k;
         }
     }
-    return written;
+    if (firstX < 0) return false;
+    markChanged(std::min(firstX, lastX), std::min(firstY, lastY), std::max(firstX, lastX),
+                std::max(firstY, lastY));
+    return true;
 }
 
 // A width-3 line is three parallel 1-pixel lines, side by side across its major axis.
@@ -336,30 +462,43 @@ struct Radii {
     u64 rx, ry; // both > 0
 };
 
+// The squares and products below fit in 64 bits while both radii are under this, which
+// covers every ellipse of screen size; larger radii are computed in 128 bits.
+constexpr u64 NarrowRadiusLimit = u64{1} << 14;
+
+// U is the unsigned type of the exact products (u64 or u128); F the floating-point type
+// of the square-root estimate, wide enough for U.
+template <class U>
+using RootEstimate = std::conditional_t<sizeof(U) == sizeof(u64), double, long double>;
+
 // Largest n in 0..cap with a * n * n <= b (a > 0); the callers' bounds keep a*(cap+1)^2
-// inside 128 bits.
-u64 maxRoot(u128 a, u128 b, u64 cap) {
-    long double estimate = std::sqrt(static_cast<long double>(b) / static_cast<long double>(a));
-    u64 n = estimate >= static_cast<long double>(cap) ? cap : static_cast<u64>(estimate);
+// inside U.
+template <class U>
+u64 maxRoot(U a, U b, u64 cap) {
+    using F = RootEstimate<U>;
+    F estimate = std::sqrt(static_cast<F>(b) / static_cast<F>(a));
+    u64 n = estimate >= static_cast<F>(cap) ? cap : static_cast<u64>(estimate);
     while (n > 0 && a * n * n > b) --n;
     while (n < cap && a * (n + 1) * (n + 1) <= b) ++n;
     return n;
 }
 
 // round(X(v)) for 0 <= v <= ry, halves rounded outwards.
+template <class U>
 u64 roundedColumn(const Radii& e, u64 v) {
-    const u128 ry2 = static_cast<u128>(e.ry) * e.ry;
-    const u128 rx2 = static_cast<u128>(e.rx) * e.rx;
-    const u64 twiceX = maxRoot(ry2, 4 * rx2 * (ry2 - static_cast<u128>(v) * v), 2 * e.rx);
+    const U ry2 = static_cast<U>(e.ry) * e.ry;
+    const U rx2 = static_cast<U>(e.rx) * e.rx;
+    const u64 twiceX = maxRoot<U>(ry2, 4 * rx2 * (ry2 - static_cast<U>(v) * v), 2 * e.rx);
     return (twiceX + 1) / 2;
 }
 
 // floor(X(t / 2)) for odd t, or -1 when t / 2 is beyond ry.
+template <class U>
 i64 columnAtHalfRow(const Radii& e, u64 t) {
     if (t > 2 * e.ry) return -1;
-    const u128 ry2 = static_cast<u128>(e.ry) * e.ry;
-    const u128 rx2 = static_cast<u128>(e.rx) * e.rx;
-    return static_cast<i64>(maxRoot(4 * ry2, rx2 * (4 * ry2 - static_cast<u128>(t) * t), e.rx));
+    const U ry2 = static_cast<U>(e.ry) * e.ry;
+    const U rx2 = static_cast<U>(e.rx) * e.rx;
+    return static_cast<i64>(maxRoot<U>(4 * ry2, rx2 * (4 * ry2 - static_cast<U>(t) * t), e.rx));
 }
 
 // The outline pixels of quadrant row v: the flat part's run of columns first..last (empty
@@ -369,21 +508,70 @@ struct OutlineRow {
     i64 outer() const { return std::max(steep, first <= last ? last : -1); }
 };
 
+template <class U>
 OutlineRow outlineRow(const Radii& e, u64 v) {
-    const u128 rx2 = static_cast<u128>(e.rx) * e.rx;
-    const u128 ry2 = static_cast<u128>(e.ry) * e.ry;
+    const U rx2 = static_cast<U>(e.rx) * e.rx;
+    const U ry2 = static_cast<U>(e.ry) * e.ry;
     OutlineRow row{};
     // The curve turns through 45 degrees at row V = ry^2 / sqrt(rx^2 + ry^2) and column
     // U = rx^2 / sqrt(rx^2 + ry^2). The flat part ends at U; the steep part runs on to the
     // first whole row past V, so that the two meet without a gap.
-    const u128 sum = rx2 + ry2;
-    const bool steep = v == 0 || static_cast<u128>(v - 1) * (v - 1) * sum < ry2 * ry2;
-    row.steep = steep ? static_cast<i64>(roundedColumn(e, v)) : -1;
+    const U sum = rx2 + ry2;
+    const bool steep = v == 0 || static_cast<U>(v - 1) * (v - 1) * sum < ry2 * ry2;
+    row.steep = steep ? static_cast<i64>(roundedColumn<U>(e, v)) : -1;
     // Columns whose Y rounds to v: X(v + 1/2) < u <= X(v - 1/2).
-    row.first = v == e.ry ? 0 : columnAtHalfRow(e, 2 * v + 1) + 1;
-    row.last = v == 0 ? static_cast<i64>(e.rx) : columnAtHalfRow(e, 2 * v - 1);
-    row.last = std::min(row.last, static_cast<i64>(maxRoot(sum, rx2 * rx2, e.rx)));
+    row.first = v == e.ry ? 0 : columnAtHalfRow<U>(e, 2 * v + 1) + 1;
+    row.last = v == 0 ? static_cast<i64>(e.rx) : columnAtHalfRow<U>(e, 2 * v - 1);
+    row.last = std::min(row.last, static_cast<i64>(maxRoot<U>(sum, rx2 * rx2, e.rx)));
     return row;
+}
+
+// Paints screen row py of the ellipse around column cx: the fill out to the outline, the
+// outline on both sides. Each pixel is written once, in its final colour, so that what
+// is reported changed is only what did change.
+bool paintRow(i64 cx, i64 py, const OutlineRow& row, std::uint8_t fillColour,
+              std::uint8_t outlineColour, const ClipRect& r) {
+    // The outline's columns right of the centre as at most two sorted, disjoint runs.
+    struct Run {
+        i64 from, to;
+    } runs[2];
+    int count = 0;
+    if (row.first <= row.last) runs[count++] = {row.first, row.last};
+    if (row.steep >= 0) {
+        const Run s{row.steep, row.steep};
+        if (count == 0)
+            runs[count++] = s;
+        else if (s.to + 1 < runs[0].from)
+            runs[1] = runs[0], runs[0] = s, count = 2;
+        else if (s.from > runs[0].to + 1)
+            runs[count++] = s;
+        else
+            runs[0] = {std::min(s.from, runs[0].from), std::max(s.to, runs[0].to)};
+    }
+    if (count == 0) return fillSpan(cx, cx, py, fillColour, r); // the fill's reach is 0
+    bool written = false;
+    const i64 inner = runs[0].from - 1; // the fill inside the innermost outline
+    if (inner >= 0) written |= fillSpan(cx - inner, cx + inner, py, fillColour, r);
+    for (int i = 0; i < count; ++i) {
+        written |= fillSpan(cx + runs[i].from, cx + runs[i].to, py, outlineColour, r);
+        written |= fillSpan(cx - runs[i].to, cx - runs[i].from, py, outlineColour, r);
+        if (i + 1 < count) { // the fill between two runs
+            written |= fillSpan(cx + runs[i].to + 1, cx + runs[i + 1].from - 1, py, fillColour, r);
+            written |= fillSpan(cx - runs[i + 1].from + 1, cx - runs[i].to - 1, py, fillColour, r);
+        }
+    }
+    return written;
+}
+
+template <class U>
+bool paintRows(i64 cx, i64 cy, const Radii& e, i64 top, i64 bottom, std::uint8_t fillColour,
+               std::uint8_t outlineColour, const ClipRect& r) {
+    bool written = false;
+    for (i64 py = top; py <= bottom; ++py) {
+        const u64 v = static_cast<u64>(py < cy ? cy - py : py - cy);
+        written |= paintRow(cx, py, outlineRow<U>(e, v), fillColour, outlineColour, r);
+    }
+    return written;
 }
 
 } // namespace
@@ -400,24 +588,10 @@ void paintEllipse(int x, int y, int rx, int ry) {
     bool written = false;
     if (e.rx == 0 || e.ry == 0) { // a line, or a point: all outline
         for (i64 py = top; py <= bottom; ++py) written |= fillSpan(cx - rxs, cx + rxs, py, outlineColour, r);
-        if (written) ++framebuffer.generation;
-        return;
-    }
-    // Rows are independent, so filling and outlining row by row paints what a whole fill
-    // followed by a whole outline would.
-    for (i64 py = top; py <= bottom; ++py) {
-        const u64 v = static_cast<u64>(py < cy ? cy - py : py - cy);
-        const OutlineRow row = outlineRow(e, v);
-        const i64 reach = std::max<i64>(row.outer(), 0);
-        written |= fillSpan(cx - reach, cx + reach, py, fillColour, r);
-        if (row.first <= row.last) {
-            written |= fillSpan(cx + row.first, cx + row.last, py, outlineColour, r);
-            written |= fillSpan(cx - row.last, cx - row.first, py, outlineColour, r);
-        }
-        if (row.steep >= 0) {
-            written |= fillSpan(cx + row.steep, cx + row.steep, py, outlineColour, r);
-            written |= fillSpan(cx - row.steep, cx - row.steep, py, outlineColour, r);
-        }
+    } else if (e.rx < NarrowRadiusLimit && e.ry < NarrowRadiusLimit) {
+        written = paintRows<u64>(cx, cy, e, top, bottom, fillColour, outlineColour, r);
+    } else {
+        written = paintRows<u128>(cx, cy, e, top, bottom, fillColour, outlineColour, r);
     }
     if (written) ++framebuffer.generation;
 }
