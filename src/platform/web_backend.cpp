@@ -1,0 +1,130 @@
+// The web backend.
+//
+//   page_*            the page's side (web/page.js), called from here only
+//   present           copies what changed to the canvas
+//   takeKeys          the page's queued keydowns into the key queue
+//   beforePoll/delay  the two ways the program waits, each handing the thread back
+#include "web_backend.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "framebuffer.h"
+#include "key_queue.h"
+#include "web_keys.h"
+
+namespace tempora {
+
+namespace {
+
+// The page's side. Every call returns at once except the EM_ASYNC_JS ones, during which
+// the program is suspended and the browser runs.
+EM_JS(int, page_start, (), { return temporaPage.start(); });
+EM_JS(void, page_stop, (), { temporaPage.stop(); });
+EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h),
+      { temporaPage.present(HEAPU8, rgba, x, y, w, h); });
+EM_JS(int, page_take_key, (char* code, int codeSize, char* key, int keySize), {
+    const k = temporaPage.takeKey();
+    if (!k) return -1;
+    stringToUTF8(k.code, code, codeSize);
+    stringToUTF8(k.key, key, keySize);
+    return k.modifiers;
+});
+EM_JS(void, page_console_line, (const char* text, int size),
+      { console.error(UTF8ToString(text, size)); });
+EM_ASYNC_JS(void, page_wait_for_key, (double ms), { await temporaPage.waitForKey(ms); });
+EM_ASYNC_JS(void, page_sleep, (double ms), { await temporaPage.sleep(ms); });
+EM_ASYNC_JS(void, page_yield, (), { await temporaPage.yieldNow(); });
+EM_ASYNC_JS(void, page_wait_for_restart, (), { await temporaPage.waitForRestart(); });
+
+constexpr double IdleWaitMs = 250; // an idle poll's longest wait; a key ends it at once
+// A browser timer wakes up to about a millisecond late; a delay sleeps until this long
+// before its end, yields in steps after that and spins only its last moment.
+constexpr double SleepMarginMs = 1.0;
+constexpr double SpinMs = 0.2;
+
+struct PageState {
+    std::uint64_t shownGeneration = ~std::uint64_t{0};
+    std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
+};
+
+PageState page;
+
+void present() {
+    if (page.shownGeneration == framebuffer.generation) return;
+    page.shownGeneration = framebuffer.generation;
+    ScreenRect a = takeChangedArea();
+    if (a.x1 > a.x2 || a.y1 > a.y2) return;
+    std::uint8_t colours[16][4];
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        colours[i][0] = static_cast<std::uint8_t>(rgb >> 16);
+        colours[i][1] = static_cast<std::uint8_t>(rgb >> 8);
+        colours[i][2] = static_cast<std::uint8_t>(rgb);
+        colours[i][3] = 255;
+    }
+    for (int y = a.y1; y <= a.y2; ++y) {
+        for (int x = a.x1; x <= a.x2; ++x)
+            std::memcpy(page.rgba[y][x], colours[framebuffer.pixels[y][x] & 15], 4);
+    }
+    page_present(&page.rgba[0][0][0], a.x1, a.y1, a.x2 - a.x1 + 1, a.y2 - a.y1 + 1);
+}
+
+void takeKeys() {
+    char code[32], key[32];
+    for (;;) {
+        int modifiers = page_take_key(code, sizeof code, key, sizeof key);
+        if (modifiers < 0) return;
+        if (std::optional<PcKey> k = translateWebKey(code, key, static_cast<unsigned>(modifiers)))
+            pushKey(*k);
+    }
+}
+
+} // namespace
+
+int WebBackend::start() {
+    page.shownGeneration = ~std::uint64_t{0};
+    return page_start();
+}
+
+void WebBackend::stop() {
+    present();
+    page_stop();
+}
+
+void WebBackend::beforePoll(bool idle) {
+    present();
+    takeKeys();
+    if (!keyQueueEmpty()) return;
+    if (idle)
+        page_wait_for_key(IdleWaitMs);
+    else
+        page_yield();
+    takeKeys();
+}
+
+void WebBackend::delay(std::uint16_t ms) {
+    const double end = emscripten_get_now() + ms;
+    present();
+    for (;;) {
+        takeKeys();
+        double left = end - emscripten_get_now();
+        if (left <= SpinMs) break;
+        if (left > SleepMarginMs + SpinMs)
+            page_sleep(left - SleepMarginMs);
+        else
+            page_yield();
+    }
+    while (emscripten_get_now() < end) {
+    }
+}
+
+void WebBackend::consoleLine(std::string_view line) {
+    page_console_line(line.data(), static_cast<int>(line.size()));
+}
+
+void WebBackend::waitForRestart() { page_wait_for_restart(); }
+
+} // namespace tempora
