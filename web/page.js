@@ -70,6 +70,7 @@ var temporaPage = (function () {
   return {
     // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended'.
     state: 'loading',
+    presents: 0, // pictures sent to the canvas, so a watcher knows when the picture settled
     start() {
       if (!context) return -1;
       ended.hidden = true;
@@ -88,6 +89,10 @@ var temporaPage = (function () {
         picture.address = address;
       }
       context.putImageData(picture, 0, 0, x, y, w, h);
+      this.presents += 1;
+    },
+    queuedKeys() {
+      return keys.length;
     },
     takeKey() {
       return keys.shift();
