@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 NOX11_BUILD ?= build-nox11
+WEB_BUILD ?= build-web
+# emcc runs its JavaScript optimiser under node, with the distribution's node modules.
+WEB_NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
-.PHONY: run test build build-asan build-nox11 bench fuzz clean
+.PHONY: run test build build-asan build-nox11 web bench fuzz clean
 
 # Only the window program, quietly: its build output goes to a log shown on failure.
 run:
@@ -18,12 +21,14 @@ run:
 
 build:
 	@scripts/install-deps.sh test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_TESTS=ON \
+		-DTEMPORA_WEB_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	@scripts/install-deps.sh test
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_TESTS=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_TESTS=ON \
+		-DTEMPORA_WEB_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The window program without the backend's own X11 calls: it must build where there are
@@ -33,18 +38,29 @@ build-nox11:
 	@cmake -S . -B $(NOX11_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_X11=OFF -DTEMPORA_TESTS=OFF >/dev/null
 	@cmake --build $(NOX11_BUILD) -j $(JOBS) --target tempora
 
-test: build build-asan build-nox11
+# The page: build-web/tempora.html (one file) and index.html + tempora.js + tempora.wasm.
+web:
+	@scripts/install-deps.sh web
+	@NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# puppeteer-core for the browser tests, as pinned in the lock file.
+node_modules/.package-lock.json: package.json package-lock.json
+	@scripts/install-deps.sh test
+	@npm ci --no-audit --no-fund --loglevel=error
+
+test: build build-asan build-nox11 web node_modules/.package-lock.json
 	@echo "== tests (normal build)"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-bench:
+bench: web node_modules/.package-lock.json
 	@scripts/install-deps.sh bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTEMPORA_BENCH=ON -DTEMPORA_TESTS=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@bench/run.sh build-bench
+	@WEB_BUILD=$(WEB_BUILD) bench/run.sh build-bench
 
 fuzz:
 	@scripts/install-deps.sh bench
@@ -55,4 +71,4 @@ fuzz:
 		-print_final_stats=1 build-fuzz/corpus
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(NOX11_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(NOX11_BUILD) $(WEB_BUILD) build-bench build-fuzz

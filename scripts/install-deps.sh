@@ -1,31 +1,43 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for what is to be done:
 #   run     build and run tempora (make run)
-#   test    adds what make test needs (the script driver, the tests, the window tests)
+#   web     adds what building the web page needs (make web)
+#   test    adds what make test needs (the script driver, the tests, the window tests, the
+#           browser tests: chromium, and npm for the pinned puppeteer-core)
 #   bench   adds what make bench and make fuzz need
 # Each set includes the ones above it; no set given means bench (everything).
 # Debian and Ubuntu: apt-get (with sudo when not root). Elsewhere: prints the list.
 set -euo pipefail
 
 run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
+web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin
-               libxml2-utils python3)
+               libxml2-utils python3 emscripten chromium nodejs npm)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
 
 set_name=${1:-bench}
 case "$set_name" in
 run) packages=("${run_packages[@]}") ;;
+web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
 test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
 bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "usage: scripts/install-deps.sh [run|test|bench]" >&2
+    echo "usage: scripts/install-deps.sh [run|web|test|bench]" >&2
     exit 2
     ;;
 esac
 
+# A node.js from another source than Debian's (NodeSource) brings its own npm and
+# conflicts with Debian's npm package: the command on PATH is enough.
+declare -A command_of=([nodejs]=node [npm]=npm)
+
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
     for p in "${packages[@]}"; do
+        [[ " ${missing[*]} " == *" $p "* ]] && continue
+        if [[ -n "${command_of[$p]:-}" ]] && command -v "${command_of[$p]}" >/dev/null 2>&1; then
+            continue
+        fi
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
         [[ "$status" == "install ok installed" ]] || missing+=("$p")
     done

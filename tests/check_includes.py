@@ -3,7 +3,8 @@
 
 The folders, lowest first: platform, model, screen, then dialogs, displays and run side by
 side (none includes another), then app, then tools. A folder includes only folders before
-it, and itself. Nothing but the window backend's files (src/platform/sdl_*) includes SDL.
+it, and itself. Nothing but the window backend's files (src/platform/sdl_*) includes SDL,
+and nothing but the web backend's (src/platform/web_*) includes emscripten.
 """
 import pathlib
 import re
@@ -36,6 +37,8 @@ def check(root):
             if kind == "<":
                 if header.startswith("SDL") and not (own == "platform" and path.name.startswith("sdl_")):
                     faults.append(f"{where}: only the window backend's files include SDL ({header})")
+                if header.startswith("emscripten") and not (own == "platform" and path.name.startswith("web_")):
+                    faults.append(f"{where}: only the web backend's files include emscripten ({header})")
                 continue
             target = header.split("/")[0] if "/" in header else own
             if target not in RANK or target == own:

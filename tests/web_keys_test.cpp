@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/us_keys.h"
+#include "script_language.h"
 #include "platform/web_keys.h"
 
 namespace tempora::test {

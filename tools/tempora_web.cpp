@@ -1,6 +1,6 @@
 // The program in a web page: the canvas of web/shell.html, started again when the user
 // asks for it after Exit.
-#include "app/shell.h"
+#include "app/program.h"
 #include "platform/web_backend.h"
 
 int main() {

@@ -1,5 +1,7 @@
 #include "web_keys.h"
 
+#include "key_codes.h"
+
 namespace tempora {
 
 namespace {
@@ -79,8 +81,8 @@ char fixedCharacter(std::string_view code) {
         char c;
     };
     constexpr Fixed fixed[] = {
-        {"Enter", 13},          {"NumpadEnter", 13},    {"Escape", 27},
-        {"Backspace", 8},       {"Tab", 9},             {"Space", 32},
+        {"Enter", charcode::Enter}, {"NumpadEnter", charcode::Enter}, {"Escape", charcode::Esc},
+        {"Backspace", charcode::Backspace}, {"Tab", charcode::Tab}, {"Space", charcode::Space},
         {"NumpadDivide", '/'},  {"NumpadMultiply", '*'}, {"NumpadSubtract", '-'},
         {"NumpadAdd", '+'},     {"NumpadEqual", '='},
     };
@@ -137,12 +139,13 @@ std::optional<PcKey> translateWebKey(std::string_view code, std::string_view key
     bool alt = (modifiers & webmod::Alt) != 0;
     bool shift = (modifiers & webmod::Shift) != 0;
 
+    // Ctrl+Pause is Break, which a PC reports under the ScrollLock position.
     if (code == "Pause") return PcKey{0, toCode(ctrl ? 0x46 : 0x45)};
     if (alt) return PcKey{0, scan};
     // Shift+Tab is the back-tab: no character.
     if (code == "Tab" && shift) return PcKey{0, scan};
     if (char c = fixedCharacter(code)) {
-        bool keypadSign = c != 13 && c != 27 && c != 8 && c != 9 && c != 32;
+        bool keypadSign = c == '/' || c == '*' || c == '-' || c == '+' || c == '=';
         return PcKey{toCode(ctrl && keypadSign ? 0 : c), scan};
     }
     if (char c = keypadCharacter(code)) {
