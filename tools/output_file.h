@@ -1,0 +1,38 @@
+// Files the pictures words write, whole or not at all: the text goes to NAME.tmp-XXXXXX
+// in the same folder and is renamed over NAME only when every write and the close
+// succeeded, so a failed or killed run never leaves half a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+// A file being written under a temporary name. The destructor removes it unless it was
+// committed.
+struct OutputFile {
+    std::string path;     // the final name
+    std::string tempPath; // where the bytes go meanwhile
+    std::FILE* file = nullptr;
+    int savedErrno = 0;   // the first write error, 0 when none
+
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+};
+
+// Creates the temporary file beside path. On failure: "cannot write PATH: reason".
+bool openOutputFile(OutputFile& out, const std::string& path, std::string& error);
+// Writes bytes; a failure is kept and reported by commitOutputFile.
+void writeOutput(OutputFile& out, const void* bytes, std::size_t size);
+// Closes, checks, and renames the temporary file to its name; removes it on failure.
+bool commitOutputFile(OutputFile& out, std::string& error);
+// Closes and removes the temporary file.
+void discardOutputFile(OutputFile& out);
+
+// The whole text as the file path.
+bool writeWholeFile(const std::string& path, std::string_view text, std::string& error);
+
+} // namespace tempora
