@@ -14,7 +14,7 @@ constexpr int GridBottom = chart::GridTop + GridRows * chart::RowHeight;
 constexpr int LegendY = GridBottom + 26;
 constexpr int TableTop = LegendY + 30;
 constexpr int TableRow = 18;
-constexpr int MinWidth = 520;
+constexpr int MinWidth = 560;
 constexpr int TableColumnX[5] = {10, 80, 190, 270, 350};
 
 std::string hexColour(int paletteIndex) {

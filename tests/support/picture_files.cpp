@@ -3,7 +3,9 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "platform/framebuffer.h"
@@ -130,6 +132,54 @@ std::string firstDifference(const RgbImage& a, const RgbImage& b) {
     out << differing << " pixels differ, the first at (" << fx << "," << fy << "): " << std::hex
         << a.at(fx, fy) << " and " << b.at(fx, fy);
     return out.str();
+}
+
+} // namespace tempora::test
+
+namespace tempora::test {
+
+namespace {
+
+std::string quoted(const std::string& path) {
+    std::string out = "'";
+    for (char c : path) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+} // namespace
+
+bool runCommand(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
+
+RgbImage renderSvg(const std::string& svgPath) {
+    std::string png = svgPath + ".png";
+    if (!runCommand("rsvg-convert -o " + quoted(png) + " " + quoted(svgPath))) return {};
+    return readPng(png);
+}
+
+static std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string xmlQuery(const std::string& path, const std::string& xpath) {
+    std::string out = path + ".xpath";
+    if (!runCommand("xmllint --xpath " + quoted(xpath) + " " + quoted(path) + " >" + quoted(out) +
+                    " 2>/dev/null"))
+        return "";
+    std::string text = readText(out);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string xmlProblems(const std::string& path) {
+    std::string log = path + ".xmllint";
+    if (runCommand("xmllint --noout " + quoted(path) + " 2>" + quoted(log))) return "";
+    return "xmllint: " + readText(log);
 }
 
 } // namespace tempora::test

@@ -55,3 +55,19 @@ RgbImage screenColours(const Screen& s, int scale = 1);
 std::string firstDifference(const RgbImage& a, const RgbImage& b);
 
 } // namespace tempora::test
+
+namespace tempora::test {
+
+// Runs a command line built by a test (its own paths only); true when it exits 0.
+bool runCommand(const std::string& commandLine);
+
+// The SVG file rendered by rsvg-convert at its own size; width 0 when that failed.
+RgbImage renderSvg(const std::string& svgPath);
+
+// xmllint's verdict on the file as XML: "" when well-formed, else its messages.
+std::string xmlProblems(const std::string& path);
+
+// What xmllint's XPath query over the file prints ("" for an empty result).
+std::string xmlQuery(const std::string& path, const std::string& xpath);
+
+} // namespace tempora::test
