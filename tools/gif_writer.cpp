@@ -135,16 +135,6 @@ void closeGif(GifRecorder& rec) {
 
 GifRecorder::~GifRecorder() { abandonGifRecording(*this); }
 
-void scaleRow(const std::uint8_t* row, int width, int scale, std::uint8_t* out) {
-    if (scale == 1) {
-        std::memcpy(out, row, static_cast<std::size_t>(width));
-        return;
-    }
-    for (int x = 0; x < width; ++x)
-        for (int k = 0; k < scale; ++k)
-            *out++ = row[x];
-}
-
 bool startGifRecording(GifRecorder& rec, const std::string& path, int scale, double speed,
                        const std::uint8_t* pixels, std::uint8_t background,
                        std::uint64_t generation, std::uint64_t timeMs, std::string& error) {

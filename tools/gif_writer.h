@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "output_file.h"
+#include "picture_scale.h"
 
 struct GifFileType;
 
 namespace tempora {
 
 constexpr int MinFrameDelay = 2; // hundredths of a second
-constexpr int MaxScale = 8;
 
 struct GifRecorder {
     OutputFile out;
@@ -49,7 +49,7 @@ struct GifRecorder {
     ~GifRecorder();
 };
 
-// Starts a recording at path with the picture shown now. pixels: ScreenHeight rows of
+// Starts a recording at path with the picture shown now, each pixel scale x scale. pixels: ScreenHeight rows of
 // ScreenWidth values 0..15; generation: the framebuffer's count of changes. On failure:
 // "cannot write PATH: reason".
 bool startGifRecording(GifRecorder& rec, const std::string& path, int scale, double speed,
@@ -68,8 +68,5 @@ bool finishGifRecording(GifRecorder& rec, std::uint64_t timeMs, std::string& err
 void abandonGifRecording(GifRecorder& rec);
 
 inline bool gifRecording(const GifRecorder& rec) { return rec.gif != nullptr; }
-
-// One row of the screen with every pixel repeated scale times (shots and frames alike).
-void scaleRow(const std::uint8_t* row, int width, int scale, std::uint8_t* out);
 
 } // namespace tempora

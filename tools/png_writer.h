@@ -11,7 +11,8 @@ namespace tempora {
 
 using ScreenPixels = std::uint8_t[ScreenHeight][ScreenWidth];
 
+// scale: each pixel as a scale x scale block (1 to MaxScale).
 bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
-                    std::uint8_t backgroundColour, std::string& error);
+                    std::uint8_t backgroundColour, std::string& error, int scale = 1);
 
 } // namespace tempora

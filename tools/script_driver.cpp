@@ -11,7 +11,11 @@
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
+#include "gif_writer.h"
+#include "output_file.h"
+#include "picture_scale.h"
 #include "png_writer.h"
+#include "schedule_chart.h"
 #include "script_language.h"
 #include "state_json.h"
 
@@ -24,6 +28,31 @@ struct ActiveRun {
     HeadlessBackend* backend;
     const ScriptHooks* hooks;
     std::FILE* trace;
+    std::vector<QuantumRecord> quanta; // for chart and summary
+};
+
+// The headless backend with a recording: a window presents the framebuffer at every poll
+// and at the start of every delay, so those are the moments a frame can begin.
+class RecordingBackend : public HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+    GifRecorder recorder;
+
+    void beforePoll(bool idle) override {
+        present();
+        HeadlessBackend::beforePoll(idle);
+    }
+    void delay(std::uint16_t ms) override {
+        present();
+        HeadlessBackend::delay(ms);
+    }
+
+private:
+    void present() {
+        if (gifRecording(recorder))
+            showGifPicture(recorder, &framebuffer.pixels[0][0], drawing.backgroundColour,
+                           framebuffer.generation, now());
+    }
 };
 
 std::string csvField(const std::string& s) {
@@ -37,13 +66,14 @@ std::string csvField(const std::string& s) {
 }
 
 void quantumDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->now();
     if (run.trace) {
         std::fprintf(run.trace, "%llu,%d,%d,%d,%d,%s\n", static_cast<unsigned long long>(t),
                      model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
                      processNumber(model.runningProcess), csvField(model.timelineLabel).c_str());
     }
+    run.quanta.push_back(currentQuantumRecord(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
@@ -75,31 +105,61 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     }
 
     std::string snapshotError;
+    RecordingBackend* recording = nullptr; // set once the backend exists
+    ActiveRun run{nullptr, &hooks, trace, {}};
     auto snapshot = [&](std::size_t step, std::uint64_t timeMs) {
         const ScriptWord& word = words[step];
-        bool shot = word.kind == ScriptWord::Kind::Shot;
-        if (options.writeFiles && snapshotError.empty()) {
-            std::string path = joinPath(options.outDir, word.name);
-            if (shot) {
-                writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, snapshotError);
-            } else {
-                std::ofstream out(path);
-                out << stateJson(timeMs);
-                if (!out) snapshotError = "cannot write " + path;
-            }
+        using Kind = ScriptWord::Kind;
+        std::string path = joinPath(options.outDir, word.name);
+        bool write = options.writeFiles && snapshotError.empty();
+        std::string error;
+        switch (word.kind) {
+        case Kind::Shot:
+            if (write)
+                writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
+                               options.scale);
+            if (hooks.onShot) hooks.onShot(word.name, timeMs);
+            break;
+        case Kind::State:
+            if (write) writeWholeFile(path, stateJson(timeMs), error);
+            if (hooks.onState) hooks.onState(word.name, timeMs);
+            break;
+        case Kind::Record:
+            if (write)
+                startGifRecording(recording->recorder, path, options.scale, word.speed,
+                                  &framebuffer.pixels[0][0], drawing.backgroundColour,
+                                  framebuffer.generation, timeMs, error);
+            break;
+        case Kind::Stop:
+            if (gifRecording(recording->recorder))
+                finishGifRecording(recording->recorder, timeMs, error);
+            break;
+        case Kind::Chart:
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
+            break;
+        case Kind::Summary:
+            if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
+            break;
+        default: break;
         }
-        const auto& hook = shot ? hooks.onShot : hooks.onState;
-        if (hook) hook(word.name, timeMs);
+        if (snapshotError.empty()) snapshotError = error;
     };
 
-    HeadlessBackend backend(headlessSteps(words), options.graphicsError, snapshot);
-    ActiveRun run{&backend, &hooks, trace};
+    RecordingBackend backend(headlessSteps(words), options.graphicsError, snapshot);
+    recording = &backend;
+    run.backend = &backend;
     ProgramHooks programHooks;
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
     runProgram(backend, programHooks);
     setBackend(nullptr);
     if (trace) std::fclose(trace);
+    // The end of the script ends an open recording.
+    if (gifRecording(backend.recorder)) {
+        std::string error;
+        finishGifRecording(backend.recorder, backend.now(), error);
+        if (snapshotError.empty()) snapshotError = error;
+    }
 
     result.console = backend.consoleOutput();
     result.timeMs = backend.now();
@@ -120,7 +180,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: tempora-script [--out DIR] [--graphics-error CODE] [--trace FILE.csv] "
-                 "SCRIPT\n";
+                 "[--scale N] SCRIPT\n";
 }
 
 bool parseCode(const char* s, int& code) {
@@ -148,6 +208,13 @@ int scriptMain(int argc, char** argv) {
             }
         } else if (arg == "--trace" && hasValue) {
             options.traceFile = argv[++i];
+        } else if (arg == "--scale" && hasValue) {
+            std::string n = argv[++i];
+            if (n.size() != 1 || n[0] < '0' + MinScale || n[0] > '0' + MaxScale) {
+                std::cerr << "tempora-script: --scale needs a whole number from 1 to 8\n";
+                return 2;
+            }
+            options.scale = n[0] - '0';
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             std::cerr << "tempora-script: bad option " << arg << "\n";
             usage();

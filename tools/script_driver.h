@@ -12,10 +12,12 @@ struct ScriptOptions {
     int graphicsError = 0;     // non-zero: the graphics start fails with this code
     std::string traceFile;     // empty: no trace
     bool writeFiles = true;    // false: only the hooks see shots and states
+    int scale = 1;             // shots and recordings: each pixel scale x scale (1 to 8)
 };
 
 struct ScriptHooks {
-    // Called with the word's file name when a shot or state is taken.
+    // Called with the word's file name when a shot or state is taken (after its file is
+    // written).
     std::function<void(const std::string& name, std::uint64_t timeMs)> onShot;
     std::function<void(const std::string& name, std::uint64_t timeMs)> onState;
     // Called after every quantum of a Run, with the virtual time.

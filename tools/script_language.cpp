@@ -32,6 +32,45 @@ bool plainFileName(std::string_view name, std::string_view extension) {
     return true;
 }
 
+// "speed X" of a recording: a plain decimal number in range.
+bool parseSpeed(std::string_view s, double& speed) {
+    if (s.empty() || s.size() > 8) return false;
+    double whole = 0, part = 0, unit = 1;
+    bool point = false, digits = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) part += (unit /= 10) * (c - '0');
+            else whole = whole * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    speed = whole + part;
+    return digits && speed >= MinRecordSpeed && speed <= MaxRecordSpeed;
+}
+
+// The words that write a file: the extension their name must have.
+struct FileWord {
+    const char* word;
+    ScriptWord::Kind kind;
+    const char* extension;
+};
+
+constexpr FileWord fileWords[] = {
+    {"shot", ScriptWord::Kind::Shot, ".png"},     {"state", ScriptWord::Kind::State, ".json"},
+    {"record", ScriptWord::Kind::Record, ".gif"}, {"chart", ScriptWord::Kind::Chart, ".svg"},
+    {"summary", ScriptWord::Kind::Summary, ".csv"},
+};
+
+const FileWord* fileWord(std::string_view text) {
+    for (const FileWord& f : fileWords)
+        if (text == f.word) return &f;
+    return nullptr;
+}
+
 struct NamedKey {
     const char* name;
     PcKey key;
@@ -90,28 +129,42 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
     };
 
     words.clear();
+    bool recording = false;
     for (std::size_t k = 0; k < raw.size(); ++k) {
         const RawWord& w = raw[k];
         ScriptWord word{ScriptWord::Kind::Key, {}, 0, {}, w.line, w.text};
-        if (w.text == "wait" || w.text == "shot" || w.text == "state") {
+        const FileWord* file = fileWord(w.text);
+        if (w.text == "wait" || file) {
             if (k + 1 >= raw.size()) return fail(w, "missing argument");
             const RawWord& arg = raw[++k];
             word.text += " " + arg.text;
-            if (w.text == "wait") {
+            if (!file) {
                 word.kind = ScriptWord::Kind::Wait;
                 if (!parseWaitMs(arg.text, word.waitMs))
                     return fail(arg, "wait needs a number of milliseconds (0 to 999999999)");
-            } else if (w.text == "shot") {
-                word.kind = ScriptWord::Kind::Shot;
-                if (!plainFileName(arg.text, ".png"))
-                    return fail(arg, "shot needs a plain file name ending in .png");
-                word.name = arg.text;
             } else {
-                word.kind = ScriptWord::Kind::State;
-                if (!plainFileName(arg.text, ".json"))
-                    return fail(arg, "state needs a plain file name ending in .json");
+                word.kind = file->kind;
+                if (!plainFileName(arg.text, file->extension))
+                    return fail(arg, std::string(file->word) + " needs a plain file name ending in " +
+                                         file->extension);
                 word.name = arg.text;
             }
+            if (word.kind == ScriptWord::Kind::Record) {
+                if (recording) return fail(w, "a recording is already open (stop ends it)");
+                recording = true;
+                if (k + 1 < raw.size() && raw[k + 1].text == "speed") {
+                    const RawWord& speedWord = raw[++k];
+                    if (k + 1 >= raw.size()) return fail(speedWord, "missing argument");
+                    const RawWord& value = raw[++k];
+                    word.text += " speed " + value.text;
+                    if (!parseSpeed(value.text, word.speed))
+                        return fail(value, "speed needs a number from 0.25 to 16");
+                }
+            }
+        } else if (w.text == "stop") {
+            if (!recording) return fail(w, "stop without a record before it");
+            recording = false;
+            word.kind = ScriptWord::Kind::Stop;
         } else if (std::optional<PcKey> key = keyForWord(w.text)) {
             word.key = *key;
         } else {
@@ -170,8 +223,7 @@ std::vector<HeadlessStep> headlessSteps(const std::vector<ScriptWord>& words) {
         case ScriptWord::Kind::Wait:
             steps.push_back({HeadlessStep::Kind::Wait, {}, w.waitMs});
             break;
-        case ScriptWord::Kind::Shot:
-        case ScriptWord::Kind::State:
+        default:
             steps.push_back({HeadlessStep::Kind::Mark, {}, 0});
             break;
         }

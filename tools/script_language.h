@@ -1,6 +1,8 @@
 // The script language of tempora-script: words separated by blanks or line ends, `#`
 // starts a comment. A key word types one key; `wait MS`, `shot NAME.png` and
-// `state NAME.json` move the virtual time and take pictures and state dumps.
+// `state NAME.json` move the virtual time and take pictures and state dumps;
+// `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
+// and `summary NAME.csv` write the schedule of the quanta run so far.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +17,19 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, Shot, State };
+    enum class Kind { Key, Wait, Shot, State, Record, Stop, Chart, Summary };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
-    std::string name;     // Kind::Shot, Kind::State: the file name
+    std::string name;     // Kind::Shot, State, Record, Chart, Summary: the file name
     int line;
     std::string text; // the word as written, for messages
+    double speed = 1; // Kind::Record: how much faster than the program the GIF plays
 };
+
+// The speeds a recording may play at.
+constexpr double MinRecordSpeed = 0.25;
+constexpr double MaxRecordSpeed = 16;
 
 // Parses a script; on failure returns false with "line L, word 'W': reason" in error.
 bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::string& error);
@@ -32,7 +39,7 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
 std::optional<PcKey> keyForWord(std::string_view word);
 
 // What the headless backend carries out for the words, one step per word, in order:
-// shots and states become marks.
+// every word that writes a file (and stop) becomes a mark.
 std::vector<HeadlessStep> headlessSteps(const std::vector<ScriptWord>& words);
 
 } // namespace tempora
