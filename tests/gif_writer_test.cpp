@@ -72,19 +72,43 @@ TEST(GifWriter, FramesLastUntilTheNextChangeAndTheirDelaysAddUp) {
         std::vector<int> delays;   // hundredths, frame by frame
         std::vector<int> pictures; // what each frame shows
     } cases[] = {
-        {"the rounding is carried", {{0, 0}, {1000, 1}, {1333, 2}, {2667, 3}}, 4000, 1,
-         {100, 33, 134, 133}, {0, 1, 2, 3}},
-        {"a recording started late counts from its start", {{5000, 0}, {6000, 1}}, 6255, 1,
-         {100, 26}, {0, 1}},
+        {"the rounding is carried",
+         {{0, 0}, {1000, 1}, {1333, 2}, {2667, 3}},
+         4000,
+         1,
+         {100, 33, 134, 133},
+         {0, 1, 2, 3}},
+        {"a recording started late counts from its start",
+         {{5000, 0}, {6000, 1}},
+         6255,
+         1,
+         {100, 26},
+         {0, 1}},
         {"speed 2 plays twice as fast", {{0, 0}, {1000, 1}}, 3000, 2, {50, 100}, {0, 1}},
         {"speed 0.5 plays at half speed", {{0, 0}, {1000, 1}}, 1500, 0.5, {200, 100}, {0, 1}},
-        {"a picture shown under 20 ms is left out, its time goes on", {{0, 0}, {500, 1}, {505, 2}},
-         1000, 1, {50, 50}, {0, 2}},
-        {"a picture replaced at the same moment was never seen", {{0, 0}, {700, 1}, {700, 2}},
-         1000, 1, {70, 30}, {0, 2}},
-        {"changed and changed back at once", {{0, 0}, {300, 1}, {300, 0}}, 1000, 1, {30, 70},
+        {"a picture shown under 20 ms is left out, its time goes on",
+         {{0, 0}, {500, 1}, {505, 2}},
+         1000,
+         1,
+         {50, 50},
+         {0, 2}},
+        {"a picture replaced at the same moment was never seen",
+         {{0, 0}, {700, 1}, {700, 2}},
+         1000,
+         1,
+         {70, 30},
+         {0, 2}},
+        {"changed and changed back at once",
+         {{0, 0}, {300, 1}, {300, 0}},
+         1000,
+         1,
+         {30, 70},
          {0, 0}},
-        {"an unchanged picture makes no frame", {{0, 1}, {400, 1}, {800, 2}}, 1000, 1, {80, 20},
+        {"an unchanged picture makes no frame",
+         {{0, 1}, {400, 1}, {800, 2}},
+         1000,
+         1,
+         {80, 20},
          {1, 2}},
         {"the last frame stays even when short", {{0, 0}, {1000, 1}}, 1005, 1, {100, 1}, {0, 1}},
         {"longer than one delay can say", {{0, 0}}, 700000, 1, {65535, 4465}, {0, 0}},
@@ -98,8 +122,9 @@ TEST(GifWriter, FramesLastUntilTheNextChangeAndTheirDelaysAddUp) {
         for (std::size_t k = 0; k < movie.frames.size(); ++k) {
             SCOPED_TRACE("frame " + std::to_string(k));
             EXPECT_EQ(movie.frames[k].delayCs, c.delays[k]);
-            EXPECT_EQ(firstDifference(movie.frames[k].picture, screenColours(picture(c.pictures[k]))),
-                      "");
+            EXPECT_EQ(
+                firstDifference(movie.frames[k].picture, screenColours(picture(c.pictures[k]))),
+                "");
         }
         double lengthMs = static_cast<double>(c.endMs - c.shown.front().timeMs) / c.speed;
         EXPECT_EQ(movie.totalCs, static_cast<std::uint64_t>(std::llround(lengthMs / 10)));
@@ -169,8 +194,8 @@ TEST(GifWriter, WrittenWholeOrNotAtAll) {
     {
         GifRecorder rec;
         fs::path missing = dir.path / "no-such-folder" / "a.gif";
-        EXPECT_FALSE(startGifRecording(rec, missing.string(), 1, 1, &a.pixels[0][0], 1, 1, 0,
-                                       error));
+        EXPECT_FALSE(
+            startGifRecording(rec, missing.string(), 1, 1, &a.pixels[0][0], 1, 1, 0, error));
         EXPECT_EQ(error, "cannot write " + missing.string() + ": No such file or directory");
     }
     fs::path file = dir.path / "a.gif";

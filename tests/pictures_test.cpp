@@ -78,12 +78,14 @@ TEST(PicturesWords, RejectedWithLineAndWord) {
     } cases[] = {
         {"record", "line 1, word 'record': missing argument"},
         {"record a.png", "line 1, word 'a.png': record needs a plain file name ending in .gif"},
-        {"record ../a.gif", "line 1, word '../a.gif': record needs a plain file name ending in .gif"},
+        {"record ../a.gif",
+         "line 1, word '../a.gif': record needs a plain file name ending in .gif"},
         {"record a.gif speed", "line 1, word 'speed': missing argument"},
         {"record a.gif speed 0.1", "line 1, word '0.1': speed needs a number from 0.25 to 16"},
         {"record a.gif speed 17", "line 1, word '17': speed needs a number from 0.25 to 16"},
         {"record a.gif speed 1e1", "line 1, word '1e1': speed needs a number from 0.25 to 16"},
-        {"record a.gif\nrecord b.gif", "line 2, word 'record': a recording is already open (stop ends it)"},
+        {"record a.gif\nrecord b.gif",
+         "line 2, word 'record': a recording is already open (stop ends it)"},
         {"F2 stop", "line 1, word 'stop': stop without a record before it"},
         {"record a.gif stop stop", "line 1, word 'stop': stop without a record before it"},
         {"chart a.csv", "line 1, word 'a.csv': chart needs a plain file name ending in .svg"},
@@ -239,7 +241,8 @@ std::vector<TraceRow> readTrace(const fs::path& p) {
     while (std::getline(in, line)) {
         TraceRow r{};
         unsigned long long t = 0;
-        std::sscanf(line.c_str(), "%llu,%d,%d,%d,%d", &t, &r.cycle, &r.quantum, &r.cell, &r.process);
+        std::sscanf(line.c_str(), "%llu,%d,%d,%d,%d", &t, &r.cycle, &r.quantum, &r.cell,
+                    &r.process);
         rows.push_back(r);
     }
     return rows;
@@ -291,11 +294,12 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
             int kind = p <= 5 ? 0 : p == 9 ? 2 : 1;
             std::uint32_t expected =
                 p == trace[k].process ? standardPalette[chart::KindColour[kind]] : 0xFFFFFF;
-            EXPECT_EQ(png.at(x, chart::rowY(p) + chart::RowHeight / 2), expected) << "process " << p;
+            EXPECT_EQ(png.at(x, chart::rowY(p) + chart::RowHeight / 2), expected)
+                << "process " << p;
         }
         std::string above = xmlQuery(svg.string(), "string(//*[local-name()='text'][@y='" +
-                                                        std::to_string(chart::SlotTextY) +
-                                                        "'][@x='" + std::to_string(x) + "'])");
+                                                       std::to_string(chart::SlotTextY) +
+                                                       "'][@x='" + std::to_string(x) + "'])");
         EXPECT_EQ(above, std::to_string(slot[k % 12]));
         if (trace[k].quantum == 0) {
             std::string cycle = xmlQuery(

@@ -33,8 +33,8 @@ struct TempDir {
 std::vector<QuantumRecord> sampleRecords() {
     struct {
         int cycle, quantum, process, slot;
-    } rows[] = {{0, 0, 2, 2}, {0, 1, 7, 5}, {0, 2, 9, 5}, {0, 3, 3, 3},
-                {1, 0, 2, 2}, {1, 1, 5, 4}, {1, 2, 9, 5}, {1, 3, 3, 3}, {0, 0, 2, 2}};
+    } rows[] = {{0, 0, 2, 2}, {0, 1, 7, 5}, {0, 2, 9, 5}, {0, 3, 3, 3}, {1, 0, 2, 2},
+                {1, 1, 5, 4}, {1, 2, 9, 5}, {1, 3, 3, 3}, {0, 0, 2, 2}};
     std::vector<QuantumRecord> records;
     int cell = 0;
     for (const auto& r : rows) {
@@ -92,8 +92,8 @@ void expectChartShows(const std::vector<QuantumRecord>& records, const fs::path&
             EXPECT_EQ(png.at(x, y), expected) << "process " << p;
         }
         std::string slot = xmlQuery(svg.string(), "string(//*[local-name()='text'][@y='" +
-                                                      std::to_string(chart::SlotTextY) +
-                                                      "'][@x='" + std::to_string(x) + "'])");
+                                                      std::to_string(chart::SlotTextY) + "'][@x='" +
+                                                      std::to_string(x) + "'])");
         EXPECT_EQ(slot, r.slotProcess > 0 ? std::to_string(r.slotProcess) : "-");
     }
 }
@@ -109,8 +109,8 @@ TEST(ScheduleChart, CycleNumbersAndRunsMarked) {
     std::ofstream(svg) << scheduleChartSvg(sampleRecords());
     auto textAt = [&](int y, int column) {
         return xmlQuery(svg.string(), "string(//*[local-name()='text'][@y='" + std::to_string(y) +
-                                          "'][@x='" +
-                                          std::to_string(chart::columnX(column) + 4) + "'])");
+                                          "'][@x='" + std::to_string(chart::columnX(column) + 4) +
+                                          "'])");
     };
     EXPECT_EQ(textAt(chart::CycleTextY, 0), "0");
     EXPECT_EQ(textAt(chart::CycleTextY, 4), "1");

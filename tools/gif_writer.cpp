@@ -85,8 +85,8 @@ void writeFrame(GifRecorder& rec, const std::uint8_t* picture, std::uint8_t back
         background == rec.globalBackground ? nullptr : paletteWithBackground(background);
     int s = rec.scale;
     int width = r.x2 - r.x1 + 1;
-    failIfError(rec, EGifPutImageDesc(rec.gif, r.x1 * s, r.y1 * s, width * s,
-                                      (r.y2 - r.y1 + 1) * s, false, local));
+    failIfError(rec, EGifPutImageDesc(rec.gif, r.x1 * s, r.y1 * s, width * s, (r.y2 - r.y1 + 1) * s,
+                                      false, local));
     GifFreeMapObject(local);
     std::vector<GifByteType> line(static_cast<std::size_t>(width * s));
     for (int y = r.y1; y <= r.y2 && rec.error.empty(); ++y) {
@@ -133,7 +133,9 @@ void closeGif(GifRecorder& rec) {
 
 } // namespace
 
-GifRecorder::~GifRecorder() { abandonGifRecording(*this); }
+GifRecorder::~GifRecorder() {
+    abandonGifRecording(*this);
+}
 
 bool startGifRecording(GifRecorder& rec, const std::string& path, int scale, double speed,
                        const std::uint8_t* pixels, std::uint8_t background,
@@ -163,13 +165,14 @@ bool startGifRecording(GifRecorder& rec, const std::string& path, int scale, dou
 
     EGifSetGifVersion(rec.gif, true);
     ColorMapObject* palette = paletteWithBackground(background);
-    failIfError(rec, EGifPutScreenDesc(rec.gif, ScreenWidth * scale, ScreenHeight * scale, 8, 0,
-                                       palette));
+    failIfError(
+        rec, EGifPutScreenDesc(rec.gif, ScreenWidth * scale, ScreenHeight * scale, 8, 0, palette));
     GifFreeMapObject(palette);
     // Played in a loop, as a slide or a web page shows it.
     static const GifByteType Netscape[] = "NETSCAPE2.0";
     static const GifByteType LoopForever[] = {1, 0, 0};
-    if (rec.error.empty()) failIfError(rec, EGifPutExtensionLeader(rec.gif, APPLICATION_EXT_FUNC_CODE));
+    if (rec.error.empty())
+        failIfError(rec, EGifPutExtensionLeader(rec.gif, APPLICATION_EXT_FUNC_CODE));
     if (rec.error.empty()) failIfError(rec, EGifPutExtensionBlock(rec.gif, 11, Netscape));
     if (rec.error.empty()) failIfError(rec, EGifPutExtensionBlock(rec.gif, 3, LoopForever));
     if (rec.error.empty()) failIfError(rec, EGifPutExtensionTrailer(rec.gif));

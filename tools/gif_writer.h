@@ -31,7 +31,7 @@ struct GifRecorder {
     std::uint64_t startMs = 0;
     std::uint64_t writtenCs = 0; // delays written so far
     int framesWritten = 0;
-    std::string error;           // the first failure, reported by finishGifRecording
+    std::string error; // the first failure, reported by finishGifRecording
 
     // The picture waiting for its delay, shown from pendingMs on.
     std::vector<std::uint8_t> pending;
@@ -49,9 +49,9 @@ struct GifRecorder {
     ~GifRecorder();
 };
 
-// Starts a recording at path with the picture shown now, each pixel scale x scale. pixels: ScreenHeight rows of
-// ScreenWidth values 0..15; generation: the framebuffer's count of changes. On failure:
-// "cannot write PATH: reason".
+// Starts a recording at path with the picture shown now, each pixel scale x scale. pixels:
+// ScreenHeight rows of ScreenWidth values 0..15; generation: the framebuffer's count of changes. On
+// failure: "cannot write PATH: reason".
 bool startGifRecording(GifRecorder& rec, const std::string& path, int scale, double speed,
                        const std::uint8_t* pixels, std::uint8_t background,
                        std::uint64_t generation, std::uint64_t timeMs, std::string& error);
@@ -67,6 +67,8 @@ bool finishGifRecording(GifRecorder& rec, std::uint64_t timeMs, std::string& err
 // Ends the recording without a file (the temporary one is removed).
 void abandonGifRecording(GifRecorder& rec);
 
-inline bool gifRecording(const GifRecorder& rec) { return rec.gif != nullptr; }
+inline bool gifRecording(const GifRecorder& rec) {
+    return rec.gif != nullptr;
+}
 
 } // namespace tempora

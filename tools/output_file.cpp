@@ -23,7 +23,9 @@ void giveUsualMode(int fd) {
 
 } // namespace
 
-OutputFile::~OutputFile() { discardOutputFile(*this); }
+OutputFile::~OutputFile() {
+    discardOutputFile(*this);
+}
 
 bool openOutputFile(OutputFile& out, const std::string& path, std::string& error) {
     discardOutputFile(out);

@@ -15,7 +15,7 @@ struct OutputFile {
     std::string path;     // the final name
     std::string tempPath; // where the bytes go meanwhile
     std::FILE* file = nullptr;
-    int savedErrno = 0;   // the first write error, 0 when none
+    int savedErrno = 0; // the first write error, 0 when none
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;

@@ -29,16 +29,19 @@ std::string kindColour(ProcessKind kind) {
 
 const char* kindLabel(ProcessKind kind) {
     switch (kind) {
-    case ProcessKind::Synchronous: return "synchronous";
-    case ProcessKind::AsyncLevel0: return "asynchronous, level 0";
-    case ProcessKind::AsyncLevel1: return "asynchronous, level 1";
+    case ProcessKind::Synchronous:
+        return "synchronous";
+    case ProcessKind::AsyncLevel0:
+        return "asynchronous, level 0";
+    case ProcessKind::AsyncLevel1:
+        return "asynchronous, level 1";
     }
     return "";
 }
 
 void text(std::string& svg, int x, int y, const std::string& s, const char* anchor = "start") {
-    svg += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\" text-anchor=\"" + anchor + "\">" + s + "</text>\n";
+    svg += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"" +
+           anchor + "\">" + s + "</text>\n";
 }
 
 void line(std::string& svg, int x1, int y1, int x2, int y2, const std::string& colour, int width) {
@@ -60,7 +63,9 @@ std::string percent(double share) {
 }
 
 // Each Run starts again at cycle 0, quantum 0.
-bool startsRun(const QuantumRecord& r) { return r.cycle == 0 && r.quantum == 0; }
+bool startsRun(const QuantumRecord& r) {
+    return r.cycle == 0 && r.quantum == 0;
+}
 
 } // namespace
 
@@ -86,9 +91,12 @@ ProcessKind processKind(const QuantumRecord& r, int p) {
 
 const char* kindName(ProcessKind kind) {
     switch (kind) {
-    case ProcessKind::Synchronous: return "sync";
-    case ProcessKind::AsyncLevel0: return "async0";
-    case ProcessKind::AsyncLevel1: return "async1";
+    case ProcessKind::Synchronous:
+        return "sync";
+    case ProcessKind::AsyncLevel0:
+        return "async0";
+    case ProcessKind::AsyncLevel1:
+        return "async1";
     }
     return "";
 }
@@ -97,8 +105,10 @@ std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& rec
     std::vector<ProcessFigures> figures;
     for (int p = 1; p <= ProcessCount; ++p) {
         ProcessFigures f{p, ProcessKind::Synchronous, 0, 0.0, 0};
-        if (!records.empty()) f.kind = processKind(records.back(), p);
-        else if (p > BaseProcess) f.kind = ProcessKind::AsyncLevel0;
+        if (!records.empty())
+            f.kind = processKind(records.back(), p);
+        else if (p > BaseProcess)
+            f.kind = ProcessKind::AsyncLevel0;
         int gap = 0;
         for (const QuantumRecord& r : records) {
             if (r.process == p) {
@@ -157,9 +167,9 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records) {
     text(svg, 10, CycleTextY, "cycle");
     text(svg, 10, SlotTextY, "slot");
     for (int p = 1; p <= GridRows; ++p) {
-        ProcessKind kind = n > 0 ? processKind(records.back(), p)
-                                 : (p <= BaseProcess ? ProcessKind::Synchronous
-                                                     : ProcessKind::AsyncLevel0);
+        ProcessKind kind =
+            n > 0 ? processKind(records.back(), p)
+                  : (p <= BaseProcess ? ProcessKind::Synchronous : ProcessKind::AsyncLevel0);
         text(svg, 10, rowY(p) + 13, "P" + std::to_string(p) + " " + kindName(kind));
     }
     svg += "<g id=\"cells\">\n";
@@ -175,8 +185,8 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records) {
     for (int p = 0; p <= GridRows; ++p)
         line(svg, GridLeft, rowY(p + 1), columnX(n), rowY(p + 1), grey, 1);
     for (int k = 0, run = 0; k <= n; ++k) {
-        bool cycleStart = k == n || k == 0 || startsRun(records[k]) ||
-                          records[k].cycle != records[k - 1].cycle;
+        bool cycleStart =
+            k == n || k == 0 || startsRun(records[k]) || records[k].cycle != records[k - 1].cycle;
         if (!cycleStart) {
             line(svg, columnX(k), GridTop, columnX(k), GridBottom, grey, 1);
             continue;

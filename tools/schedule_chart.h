@@ -13,9 +13,9 @@ namespace tempora {
 // One quantum of a Run, taken when its timeline cell is marked.
 struct QuantumRecord {
     std::uint64_t timeMs;
-    int cycle, quantum, cell; // zero-based, as the trace gives them
-    int process;              // the process that ran, 1..10 (0 none)
-    int slotProcess;          // the activation table's process of the slot (0 empty)
+    int cycle, quantum, cell;   // zero-based, as the trace gives them
+    int process;                // the process that ran, 1..10 (0 none)
+    int slotProcess;            // the activation table's process of the slot (0 empty)
     std::uint8_t asyncLevel[5]; // priority level of processes 6..10 then
 };
 
@@ -30,10 +30,10 @@ const char* kindName(ProcessKind kind); // "sync", "async0", "async1"
 
 struct ProcessFigures {
     int process;
-    ProcessKind kind;  // as in the latest record
-    int quanta;        // quanta received
-    double share;      // quanta / all quanta, 0 when none ran
-    int longestGap;    // the longest run of consecutive quanta that went to others
+    ProcessKind kind; // as in the latest record
+    int quanta;       // quanta received
+    double share;     // quanta / all quanta, 0 when none ran
+    int longestGap;   // the longest run of consecutive quanta that went to others
 };
 
 // Processes 1..10 in order.
@@ -58,8 +58,12 @@ constexpr int SlotTextY = 66;  // the slot's process above each column
 constexpr int KindColour[3] = {2, 4, 1};
 
 // Left edge of column k; top edge of the row of process p (1..10).
-constexpr int columnX(int k) { return GridLeft + k * CellWidth; }
-constexpr int rowY(int p) { return GridTop + (p - 1) * RowHeight; }
+constexpr int columnX(int k) {
+    return GridLeft + k * CellWidth;
+}
+constexpr int rowY(int p) {
+    return GridTop + (p - 1) * RowHeight;
+}
 } // namespace chart
 
 } // namespace tempora

@@ -69,8 +69,12 @@ GifMovie readGif(const std::string& path) {
                 std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0)
                 movie.loops = true;
         }
-        movie.frames.push_back({canvas, {d.Left, d.Top, d.Width, d.Height}, control.DelayTime,
-                                movie.totalCs, control.DisposalMode, d.ColorMap != nullptr});
+        movie.frames.push_back({canvas,
+                                {d.Left, d.Top, d.Width, d.Height},
+                                control.DelayTime,
+                                movie.totalCs,
+                                control.DisposalMode,
+                                d.ColorMap != nullptr});
         movie.totalCs += static_cast<std::uint64_t>(control.DelayTime);
     }
     DGifCloseFile(gif, &error);
@@ -143,15 +147,19 @@ namespace {
 std::string quoted(const std::string& path) {
     std::string out = "'";
     for (char c : path) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
 } // namespace
 
-bool runCommand(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
+bool runCommand(const std::string& commandLine) {
+    return std::system(commandLine.c_str()) == 0;
+}
 
 RgbImage renderSvg(const std::string& svgPath) {
     std::string png = svgPath + ".png";

@@ -21,11 +21,11 @@ struct GifRect {
 };
 
 struct GifFrame {
-    RgbImage picture;        // the whole canvas once this frame is drawn
-    GifRect rect;            // the part this frame draws
-    int delayCs;             // how long it stays
-    std::uint64_t startCs;   // the sum of the delays before it
-    int disposal;            // the frame's disposal mode
+    RgbImage picture;      // the whole canvas once this frame is drawn
+    GifRect rect;          // the part this frame draws
+    int delayCs;           // how long it stays
+    std::uint64_t startCs; // the sum of the delays before it
+    int disposal;          // the frame's disposal mode
     bool localPalette;
 };
 
