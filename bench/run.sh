@@ -275,6 +275,20 @@ if ((measure)); then
     "$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
         fail "full session: a timed run did not end with 0"
 
+    say "tempora-script: the README's Run recorded as a GIF"
+    pictures=$here/../docs/pictures.txt
+    sed -e 's/record run.gif//' -e 's/^wait 81000 stop/wait 81000/' "$pictures" >"$work/no-gif.txt"
+    for scale in 1 2; do
+        mkdir -p "$work/gif-$scale"
+        "$script" --scale "$scale" --out "$work/gif-$scale" "$pictures" >"$results/gif.out" 2>&1 ||
+            fail "docs/pictures.txt did not run through at scale $scale"
+        stat -c %s "$work/gif-$scale/run.gif" >"$results/gif-size-$scale.txt" 2>/dev/null
+    done
+    "$bench/repeat_run" 20 "$script" --out "$work/gif-1" "$pictures" >"$results/gif-runs.txt" ||
+        fail "docs/pictures.txt: a timed run did not end with 0"
+    "$bench/repeat_run" 20 "$script" --out "$work/gif-1" "$work/no-gif.txt" \
+        >"$results/no-gif-runs.txt" || fail "docs/pictures.txt without the GIF: a timed run failed"
+
     start_x
     say "window measurements under Xvfb $DISPLAY (1400x1000)"
     make_state_pictures
@@ -437,6 +451,22 @@ row "full session, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")
 row "full session: quanta in its --trace" "$quanta quanta" \
     "last at $(fmt 1 "$(awk -v t="${last_ms:-0}" 'BEGIN { print t / 1000 }')") s" "15 quanta" \
     "$([[ $quanta == 15 ]] && echo ok || echo FAIL)"
+
+for scale in 1 2; do
+    kb=$(awk '{ print $1 / 1024 }' "$results/gif-size-$scale.txt" 2>/dev/null)
+    if ((scale == 1)); then
+        row "README's Run as a GIF (docs/pictures.txt, 102 s), scale 1" "$(fmt 1 "${kb:--}") KB" \
+            "-" "<= 150 KB" "$(verdict "${kb:--}" 150)" "size of the recorded Run"
+    else
+        row "same, scale $scale" "$(fmt 1 "${kb:--}") KB" "-" "-" ""
+    fi
+done
+read -r m lo hi < <(awk '{ print $2 }' "$results/gif-runs.txt" | stats)
+read -r n _ _ < <(awk '{ print $2 }' "$results/no-gif-runs.txt" | stats)
+row "docs/pictures.txt with the GIF, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
+    "report only" "-"
+row "same without record/stop: the GIF costs the difference" "$(fmt 2 "$n") ms" "-" "report only" \
+    "GIF $(awk -v a="$m" -v b="$n" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f ms", a - b }')"
 
 section "drawing micro-benchmarks (Google Benchmark, real time per call)"
 # The JSON of Google Benchmark, one field a line: the repetitions of each benchmark.

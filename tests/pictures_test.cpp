@@ -311,5 +311,22 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
     }
 }
 
+TEST(Pictures, TheReadmePicturesAreWhatTheirScriptMakes) {
+    TempDir dir;
+    fs::path docs = fs::path(TEMPORA_SOURCE_DIR) / "docs";
+    ScriptOptions options;
+    options.outDir = dir.path.string();
+    ScriptResult r = runScript(readFile(docs / "pictures.txt"), options);
+    ASSERT_EQ(r.status, 0) << r.message;
+    for (const char* name : {"run.gif", "schedule.svg", "schedule.csv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(readFile(dir.path / name) == readFile(docs / name))
+            << "docs/" << name << " is not what docs/pictures.txt makes now";
+    }
+    GifMovie movie = readGif((dir.path / "run.gif").string());
+    ASSERT_TRUE(movie.ok) << movie.error;
+    EXPECT_EQ(movie.totalCs, 8200u) << "from the record word to stop: 1 s, then 81 s";
+}
+
 } // namespace
 } // namespace tempora::test

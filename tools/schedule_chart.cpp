@@ -170,7 +170,12 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records) {
         ProcessKind kind =
             n > 0 ? processKind(records.back(), p)
                   : (p <= BaseProcess ? ProcessKind::Synchronous : ProcessKind::AsyncLevel0);
-        text(svg, 10, rowY(p) + 13, "P" + std::to_string(p) + " " + kindName(kind));
+        // Appended, not added up: GCC 12 at -O3 warns of a false overlap otherwise.
+        std::string label = "P";
+        label += std::to_string(p);
+        label += ' ';
+        label += kindName(kind);
+        text(svg, 10, rowY(p) + 13, label);
     }
     svg += "<g id=\"cells\">\n";
     for (int k = 0; k < n; ++k) {
