@@ -1,6 +1,6 @@
 #!/bin/sh
-# The window program needs no picture library: fails when tempora links libpng.
-if ldd "$1" | grep -i 'libpng'; then
-    echo "$1 links libpng; only tempora-script may" >&2
+# The window program needs no picture library: fails when tempora links libpng or giflib.
+if ldd "$1" | grep -i -E 'libpng|libgif'; then
+    echo "$1 links a picture library; only tempora-script may" >&2
     exit 1
 fi
