@@ -11,7 +11,10 @@
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
+
+#include "command_line.h"
 #include "gif_writer.h"
+#include "lesson.h"
 #include "output_file.h"
 #include "picture_scale.h"
 #include "png_writer.h"
@@ -28,6 +31,7 @@ struct ActiveRun {
     HeadlessBackend* backend;
     const ScriptHooks* hooks;
     std::FILE* trace;
+    const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
 };
 
@@ -67,7 +71,7 @@ std::string csvField(const std::string& s) {
 
 void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
-    std::uint64_t t = run.backend->now();
+    std::uint64_t t = run.backend->programTime();
     if (run.trace) {
         std::fprintf(run.trace, "%llu,%d,%d,%d,%d,%s\n", static_cast<unsigned long long>(t),
                      model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
@@ -80,6 +84,11 @@ void quantumDone(void* context) {
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir == ".") return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+void startUpDone(void* context) {
+    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
+    if (run.lesson) applyLesson(*run.lesson);
 }
 
 } // namespace
@@ -106,7 +115,7 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
 
     std::string snapshotError;
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, trace, {}};
+    ActiveRun run{nullptr, &hooks, trace, options.lesson ? &*options.lesson : nullptr, {}};
     auto snapshot = [&](std::size_t step, std::uint64_t timeMs) {
         const ScriptWord& word = words[step];
         using Kind = ScriptWord::Kind;
@@ -140,6 +149,13 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Save: {
+            const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
+                                                           ").\nOpen it with: tempora " + word.name);
+            if (write) writeWholeFile(path, text, error);
+            if (hooks.onSave) hooks.onSave(word.name, text);
+            break;
+        }
         default: break;
         }
         if (snapshotError.empty()) snapshotError = error;
@@ -148,9 +164,11 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     RecordingBackend backend(headlessSteps(words), options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
+    backend.setSpeed(options.speed);
     ProgramHooks programHooks;
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
+    programHooks.startUpDone = startUpDone;
     runProgram(backend, programHooks);
     setBackend(nullptr);
     if (trace) std::fclose(trace);
@@ -178,15 +196,35 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: tempora-script [--out DIR] [--graphics-error CODE] [--trace FILE.csv] "
-                 "[--scale N] SCRIPT\n";
-}
+const char* const ScriptWordsHelp =
+    "SCRIPT is a file, or - for standard input: words separated by blanks or line\n"
+    "ends; # starts a comment to the end of the line.\n"
+    "\n"
+    "Script words:\n"
+    "  KEY                     type that key as on a US layout: F1..F12, Up, Down,\n"
+    "                          Left, Right, Enter, Esc, Space, Tab, Backspace, Home,\n"
+    "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
+    "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
+    "  wait MS                 let MS milliseconds of virtual time pass\n"
+    "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
+    "  state NAME.json         write the scheduler, shell and dialog state\n"
+    "  save NAME.lesson        write the configuration as a lesson\n"
+    "  record NAME.gif [speed X]\n"
+    "                          record what the program shows as an animated GIF,\n"
+    "                          playing X times faster (0.25 to 16), until stop\n"
+    "  stop                    end the recording\n"
+    "  chart NAME.svg          write the chart of the quanta run so far\n"
+    "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every word of the script was carried out\n"
+    "  1  the program ended before the script's last word\n"
+    "  2  a bad script, option or lesson, or a file that could not be written\n";
 
-bool parseCode(const char* s, int& code) {
+bool parseCode(const std::string& s, int& code) {
     char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (!*s || *end || v == 0 || v < -1000000 || v > 1000000) return false;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || v == 0 || v < -1000000 || v > 1000000) return false;
     code = static_cast<int>(v);
     return true;
 }
@@ -195,41 +233,61 @@ bool parseCode(const char* s, int& code) {
 
 int scriptMain(int argc, char** argv) {
     ScriptOptions options;
-    std::string scriptPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--out" && hasValue) {
-            options.outDir = argv[++i];
-        } else if (arg == "--graphics-error" && hasValue) {
-            if (!parseCode(argv[++i], options.graphicsError)) {
-                std::cerr << "tempora-script: --graphics-error needs a non-zero integer code\n";
-                return 2;
-            }
-        } else if (arg == "--trace" && hasValue) {
-            options.traceFile = argv[++i];
-        } else if (arg == "--scale" && hasValue) {
-            std::string n = argv[++i];
-            if (n.size() != 1 || n[0] < '0' + MinScale || n[0] > '0' + MaxScale) {
-                std::cerr << "tempora-script: --scale needs a whole number from 1 to 8\n";
-                return 2;
-            }
-            options.scale = n[0] - '0';
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            std::cerr << "tempora-script: bad option " << arg << "\n";
-            usage();
-            return 2;
-        } else if (scriptPath.empty()) {
-            scriptPath = arg;
-        } else {
-            std::cerr << "tempora-script: more than one script given\n";
-            usage();
+    std::string lessonPath;
+    CommandLine cl{
+        "tempora-script",
+        "SCRIPT",
+        "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
+        {
+            {"out", 'o', "DIR", "a folder", "write the files of shot, state and save into DIR",
+             [&](const std::string& v) { options.outDir = v; return std::string(); }},
+            {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
+             [&](const std::string& v) { lessonPath = v; return std::string(); }},
+            {"speed", 0, "X", "a number from 0.25 to 16",
+             "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
+             [&](const std::string& v) {
+                 return parseSpeed(v, options.speed) ? std::string() : std::string("a number from 0.25 to 16");
+             }},
+            {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
+             [&](const std::string& v) { options.traceFile = v; return std::string(); }},
+            {"scale", 0, "N", "a whole number from 1 to 8",
+             "shots and recordings with each pixel N x N (1 to 8)",
+             [&](const std::string& v) {
+                 if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
+                     return std::string("a whole number from 1 to 8");
+                 options.scale = v[0] - '0';
+                 return std::string();
+             }},
+            {"graphics-error", 0, "CODE", "a non-zero integer code",
+             "make the graphics start fail with CODE",
+             [&](const std::string& v) {
+                 return parseCode(v, options.graphicsError) ? std::string()
+                                                             : std::string("a non-zero integer code");
+             }},
+        },
+        1,
+        1,
+        "script",
+        ScriptWordsHelp,
+    };
+    std::vector<std::string> operands;
+    switch (parseCommandLine(cl, argc, argv, operands)) {
+    case CommandLineOutcome::Exit0: return 0;
+    case CommandLineOutcome::Exit2: return 2;
+    case CommandLineOutcome::Run: break;
+    }
+    const std::string& scriptPath = operands[0];
+
+    if (!lessonPath.empty()) {
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        if (!readLessonFile(lessonPath, lesson, error, warnings)) {
+            std::cerr << "tempora-script: " << error << "\n";
             return 2;
         }
-    }
-    if (scriptPath.empty()) {
-        usage();
-        return 2;
+        for (const std::string& w : warnings) std::cerr << "tempora-script: " << w << "\n";
+        options.lesson = lesson;
     }
 
     std::stringstream text;

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "lesson.h"
 
 namespace tempora {
 
@@ -11,8 +14,10 @@ struct ScriptOptions {
     std::string outDir = ".";  // where shot and state files go
     int graphicsError = 0;     // non-zero: the graphics start fails with this code
     std::string traceFile;     // empty: no trace
-    bool writeFiles = true;    // false: only the hooks see shots and states
+    bool writeFiles = true;    // false: only the hooks see what the words write
     int scale = 1;             // shots and recordings: each pixel scale x scale (1 to 8)
+    std::optional<Lesson> lesson; // applied after start-up's reset
+    double speed = 1;          // every delay takes ms / speed of the virtual clock
 };
 
 struct ScriptHooks {
@@ -20,7 +25,9 @@ struct ScriptHooks {
     // written).
     std::function<void(const std::string& name, std::uint64_t timeMs)> onShot;
     std::function<void(const std::string& name, std::uint64_t timeMs)> onState;
-    // Called after every quantum of a Run, with the virtual time.
+    // Called with the file name and the lesson text when a save is taken.
+    std::function<void(const std::string& name, const std::string& text)> onSave;
+    // Called after every quantum of a Run, with the program's time (as at speed 1).
     std::function<void(std::uint64_t timeMs)> onQuantum;
 };
 

@@ -62,7 +62,7 @@ struct FileWord {
 constexpr FileWord fileWords[] = {
     {"shot", ScriptWord::Kind::Shot, ".png"},     {"state", ScriptWord::Kind::State, ".json"},
     {"record", ScriptWord::Kind::Record, ".gif"}, {"chart", ScriptWord::Kind::Chart, ".svg"},
-    {"summary", ScriptWord::Kind::Summary, ".csv"},
+    {"summary", ScriptWord::Kind::Summary, ".csv"}, {"save", ScriptWord::Kind::Save, ".lesson"},
 };
 
 const FileWord* fileWord(std::string_view text) {

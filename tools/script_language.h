@@ -2,7 +2,8 @@
 // starts a comment. A key word types one key; `wait MS`, `shot NAME.png` and
 // `state NAME.json` move the virtual time and take pictures and state dumps;
 // `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
-// and `summary NAME.csv` write the schedule of the quanta run so far.
+// and `summary NAME.csv` write the schedule of the quanta run so far; `save NAME.lesson`
+// writes the configuration as a lesson.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,11 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, Shot, State, Record, Stop, Chart, Summary };
+    enum class Kind { Key, Wait, Shot, State, Record, Stop, Chart, Summary, Save };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
-    std::string name;     // Kind::Shot, State, Record, Chart, Summary: the file name
+    std::string name;     // the file of Shot, State, Record, Chart, Summary, Save
     int line;
     std::string text; // the word as written, for messages
     double speed = 1; // Kind::Record: how much faster than the program the GIF plays

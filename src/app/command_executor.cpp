@@ -77,17 +77,7 @@ void selectProcessState(std::int16_t p) {
     if (p < 1 || p > ProcessCount) return;
     const std::uint8_t digit = askDigit(stateDialog, processPrompt(stateDialog, p));
     if (digit == 0) return;
-    const int key = digit - 48;
-    model.sleeping[p] = static_cast<std::int16_t>((key + 1) % 2);
-    // The list operations ignore the asynchronous processes, whose lists the main loop
-    // rebuilds from the flags. A synchronous process moves to the end of its list even
-    // when its state stays the same.
-    removeFromSyncReady(p);
-    removeFromSyncSleep(p);
-    if (key == 0)
-        addToSyncSleep(p);
-    else
-        addToSyncReady(p);
+    setProcessState(p, digit == '1');
 }
 
 void selectPriority(std::int16_t p) {

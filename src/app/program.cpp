@@ -122,6 +122,7 @@ int runProgram(Backend& backend, const ProgramHooks& hooks) {
         resetSchedulerModel();
         setStartDefaults();
         drawMainScreen();
+        if (hooks.startUpDone) hooks.startUpDone(hooks.context);
         do {
             mainLoopPass(hooks);
         } while (!shell.exitRequested);

@@ -13,6 +13,9 @@ struct ProgramHooks {
     void (*beforeMainLoopPoll)(void* context) = nullptr;
     // Called by the Run after every quantum, once its timeline cell is marked.
     void (*quantumDone)(void* context) = nullptr;
+    // Called once by start-up after the reset and the main screen, before the first pass
+    // of the main loop: where a lesson is applied.
+    void (*startUpDone)(void* context) = nullptr;
 };
 
 // The whole program on the given backend, from platform start to shutdown. Every global

@@ -134,6 +134,17 @@ void dequeueAsync0() { dequeue(model.asyncQueue0, model.asyncQueue0Count, model.
 void enqueueAsync1(std::int16_t p) { enqueue(model.asyncQueue1, model.asyncQueue1Count, p); }
 void dequeueAsync1() { dequeue(model.asyncQueue1, model.asyncQueue1Count, model.asyncTaken1); }
 
+void setProcessState(std::int16_t p, bool ready) {
+    if (p < 1 || p > ProcessCount || p == BaseProcess) return;
+    model.sleeping[p] = ready ? 0 : 1;
+    removeFromSyncReady(p);
+    removeFromSyncSleep(p);
+    if (ready)
+        addToSyncReady(p);
+    else
+        addToSyncSleep(p);
+}
+
 // Process 10 is '0'; every other value v is the character v + 48, so a slot holding 0
 // also runs as '0'.
 char processCharacter(std::int16_t p) {

@@ -82,6 +82,11 @@ void dequeueAsync0();
 void enqueueAsync1(std::int16_t p);
 void dequeueAsync1();
 
+// The state command's change once its digit is typed: the Repaus flag, and a synchronous
+// process moved to the end of its list, even when its state stays the same (the main loop
+// rebuilds the asynchronous lists from the flags). Also used to apply a lesson.
+void setProcessState(std::int16_t p, bool ready);
+
 // Character of a process as runningProcess holds it ('0' for 10), and back.
 char processCharacter(std::int16_t p);
 std::int16_t processNumber(char c);

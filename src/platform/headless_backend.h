@@ -4,7 +4,8 @@
 // Steps are carried out in order as virtual time passes. Keys go into the key queue at
 // their time; a wait moves the steps' time on; a mark (a shot, a state dump, ...) is taken
 // at the first poll or delay, at or after its time, that finds the queue empty. The clock
-// moves by every delay and by 1 ms for every poll that finds the queue empty. What a step
+// moves by every delay (divided by the speed) and by 1 ms for every poll that finds the
+// queue empty. What a step
 // means beyond that is the caller's (the script driver's words).
 #pragma once
 
@@ -43,6 +44,12 @@ class HeadlessBackend : public Backend {
     void consoleLine(std::string_view line) override;
 
     std::uint64_t now() const { return now_; }
+    // Every delay takes ms / speed of the clock (0.25 to 16; 1 is the program's own pace).
+    void setSpeed(double speed) { speed_ = speed; }
+    // The program's own time: the clock as it would read at speed 1.
+    std::uint64_t programTime() const {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(now_) + programOffset_);
+    }
     // True once every step has been carried out (a final wait included).
     bool allStepsDone() const;
     // The index of the first step not carried out, or NoStep.
@@ -60,6 +67,9 @@ class HeadlessBackend : public Backend {
     int graphicsError_;
     MarkHook mark_;
     std::string console_;
+    double speed_ = 1;
+    std::int64_t programOffset_ = 0; // program time minus the clock, from scaled delays
+    std::uint64_t delayCarryUs_ = 0; // the part of a scaled delay below a millisecond
 };
 
 } // namespace tempora

@@ -478,7 +478,7 @@ void SdlBackend::beforePoll(bool idle) {
 
 void SdlBackend::delay(std::uint16_t ms) {
     if (!win.started) return;
-    std::uint64_t end = now() + msToTicks(ms);
+    std::uint64_t end = now() + msToTicks(speed_ == 1 ? ms : ms / speed_);
     win.delayedSinceLastPoll = true;
     // Events are taken and frames presented until the quiet end: there nothing runs but
     // a precise sleep and the spin, so no window work can make the delay late.

@@ -28,6 +28,9 @@ public:
     void delay(std::uint16_t ms) override;
     void consoleLine(std::string_view line) override;
 
+    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
+    void setSpeed(double speed) { speed_ = speed; }
+
     // What every poll does before it may wait: takes the window's events and presents
     // when a present is due.
     void serviceWindow();
@@ -42,6 +45,9 @@ public:
     virtual void closePresenter() {}
     // Called after every present with the framebuffer generation it showed.
     virtual void presented(std::uint64_t /*generation*/) {}
+
+private:
+    double speed_ = 1;
 };
 
 // Paints the framebuffer into target at the largest integer scale that fits it (at least

@@ -37,10 +37,14 @@ const State& Scenario::state(const std::string& name) const {
 }
 
 Scenario runScenario(const std::string& script, int graphicsError) {
-    Scenario sc;
     ScriptOptions options;
-    options.writeFiles = false;
     options.graphicsError = graphicsError;
+    return runScenario(script, options);
+}
+
+Scenario runScenario(const std::string& script, ScriptOptions options) {
+    Scenario sc;
+    options.writeFiles = false;
     ScriptHooks hooks;
     hooks.onShot = [&](const std::string& name, std::uint64_t t) { capture(sc.shots[name], t); };
     hooks.onState = [&](const std::string& name, std::uint64_t t) { capture(sc.states[name], t); };

@@ -51,5 +51,7 @@ struct Scenario {
 
 // Runs the script; nothing is written to disk.
 Scenario runScenario(const std::string& script, int graphicsError = 0);
+// The same with options of the script driver (a lesson, a speed); files are never written.
+Scenario runScenario(const std::string& script, ScriptOptions options);
 
 } // namespace tempora::test

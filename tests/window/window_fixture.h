@@ -39,6 +39,10 @@ protected:
     ProgramProcess program;
     XWindow window = 0;
     std::string workDir;
+    // The command line of the window program after its name, and the options that give
+    // tempora-script the same start (a lesson, a speed).
+    std::vector<std::string> programArguments;
+    std::vector<std::string> headlessOptions;
 
     void SetUp() override { workDir = makeWorkDir(); }
 
@@ -58,6 +62,7 @@ protected:
     std::string launch() {
         ProgramEnvironment environment;
         environment.display = server.name;
+        environment.arguments = programArguments;
         if (std::string e = startProgram(program, environment, workDir); !e.empty()) return e;
         window = findProgramWindow(server, PictureTimeoutMs);
         if (!window) return "no window titled TEMPORA; the program wrote: " + readFile(program.stderrPath);
@@ -86,7 +91,7 @@ protected:
 
     std::vector<Picture> headless(const std::string& scriptWords, int waitMs, std::string& error) {
         std::string script = scriptWords + " wait " + std::to_string(waitMs + 100) + " shot picture.png";
-        return headlessPictures(script, workDir, error);
+        return headlessPictures(script, workDir, error, headlessOptions);
     }
 
     // The window shows one of the pictures a blink alternates between after the words.

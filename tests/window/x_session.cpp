@@ -440,6 +440,7 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
         redirect(2, program.stderrPath);
         if (chdir(workDir.c_str()) != 0) _exit(126);
         std::vector<std::string> args = {TEMPORA_BINARY};
+        args.insert(args.end(), environment.arguments.begin(), environment.arguments.end());
         std::vector<char*> argv = argvOf(args);
         std::vector<char*> envp = argvOf(env);
         execve(argv[0], argv.data(), envp.data());
@@ -717,7 +718,8 @@ bool setNumLock(XServer& server, bool on) {
 
 // ---- The headless program -------------------------------------------------------------
 
-std::vector<Picture> headlessPictures(const std::string& script, const std::string& workDir, std::string& error) {
+std::vector<Picture> headlessPictures(const std::string& script, const std::string& workDir, std::string& error,
+                                      const std::vector<std::string>& options) {
     static int run = 0;
     std::string dir = workDir + "/headless" + std::to_string(++run);
     std::filesystem::create_directories(dir);
@@ -730,7 +732,10 @@ std::vector<Picture> headlessPictures(const std::string& script, const std::stri
         if (previous == "shot") names.push_back(w);
 
     std::vector<std::string> env = currentEnvironment();
-    int status = runCommand({TEMPORA_SCRIPT_BINARY, "--out", dir, scriptPath}, env, dir + "/output.txt");
+    std::vector<std::string> command = {TEMPORA_SCRIPT_BINARY, "--out", dir};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(scriptPath);
+    int status = runCommand(command, env, dir + "/output.txt");
     std::vector<Picture> pictures;
     if (status != 0) {
         error = "tempora-script ended with " + std::to_string(status) + ": " + readFile(dir + "/output.txt");

@@ -74,6 +74,7 @@ struct ProgramEnvironment {
     std::string display;        // empty: DISPLAY unset
     bool keepRuntimeDir = true; // false: XDG_RUNTIME_DIR unset
     std::string runtimeDir;     // non-empty: XDG_RUNTIME_DIR set to this
+    std::vector<std::string> arguments; // after the program's name
 };
 
 // Starts `tempora` as a user's shell would: SIGINT and SIGTERM at their defaults, no
@@ -129,7 +130,8 @@ std::string waitForPicture(XServer& server, XWindow window, const std::vector<Pi
 // Runs `tempora-script` on the script and returns the picture of every `shot NAME.png`
 // in order. error receives why not, when it fails.
 std::vector<Picture> headlessPictures(const std::string& script, const std::string& workDir,
-                                      std::string& error);
+                                      std::string& error,
+                                      const std::vector<std::string>& options = {});
 
 // The distinct pictures the headless program shows over periodMs after the keys, one
 // shot every 10 ms: what a blinking cursor alternates between.

@@ -1,0 +1,348 @@
+// Lessons: the reader's faults and warnings, a lesson applied as the dialogs would apply
+// it, save and load giving the same configuration, and the prepared lessons of lessons/
+// doing what their headers say.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "lesson.h"
+#include "run_scripts.h"
+#include "support/fuzz_session.h"
+#include "support/run_binary.h"
+#include "support/scenario.h"
+
+namespace tempora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LessonRead, EveryFaultGivesItsLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"cycles 2\n\nfoo 3", "l:3: unknown word 'foo' (the words are cycles, quanta, cycle, repaus, priority, mode)"},
+        {"cycles x", "l:1: 'x' is not a number"},
+        {"cycles", "l:1: cycles needs one number from 1 to 5"},
+        {"cycles 2 3", "l:1: cycles needs one number from 1 to 5"},
+        {"cycles 6", "l:1: cycles must be from 1 to 5, not 6"},
+        {"cycles 0", "l:1: cycles must be from 1 to 5, not 0"},
+        {"quanta 10", "l:1: quanta must be from 1 to 9, not 10"},
+        {"quanta 99999", "l:1: '99999' is not a number"},
+        {"cycles 2\ncycles 3", "l:2: cycles is given twice (first on line 1)"},
+        {"quanta 4\n# more\ncycles 4", "l:3: cycles times quanta is 16; at most 15"},
+        {"cycles 4\nquanta 4", "l:2: cycles times quanta is 16; at most 15"},
+        {"cycles 2\ncycle 1: 1/1\ncycle 1: 2/1", "l:3: cycle 1 is given twice (first on line 2)"},
+        {"cycle 1: 1/1\ncycles 1", "l:1: cycle 1 is beyond the cycles (1: cycle 0 to 0)"},
+        {"cycle 5: 1/1", "l:1: cycle 5 does not exist (cycles are 0 to 4)"},
+        {"cycle 0 1/1", "l:1: cycle needs its number and a colon: cycle 0: 2/1 5/1"},
+        {"cycle x: 1/1", "l:1: 'x' is not a cycle number"},
+        {"cycle 0: 1-1", "l:1: cycle 0: '1-1' is not process/quanta (as in 2/1)"},
+        {"cycle 0: 1/", "l:1: cycle 0: '1/' is not process/quanta (as in 2/1)"},
+        {"cycle 0: 6/1", "l:1: cycle 0: '6/1': a slot holds a process from 1 to 5 (or - for none)"},
+        {"cycle 0: 0/1", "l:1: cycle 0: '0/1': a slot holds a process from 1 to 5 (or - for none)"},
+        {"cycle 0: 1/10", "l:1: cycle 0: '1/10': a slot has at most 9 quanta"},
+        {"quanta 9\ncycle 0: 1/1 1/1 1/1 1/1 1/1 1/1", "l:2: cycle 0: more than 5 slots"},
+        {"repaus 4 5", "l:1: the base process 5 is always active; it cannot be in Repaus"},
+        {"repaus 11", "l:1: repaus takes processes 1 to 10, not 11"},
+        {"repaus 0", "l:1: repaus takes processes 1 to 10, not 0"},
+        {"repaus 4 x", "l:1: 'x' is not a process number"},
+        {"repaus 4 8 4", "l:1: process 4 is given twice"},
+        {"repaus 4\nrepaus 3", "l:2: repaus is given twice (first on line 1)"},
+        {"priority 3", "l:1: priority takes processes 6 to 10, not 3"},
+        {"mode fast", "l:1: mode is automatic or manual"},
+        {"mode", "l:1: mode is automatic or manual"},
+        {"cycles \x1b[2J", "l:1: '\\x1b[2J' is not a number"},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_FALSE(readLesson(c.text, "l", lesson, error, warnings)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"# all as the editors make them\n", {}},
+        {"\xEF\xBB\xBF" "Cycles 2\r\nQUANTA 3\r\ncycle 0 : 2/1 5/1 3/1\r\ncycle 1: 1/2 4/1\r\nMode Automatic\r\n", {}},
+        {"cycles 2\nquanta 3\ncycle 0: 1/1 2/2 3/2\ncycle 1: 1/1 2/1",
+         {"l:3: warning: cycle 0: the quanta add up to 5, not 3; as written, the Run ends the cycle after 3 quanta",
+          "l:4: warning: cycle 1: the quanta add up to 2, not 3; as written, the Run never ends this cycle"}},
+        {"quanta 3\ncycle 0: -/1 2/2", {"l:2: warning: cycle 0: slot 0 has no process; the base process stands in"}},
+        {"quanta 3\ncycle 0: 1/3 2/0", {"l:2: warning: cycle 0: slot 1 has no quanta"}},
+        {"quanta 2\ncycle 0:", {"l:2: warning: cycle 0: the quanta add up to 0, not 2; as written, the Run never ends this cycle"}},
+        // Start-up's table stands where a cycle is left out.
+        {"cycles 2", {"l:1: warning: cycle 1 is not given: the quanta add up to 0, not 1; as written, the Run never ends this cycle"}},
+        {"quanta 2\ncycles 1", {"l:2: warning: cycle 0 is not given: the quanta add up to 1, not 2; as written, the Run never ends this cycle"}},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(readLesson(c.text, "l", lesson, error, warnings)) << c.text << ": " << error;
+        EXPECT_EQ(warnings, c.warnings) << c.text;
+    }
+}
+
+// What a lesson is: the counts, the rows of the cycles, Repaus and its order, priorities,
+// mode. "" when a and b hold the same.
+std::string configurationDifference(const SchedulerModel& a, const SchedulerModel& b) {
+    std::ostringstream d;
+    if (a.cycleCount != b.cycleCount) d << "cycleCount " << a.cycleCount << " vs " << b.cycleCount << "; ";
+    if (a.quantaPerCycle != b.quantaPerCycle) d << "quantaPerCycle; ";
+    for (int c = 0; c < std::min<int>(a.cycleCount, TableCycles); ++c)
+        for (int s = 0; s < TableSlots; ++s) {
+            if (a.activationTable[c][s] != b.activationTable[c][s]) d << "activation " << c << "," << s << "; ";
+            if (a.quantumTable[c][s] != b.quantumTable[c][s]) d << "quanta " << c << "," << s << "; ";
+        }
+    for (int p = 1; p <= ProcessCount; ++p)
+        if (a.sleeping[p] != b.sleeping[p]) d << "sleeping " << p << "; ";
+    for (int p = 6; p <= ProcessCount; ++p)
+        if (a.asyncPriority[p] != b.asyncPriority[p]) d << "priority " << p << "; ";
+    if (a.automaticMode != b.automaticMode) d << "mode; ";
+    for (int k = 1; k <= ListSlots; ++k)
+        if (a.syncSleepList[k] != b.syncSleepList[k]) d << "syncSleepList slot " << k << "; ";
+    return d.str();
+}
+
+std::string listsDifference(const SchedulerModel& a, const SchedulerModel& b) {
+    std::ostringstream d;
+    const std::pair<const char*, ProcessList SchedulerModel::*> lists[] = {
+        {"syncReadyList", &SchedulerModel::syncReadyList}, {"syncSleepList", &SchedulerModel::syncSleepList},
+        {"asyncQueue0", &SchedulerModel::asyncQueue0},     {"asyncQueue1", &SchedulerModel::asyncQueue1},
+        {"asyncSleepList", &SchedulerModel::asyncSleepList},
+    };
+    for (const auto& [name, list] : lists)
+        for (int k = 1; k <= ListSlots; ++k)
+            if ((a.*list)[k] != (b.*list)[k]) d << name << " slot " << k << "; ";
+    return d.str();
+}
+
+Lesson read(const std::string& text) {
+    Lesson lesson;
+    std::string error;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(readLesson(text, "lesson", lesson, error, warnings)) << error << "\n" << text;
+    return lesson;
+}
+
+Scenario withLesson(const std::string& lessonText, const std::string& script) {
+    ScriptOptions options;
+    options.lesson = read(lessonText);
+    return runScenario(script, options);
+}
+
+TEST(LessonApply, GivesWhatTheDialogsMake) {
+    // The same configuration typed through the menus, Repaus in a chosen order.
+    RunScript typed;
+    typed.setCycles(2).setQuanta(3).activations({{2, 5, 3}, {1, 4}}).quantumTable({{1, 1, 1}, {2, 1}});
+    typed.sleepAll({4, 8, 2}).priority(9, 1).priority(10, 1).automatic();
+    Scenario byKeys = runScenario(typed.keys("wait 20000 state s.json").text);
+    ASSERT_EQ(byKeys.result.status, 0) << byKeys.result.message;
+
+    Scenario byLesson = withLesson("cycles 2\nquanta 3\ncycle 0: 2/1 5/1 3/1\ncycle 1: 1/2 4/1\n"
+                                   "repaus 4 8 2\npriority 9 10\nmode automatic\n",
+                                   "wait 100 state s.json");
+    ASSERT_EQ(byLesson.result.status, 0) << byLesson.result.message;
+    const SchedulerModel& a = byKeys.state("s.json").model;
+    const SchedulerModel& b = byLesson.state("s.json").model;
+    EXPECT_EQ(configurationDifference(a, b), "");
+    EXPECT_EQ(listsDifference(a, b), "");
+    // The rest of start-up stands: the main screen, no menu open.
+    EXPECT_EQ(byLesson.state("s.json").menu.activeMenu, -1);
+}
+
+TEST(LessonApply, LeavesOutLinesAtTheirStartUpValues) {
+    Scenario plain = runScenario("wait 100 state s.json");
+    Scenario empty = withLesson("# nothing\n", "wait 100 state s.json");
+    EXPECT_EQ(configurationDifference(plain.state("s.json").model, empty.state("s.json").model), "");
+    EXPECT_EQ(listsDifference(plain.state("s.json").model, empty.state("s.json").model), "");
+}
+
+// Sessions of the fuzz harness's keys, each ending in a save: what it wrote, loaded on a
+// fresh start, is the configuration it was saved from, and saved again gives the same text.
+TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {
+    std::mt19937 random(20261221u);
+    std::uniform_int_distribution<int> length(20, 400);
+    std::uniform_int_distribution<int> byte(0, 223); // keys only: pauses come from the waits
+    struct Seen {
+        int cycles = 0, sleeping = 0, priority = 0, automatic = 0, odd = 0;
+    } seen;
+    for (int session = 0; session < 300; ++session) {
+        std::vector<std::uint8_t> input(static_cast<std::size_t>(length(random)));
+        for (std::uint8_t& b : input) b = static_cast<std::uint8_t>(byte(random));
+        // Every key gets its time: the dialogs and the Run take theirs.
+        std::string keys;
+        std::istringstream words(fuzzInputAsScript(input.data(), input.size()));
+        for (std::string w; words >> w;) keys += w + " wait 300 ";
+        SchedulerModel saved{};
+        std::string text;
+        ScriptHooks hooks;
+        hooks.onSave = [&](const std::string&, const std::string& t) {
+            saved = model;
+            text = t;
+        };
+        ScriptOptions options;
+        options.writeFiles = false;
+        ScriptResult r = runScript(keys + " wait 30000 save a.lesson", options, hooks);
+        if (text.empty()) continue; // the keys ended the program through Exit
+        const std::string replay = "\nreplay:\n" + fuzzInputAsScript(input.data(), input.size());
+
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(readLesson(text, "a.lesson", lesson, error, warnings)) << error << "\n" << text << replay;
+        std::string again;
+        ScriptHooks againHooks;
+        SchedulerModel loaded{};
+        againHooks.onSave = [&](const std::string&, const std::string& t) {
+            loaded = model;
+            again = t;
+        };
+        ScriptOptions withLessonOptions = options;
+        withLessonOptions.lesson = lesson;
+        runScript("wait 10 save a.lesson", withLessonOptions, againHooks);
+        ASSERT_EQ(configurationDifference(saved, loaded), "") << text << replay;
+        ASSERT_EQ(again, text) << replay;
+
+        seen.cycles += saved.cycleCount > 1;
+        seen.sleeping += text.find("repaus ") != std::string::npos;
+        seen.priority += text.find("priority ") != std::string::npos;
+        seen.automatic += saved.automaticMode;
+        seen.odd += !warnings.empty();
+        (void)r;
+    }
+    // The sample reaches into every part of a lesson, odd tables included.
+    EXPECT_GT(seen.cycles, 10);
+    EXPECT_GT(seen.sleeping, 10);
+    EXPECT_GT(seen.priority, 10);
+    EXPECT_GT(seen.automatic, 10);
+    EXPECT_GT(seen.odd, 10);
+}
+
+// ---- The prepared lessons ----------------------------------------------------------------
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunRow {
+    int cycle, process;
+    bool operator==(const RunRow& o) const { return cycle == o.cycle && process == o.process; }
+};
+
+// "# The Run, quantum by quantum: 1 2 2 | 3 4" -> (0,1) (0,2) (0,2) (1,3) (1,4)
+std::vector<RunRow> promisedRun(const std::string& lesson) {
+    const std::string mark = "# The Run, quantum by quantum:";
+    std::vector<RunRow> rows;
+    std::size_t at = lesson.find(mark);
+    if (at == std::string::npos) return rows;
+    std::istringstream words(lesson.substr(at + mark.size(), lesson.find('\n', at) - at - mark.size()));
+    int cycle = 0;
+    for (std::string w; words >> w;) {
+        if (w == "|")
+            ++cycle;
+        else
+            rows.push_back({cycle, std::stoi(w)});
+    }
+    return rows;
+}
+
+TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
+    const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
+    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
+    const fs::path work = mkdtemp(pattern);
+    // Comenzi -> Run, Space; the wait is longer than any of these Runs.
+    std::ofstream(work / "run.txt") << "F2 Down Down Down Down Down Down Enter Space wait 120000\n";
+    int lessons = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".lesson") continue;
+        ++lessons;
+        SCOPED_TRACE(e.path().filename().string());
+        const std::string text = slurp(e.path());
+        const std::vector<RunRow> promised = promisedRun(text);
+        ASSERT_FALSE(promised.empty()) << "no \"The Run, quantum by quantum:\" line";
+        EXPECT_NE(text.find("# Watch for:"), std::string::npos);
+
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--trace",
+                                 (work / "trace.csv").string(), (work / "run.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // A lesson that tells of its warning has one, the others none.
+        const bool warns = text.find("warns") != std::string::npos;
+        EXPECT_EQ(r.err.find(": warning: ") != std::string::npos, warns) << r.err;
+
+        std::istringstream csv(slurp(work / "trace.csv"));
+        std::string line;
+        std::getline(csv, line);
+        std::vector<RunRow> ran;
+        while (std::getline(csv, line)) {
+            int timeMs, cycle, quantum, cell, process;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d,%d,%d,%d", &timeMs, &cycle, &quantum, &cell, &process), 5);
+            ran.push_back({cycle, process});
+        }
+        // The same quanta in the same cycles, and no more: the Run came to its end.
+        ASSERT_EQ(ran.size(), promised.size());
+        for (std::size_t i = 0; i < ran.size(); ++i) {
+            EXPECT_EQ(ran[i].cycle, promised[i].cycle) << "quantum " << i;
+            EXPECT_EQ(ran[i].process, promised[i].process) << "quantum " << i;
+        }
+    }
+    EXPECT_GE(lessons, 5);
+    fs::remove_all(work);
+}
+
+// The README's slides script, on every lesson: every picture, and the lesson saved at the
+// end is the one it started with.
+TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
+    const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".lesson") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        char pattern[] = "/tmp/tempora-slides-XXXXXX";
+        const fs::path out = mkdtemp(pattern);
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", out.string(),
+                                 (folder / "slides.txt").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        int pictures = 0;
+        for (const fs::directory_entry& f : fs::directory_iterator(out)) pictures += f.path().extension() == ".png";
+        EXPECT_EQ(pictures, 8);
+        Lesson before = read(slurp(e.path())), after = read(slurp(out / "09-the-lesson.lesson"));
+        resetSchedulerModel();
+        applyLesson(before);
+        const SchedulerModel started = model;
+        resetSchedulerModel();
+        applyLesson(after);
+        EXPECT_EQ(configurationDifference(started, model), "");
+        fs::remove_all(out);
+    }
+}
+
+TEST(PreparedLessons, AFaultyLessonStartsNothing) {
+    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
+    const fs::path work = mkdtemp(pattern);
+    std::ofstream(work / "bad.lesson") << "cycles 2\nquanta 3\ncycle 2: 1/3\n";
+    std::ofstream(work / "s.txt") << "F2 Esc\n";
+    BinaryRun script = runBinary({TEMPORA_SCRIPT_BINARY, "-o", work.string(), "--lesson", "bad.lesson", "s.txt"},
+                                 work.string());
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err, "tempora-script: bad.lesson:3: cycle 2 is beyond the cycles (2: cycle 0 to 1)\n");
+    // The window program stops before its graphics start, so no "Graphics error:" line.
+    BinaryRun window = runBinary({TEMPORA_BINARY, "bad.lesson"}, work.string());
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err, "tempora: bad.lesson:3: cycle 2 is beyond the cycles (2: cycle 0 to 1)\n");
+    fs::remove_all(work);
+}
+
+} // namespace
+} // namespace tempora::test
