@@ -162,11 +162,18 @@ TEST(Scale, TheOptionTakesOneToEight) {
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    for (const char* bad : {"--scale 0", "--scale 9", "--scale x", "--scale 2.5", "--scale ''"}) {
+    const std::string needs = "tempora-script: --scale needs a whole number from 1 to 8";
+    const std::pair<const char*, std::string> bads[] = {
+        {"--scale 0", needs + ", not '0' (try --help)\n"},
+        {"--scale 9", needs + ", not '9' (try --help)\n"},
+        {"--scale x", needs + ", not 'x' (try --help)\n"},
+        {"--scale 2.5", needs + ", not '2.5' (try --help)\n"},
+        {"--scale ''", needs + " (try --help)\n"},
+    };
+    for (const auto& [bad, message] : bads) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(run(bad), 2);
-        EXPECT_EQ(readFile(dir.path / "err.txt"),
-                  "tempora-script: --scale needs a whole number from 1 to 8\n");
+        EXPECT_EQ(readFile(dir.path / "err.txt"), message);
         EXPECT_FALSE(fs::exists(dir.path / "a.png"));
     }
     ASSERT_EQ(run("--scale 3"), 0) << readFile(dir.path / "err.txt");
