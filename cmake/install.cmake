@@ -1,0 +1,111 @@
+# Installing as a desktop program: the two programs, the lessons, the menu entry with its
+# icon and the lesson file type, the AppStream metadata, the manual pages; and the Debian
+# package (`make package`). Every destination is relative, so PREFIX, DESTDIR and the
+# package's /usr all work.
+include(GNUInstallDirs)
+
+# The AppStream id must be a reverse domain name; the desktop entry keeps the program's name.
+set(TEMPORA_APP_ID "org.tempora.tempora")
+# Where the README's screenshot is published, for software centres.
+set(TEMPORA_SCREENSHOT_URL "https://tempora.example.org/screenshots/run.png" CACHE STRING
+    "Public address of the screenshot the AppStream metadata names")
+set(TEMPORA_MAINTAINER "TEMPORA developers <tempora@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+
+# The icon, drawn by the program's own palette and font.
+add_executable(tempora-make-icon tools/make_icon.cpp)
+target_link_libraries(tempora-make-icon PRIVATE tempora_script_driver)
+set(TEMPORA_ICON_SIZES 16 32 48 64 128 256)
+set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(icon_files ${icon_dir}/hicolor/scalable/apps/tempora.svg)
+foreach(size IN LISTS TEMPORA_ICON_SIZES)
+  list(APPEND icon_files ${icon_dir}/hicolor/${size}x${size}/apps/tempora.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_files}
+  COMMAND tempora-make-icon ${icon_dir}
+  DEPENDS tempora-make-icon
+  COMMENT "Drawing the icon")
+add_custom_target(tempora_icons ALL DEPENDS ${icon_files})
+
+# The manual pages, from each program's --help and --version and a page's own sections.
+# Dated by the release, not the build, so a rebuilt page is the same page.
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+file(MAKE_DIRECTORY ${man_dir})
+execute_process(COMMAND date -u -d ${TEMPORA_RELEASE_DATE} +%s
+                OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND date -u -R -d ${TEMPORA_RELEASE_DATE}
+                OUTPUT_VARIABLE TEMPORA_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(man_pages)
+foreach(program tempora tempora-script)
+  set(page ${man_dir}/${program}.1)
+  set(include ${CMAKE_SOURCE_DIR}/docs/man/${program}.h2m)
+  add_custom_command(OUTPUT ${page} ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DINCLUDE=${include}
+            -DOUTPUT=${page} -DDATE_EPOCH=${release_epoch}
+            -P ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake
+    DEPENDS ${program} ${include} ${CMAKE_SOURCE_DIR}/cmake/make_man_page.cmake
+    COMMENT "Writing the manual page ${program}(1)")
+  list(APPEND man_pages ${page}.gz)
+endforeach()
+add_custom_target(tempora_man_pages ALL DEPENDS ${man_pages})
+
+configure_file(data/tempora.metainfo.xml.in ${CMAKE_BINARY_DIR}/${TEMPORA_APP_ID}.metainfo.xml @ONLY)
+
+# What Debian asks of every package's documentation folder: the copyright and a changelog.
+configure_file(data/changelog.in ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz.tmp
+  COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/doc/changelog.gz.tmp
+          ${CMAKE_BINARY_DIR}/doc/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog)
+add_custom_target(tempora_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+
+install(TARGETS tempora tempora-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(EXISTS ${CMAKE_SOURCE_DIR}/lessons)
+  install(DIRECTORY lessons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/lessons)
+endif()
+install(FILES data/tempora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/tempora-lesson.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME tempora.xml)
+install(FILES ${CMAKE_BINARY_DIR}/${TEMPORA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Installed for real (not staged under DESTDIR, as a package is), the desktop learns of the
+# lesson type and the menu entry at once; a package's triggers do the same.
+install(CODE "
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    set(data \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+    find_program(update_mime update-mime-database)
+    find_program(update_desktop update-desktop-database)
+    if(update_mime)
+      execute_process(COMMAND \${update_mime} \"\${data}/mime\")
+    endif()
+    if(update_desktop)
+      execute_process(COMMAND \${update_desktop} -q \"\${data}/applications\")
+    endif()
+  endif()")
+
+# make package: one .deb whose dependencies dpkg-shlibdeps reads off the programs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tempora)
+set(CPACK_PACKAGE_VENDOR "TEMPORA developers")
+set(CPACK_PACKAGE_CONTACT "${TEMPORA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching simulator of a cyclic real-time scheduler")
+set(CPACK_PACKAGE_DESCRIPTION
+    "TEMPORA shows, quantum by quantum, how a cyclic real-time scheduler runs\n\
+ten processes: an activation table per cycle, time quanta, and a base process\n\
+that serves two priority queues. It speaks Romanian and is driven by the\n\
+keyboard, in a 640x480 window of 16 colours. tempora-script runs the same\n\
+program without a window from a key script, for screenshots and schedule\n\
+traces.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TEMPORA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
