@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""The installed program as a user and a packager meet it: a DESTDIR install, the Debian
+package, the desktop entry, the metadata, the manual pages. One subcommand per check;
+tests/install/CMakeLists.txt gives each its arguments."""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+ICON_SIZES = [16, 32, 48, 64, 128, 256]
+# Program environment: the window program must never open a window here.
+QUIET = dict(os.environ, SDL_VIDEODRIVER="dummy", LC_ALL="C.UTF-8")
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(args, **kw):
+    kw.setdefault("env", QUIET)
+    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
+
+
+def must(args, **kw):
+    r = run(args, **kw)
+    if r.returncode != 0:
+        fail("%s exited %d\n%s%s" % (" ".join(args), r.returncode, r.stdout, r.stderr))
+    return r
+
+
+def required_files(app_id):
+    """What an install must hold, relative to the prefix."""
+    files = ["bin/tempora", "bin/tempora-script",
+             "share/applications/tempora.desktop",
+             "share/metainfo/%s.metainfo.xml" % app_id,
+             "share/mime/packages/tempora.xml",
+             "share/icons/hicolor/scalable/apps/tempora.svg",
+             "share/man/man1/tempora.1.gz", "share/man/man1/tempora-script.1.gz",
+             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz"]
+    files += ["share/icons/hicolor/%dx%d/apps/tempora.png" % (s, s) for s in ICON_SIZES]
+    return files
+
+
+def files_under(root):
+    found = set()
+    for d, _, names in os.walk(root):
+        for n in names:
+            found.add(os.path.relpath(os.path.join(d, n), root))
+    return found
+
+
+def lesson_files(source):
+    lessons = os.path.join(source, "lessons")
+    if not os.path.isdir(lessons):
+        return []
+    return ["share/tempora/lessons/" + f for f in sorted(files_under(lessons))]
+
+
+# ---- fixtures ----------------------------------------------------------------------------
+
+def cmd_install(build, destdir):
+    shutil.rmtree(destdir, ignore_errors=True)
+    must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
+
+
+def cmd_package(build, outdir):
+    shutil.rmtree(outdir, ignore_errors=True)
+    must(["cpack", "-G", "DEB", "-B", outdir, "--config",
+          os.path.join(build, "CPackConfig.cmake")], cwd=build)
+    if len(debs(outdir)) != 1:
+        fail("cpack made %s in %s, not one .deb" % (debs(outdir), outdir))
+
+
+def debs(outdir):
+    return [os.path.join(outdir, f) for f in os.listdir(outdir) if f.endswith(".deb")]
+
+
+# ---- the install -------------------------------------------------------------------------
+
+def cmd_files(source, destdir, app_id):
+    usr = os.path.join(destdir, "usr")
+    have = files_under(usr)
+    missing = [f for f in required_files(app_id) + lesson_files(source) if f not in have]
+    if missing:
+        fail("not installed: " + ", ".join(missing))
+    for prog in ("bin/tempora", "bin/tempora-script"):
+        if not os.access(os.path.join(usr, prog), os.X_OK):
+            fail(prog + " is not executable")
+
+
+def cmd_desktop(destdir):
+    usr = os.path.join(destdir, "usr")
+    entry = os.path.join(usr, "share/applications/tempora.desktop")
+    must(["desktop-file-validate", entry])
+    fields = {}
+    with open(entry, encoding="utf-8") as f:
+        for line in f:
+            if "=" in line and not line.startswith("#"):
+                k, v = line.rstrip("\n").split("=", 1)
+                fields[k] = v
+    # Opening a lesson file from the file manager gives its path as the one argument.
+    if fields.get("Exec") != "tempora %f":
+        fail("Exec is %r" % fields.get("Exec"))
+    if not os.path.isfile(os.path.join(usr, "bin", fields["Exec"].split()[0])):
+        fail("Exec names no installed program")
+    icon = fields.get("Icon", "")
+    if not os.path.isfile(os.path.join(usr, "share/icons/hicolor/48x48/apps", icon + ".png")):
+        fail("Icon %r has no 48x48 picture in hicolor" % icon)
+    if "Education" not in fields.get("Categories", "").split(";"):
+        fail("not in Education")
+    for key in ("Comment", "Comment[ro]"):
+        if not fields.get(key):
+            fail(key + " is missing")
+    mime = ET.parse(os.path.join(usr, "share/mime/packages/tempora.xml")).getroot()
+    ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
+    types = [t.get("type") for t in mime.iter(ns + "mime-type")]
+    if fields.get("MimeType", "").rstrip(";").split(";") != types:
+        fail("MimeType %r is not the registered %r" % (fields.get("MimeType"), types))
+
+
+def cmd_mime(destdir):
+    """A *.lesson file is a lesson once the MIME database is rebuilt with the package's type."""
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copytree(os.path.join(destdir, "usr/share/mime"), os.path.join(tmp, "mime"))
+        must(["update-mime-database", os.path.join(tmp, "mime")])
+        with open(os.path.join(tmp, "mime/globs2"), encoding="utf-8") as f:
+            globs = [line.strip().split(":")[1:3] for line in f if not line.startswith("#")]
+        if ["text/x-tempora-lesson", "*.lesson"] not in globs:
+            fail("update-mime-database did not register *.lesson: %r" % globs)
+        with open(os.path.join(tmp, "mime/subclasses"), encoding="utf-8") as f:
+            if "text/x-tempora-lesson text/plain" not in f.read():
+                fail("a lesson is not text/plain to editors")
+
+
+def cmd_appstream(destdir, app_id):
+    usr = os.path.join(destdir, "usr")
+    must(["appstreamcli", "validate", "--no-net",
+          os.path.join(usr, "share/metainfo/%s.metainfo.xml" % app_id)])
+    # The tree as installed: the metadata finds its desktop entry and its icon.
+    must(["appstreamcli", "validate-tree", "--no-net", destdir])
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        fail(path + " is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def cmd_icons(destdir):
+    apps = os.path.join(destdir, "usr/share/icons/hicolor")
+    for size in ICON_SIZES:
+        path = os.path.join(apps, "%dx%d/apps/tempora.png" % (size, size))
+        if png_size(path) != (size, size):
+            fail("%s is %r" % (path, png_size(path)))
+        kind = must(["file", "-b", path]).stdout
+        if "%d x %d" % (size, size) not in kind:
+            fail("file(1) reads %s as %s" % (path, kind))
+    svg = ET.parse(os.path.join(apps, "scalable/apps/tempora.svg")).getroot()
+    if svg.tag != "{http://www.w3.org/2000/svg}svg" or svg.get("viewBox") != "0 0 16 16":
+        fail("the SVG icon is not a 16x16 picture")
+
+
+def cmd_runs(build, destdir, version):
+    usr = os.path.join(destdir, "usr")
+    for prog in ("tempora", "tempora-script"):
+        r = must([os.path.join(usr, "bin", prog), "--version"])
+        if not r.stdout.startswith("%s %s" % (prog, version)):
+            fail("%s --version says %r" % (prog, r.stdout))
+    # The installed script driver draws what the build tree's draws, to the byte.
+    script = "F2 Down Enter 4 Enter F2 Down Down Down Enter 2 Enter 5 Enter 3 Enter Esc\n" \
+             "F2 Down Enter Space wait 5000 shot run.png\n"
+    shots = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for where, prog in (("build", os.path.join(build, "tempora-script")),
+                            ("installed", os.path.join(usr, "bin/tempora-script"))):
+            out = os.path.join(tmp, where)
+            os.mkdir(out)
+            must([prog, "--out", out, "-"], input=script)
+            with open(os.path.join(out, "run.png"), "rb") as f:
+                shots.append(f.read())
+    if shots[0] != shots[1]:
+        fail("the installed tempora-script's shot differs from the build tree's")
+
+
+# ---- the manual pages --------------------------------------------------------------------
+
+OPTION_LINE = re.compile(r"^\s{1,8}(-\S.*)$")
+
+
+def options_of_help(text):
+    """[names, description] of every option line of --help, as GNU lays them out: the
+    option names, two spaces or more, the description (continued on deeper lines)."""
+    entries = []
+    in_option = False
+    for line in text.splitlines():
+        m = OPTION_LINE.match(line)
+        if m:
+            parts = re.split(r"\s{2,}", m.group(1).strip(), maxsplit=1)
+            entries.append([parts[0], parts[1] if len(parts) > 1 else ""])
+            in_option = True
+        elif in_option and line.startswith(" " * 10) and line.strip():
+            entries[-1][1] += " " + line.strip()
+        else:
+            in_option = False
+    return entries
+
+
+def words(text):
+    return re.sub(r"\s+", " ", text.replace("\u2010", "-").replace("\u2212", "-")).strip()
+
+
+def cmd_manpage(page, program, sections):
+    """The page says what --help says, option by option, and has the sections only the
+    page holds."""
+    help_text = must([program, "--help"]).stdout
+    shown = must(["man", "-l", page], env=dict(QUIET, MANWIDTH="200", MAN_KEEP_FORMATTING="",
+                                               GROFF_NO_SGR="1")).stdout
+    shown = re.sub(r".\x08", "", shown)
+    flat = words(shown)
+    options = options_of_help(help_text)
+    if not options:
+        fail("%s --help lists no option" % program)
+    for names, desc in options:
+        if words(names + " " + desc) not in flat:
+            fail("the page does not say, as --help does: %s  %s" % (names, desc))
+    # And no option on the page that --help does not give.
+    help_names = set(re.findall(r"--[a-z][a-z-]*", help_text))
+    page_names = set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", shown))
+    extra = page_names - help_names
+    if extra:
+        fail("the page names options --help does not: " + ", ".join(sorted(extra)))
+    headings = re.findall(r"^([A-Z][A-Z ]+)$", shown, re.M)
+    for s in sections.split(","):
+        if s not in headings:
+            fail("the page has no %s section (it has %s)" % (s, headings))
+    r = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+            env=dict(QUIET, MANWIDTH="80", MANROFFSEQ=""))
+    if r.returncode != 0 or r.stderr.strip():
+        fail("groff warns of %s:\n%s" % (page, r.stderr))
+
+
+# ---- the package -------------------------------------------------------------------------
+
+def the_deb(outdir):
+    found = debs(outdir)
+    if len(found) != 1:
+        fail("no single .deb in " + outdir)
+    return found[0]
+
+
+def cmd_lintian(outdir):
+    deb = the_deb(outdir)
+    r = run(["lintian", "--fail-on", "error", "--display-level", ">=warning", deb])
+    print(r.stdout + r.stderr)
+    errors = [l for l in r.stdout.splitlines() if l.startswith("E:")]
+    if r.returncode != 0 or errors:
+        fail("lintian reports errors:\n" + "\n".join(errors))
+
+
+def cmd_contents(source, outdir, destdir, app_id):
+    deb = the_deb(outdir)
+    listing = must(["dpkg-deb", "--contents", deb]).stdout
+    packaged = set()
+    for line in listing.splitlines():
+        path = line.split(None, 5)[5].split(" -> ")[0]
+        if not path.endswith("/"):
+            packaged.add(path[len("./usr/"):] if path.startswith("./usr/") else path)
+    wanted = set(required_files(app_id) + lesson_files(source))
+    # Everything an install puts down is in the package too, and nothing else.
+    installed = files_under(os.path.join(destdir, "usr"))
+    missing = sorted((wanted | installed) - packaged)
+    if missing:
+        fail("not in the package: " + ", ".join(missing))
+    extra = sorted(packaged - installed)
+    if extra:
+        fail("in the package but not installed: " + ", ".join(extra))
+    # The dependencies are the libraries the programs link, read off by dpkg-shlibdeps.
+    depends = must(["dpkg-deb", "--field", deb, "Depends"]).stdout
+    for lib in ("libc6", "libsdl2-2.0-0", "libpng16-16"):
+        if not re.search(r"(^|, )%s( |,|$)" % re.escape(lib), depends.strip()):
+            fail("Depends (%s) lacks %s" % (depends.strip(), lib))
+
+
+def main():
+    commands = {n[4:]: f for n, f in globals().items() if n.startswith("cmd_")}
+    if len(sys.argv) < 2 or sys.argv[1] not in commands:
+        print("usage: install_checks.py {%s} ARGS..." % ",".join(sorted(commands)))
+        sys.exit(2)
+    commands[sys.argv[1]](*sys.argv[2:])
+    print("ok: " + sys.argv[1])
+
+
+if __name__ == "__main__":
+    main()
