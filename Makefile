@@ -6,8 +6,9 @@ NOX11_BUILD ?= build-nox11
 WEB_BUILD ?= build-web
 # emcc runs its JavaScript optimiser under node, with the distribution's node modules.
 WEB_NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+PREFIX ?= /usr/local
 
-.PHONY: run test build build-asan build-nox11 web bench fuzz clean
+.PHONY: run test build build-asan build-nox11 web bench fuzz clean install uninstall package
 
 # Only the window program, quietly: its build output goes to a log shown on failure.
 run:
@@ -69,6 +70,21 @@ fuzz:
 	@mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
 	@build-fuzz/fuzz/tempora_fuzz -max_total_time=$${FUZZ_SECONDS:-300} -timeout=20 \
 		-print_final_stats=1 build-fuzz/corpus
+
+# make install [PREFIX=/usr/local] [DESTDIR=DIR]: what `make build` made. Nothing is built
+# here, so `sudo make install` leaves the build folder the user's.
+install:
+	@test -x $(BUILD)/tempora-script || { echo "install: nothing built in $(BUILD); run make build first"; exit 1; }
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+# Removes what the last `make install` put down, from the list it kept.
+uninstall:
+	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/installed-files.txt
+
+# make package: $(BUILD)/tempora_VERSION_ARCH.deb
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(NOX11_BUILD) $(WEB_BUILD) build-bench build-fuzz
