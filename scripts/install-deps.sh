@@ -3,7 +3,8 @@
 #   run     build and run tempora (make run)
 #   web     adds what building the web page needs (make web)
 #   test    adds what make test needs (the script driver, the tests, the window tests, the
-#           browser tests: chromium, and npm for the pinned puppeteer-core)
+#           browser tests: chromium, and npm for the pinned puppeteer-core), which also
+#           builds the manual pages and checks make install and make package
 #   bench   adds what make bench and make fuzz need
 # Each set includes the ones above it; no set given means bench (everything).
 # Debian and Ubuntu: apt-get (with sudo when not root). Elsewhere: prints the list.
@@ -12,7 +13,8 @@ set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin
-               libxml2-utils python3 emscripten chromium nodejs npm)
+               libxml2-utils python3 emscripten chromium nodejs npm
+               help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
 
 set_name=${1:-bench}
