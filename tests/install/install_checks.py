@@ -171,7 +171,8 @@ def cmd_runs(build, destdir, version):
     usr = os.path.join(destdir, "usr")
     for prog in ("tempora", "tempora-script"):
         r = must([os.path.join(usr, "bin", prog), "--version"])
-        if not r.stdout.startswith("%s %s" % (prog, version)):
+        first = r.stdout.split("\n")[0]
+        if not (first.startswith(prog + " ") and first.endswith(" " + version)):
             fail("%s --version says %r" % (prog, r.stdout))
     # The installed script driver draws what the build tree's draws, to the byte.
     script = "F2 Down Enter 4 Enter F2 Down Down Down Enter 2 Enter 5 Enter 3 Enter Esc\n" \
@@ -216,7 +217,27 @@ def words(text):
     return re.sub(r"\s+", " ", text.replace("\u2010", "-").replace("\u2212", "-")).strip()
 
 
-def cmd_manpage(page, program, sections):
+def include_parts(path):
+    """(section, None) for each [section] of a help2man include file, (None, first line of
+    text) for each /pattern/ block."""
+    parts = []
+    block = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = re.match(r"^\[[<=>]?([^\]]+)\]$", line)
+            if m:
+                parts.append((m.group(1), None))
+                block = None
+            elif re.match(r"^/.*/[ism]*$", line):
+                block = len(parts)
+                parts.append((None, None))
+            elif block is not None and parts[block][1] is None and line and line[0] != ".":
+                parts[block] = (None, re.sub(r"\\f[BIRP]|\\", "", line))
+    return parts
+
+
+def cmd_manpage(page, program, include, sections):
     """The page says what --help says, option by option, and has the sections only the
     page holds."""
     help_text = must([program, "--help"]).stdout
@@ -236,10 +257,19 @@ def cmd_manpage(page, program, sections):
     extra = page_names - help_names
     if extra:
         fail("the page names options --help does not: " + ", ".join(sorted(extra)))
-    headings = re.findall(r"^([A-Z][A-Z ]+)$", shown, re.M)
+    # Sections (.SH) and sub-sections (.SS, three spaces in), whichever a heading came as.
+    headings = [h.rstrip(":").upper() for h in re.findall(r"^(?:|   )([A-Z][A-Za-z ]+:?)$", shown, re.M)]
     for s in sections.split(","):
         if s not in headings:
             fail("the page has no %s section (it has %s)" % (s, headings))
+    # Every part of the include file made it in: its sections, and the text it places after
+    # a paragraph of --help (which vanishes silently when that paragraph changes).
+    for heading, first_text in include_parts(include):
+        if heading and heading.upper() not in headings:
+            fail("the include's [%s] is not in the page" % heading)
+        if first_text and words(first_text) not in flat:
+            fail("the include's text %r is not in the page (its /pattern/ no longer matches?)"
+                 % first_text)
     r = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
             env=dict(QUIET, MANWIDTH="80", MANROFFSEQ=""))
     if r.returncode != 0 or r.stderr.strip():
