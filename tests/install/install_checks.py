@@ -241,7 +241,8 @@ def cmd_manpage(page, program, include, sections):
     """The page says what --help says, option by option, and has the sections only the
     page holds."""
     help_text = must([program, "--help"]).stdout
-    shown = must(["man", "-l", page], env=dict(QUIET, MANWIDTH="200", MAN_KEEP_FORMATTING="",
+    # Wide and without hyphenation, so no option name is broken across lines.
+    shown = must(["man", "-l", page], env=dict(QUIET, MANWIDTH="200", MANROFFOPT="-rHY=0",
                                                GROFF_NO_SGR="1")).stdout
     shown = re.sub(r".\x08", "", shown)
     flat = words(shown)
