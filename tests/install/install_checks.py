@@ -312,11 +312,35 @@ def cmd_contents(source, outdir, destdir, app_id):
     extra = sorted(packaged - installed)
     if extra:
         fail("in the package but not installed: " + ", ".join(extra))
-    # The dependencies are the libraries the programs link, read off by dpkg-shlibdeps.
-    depends = must(["dpkg-deb", "--field", deb, "Depends"]).stdout
-    for lib in ("libc6", "libsdl2-2.0-0", "libpng16-16"):
-        if not re.search(r"(^|, )%s( |,|$)" % re.escape(lib), depends.strip()):
-            fail("Depends (%s) lacks %s" % (depends.strip(), lib))
+    # The dependencies are exactly the packages of the libraries the programs link.
+    depends = must(["dpkg-deb", "--field", deb, "Depends"]).stdout.strip()
+    asked = {d.split()[0] for d in depends.split(", ")}
+    linked = set()
+    for prog in ("bin/tempora", "bin/tempora-script"):
+        linked |= library_packages(os.path.join(destdir, "usr", prog))
+    if asked != linked:
+        fail("Depends (%s) is not the packages of the linked libraries (%s)"
+             % (depends, ", ".join(sorted(linked))))
+
+
+def library_packages(binary):
+    """The Debian packages holding the shared libraries a program names as NEEDED."""
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]",
+                        must(["readelf", "-d", binary]).stdout)
+    where = dict(re.findall(r"^\s*(\S+) => (/\S+)", must(["ldd", binary]).stdout, re.M))
+    packages = set()
+    for lib in needed:
+        if lib not in where:
+            fail("%s: %s is not found" % (binary, lib))
+        # dpkg knows a file by the path its package ships, /lib or /usr/lib (merged /usr).
+        real = os.path.realpath(where[lib])
+        candidates = {where[lib], real, re.sub(r"^/usr/", "/", real), "/usr" + real}
+        owners = [run(["dpkg-query", "--search", c]) for c in sorted(candidates)]
+        found = [r.stdout for r in owners if r.returncode == 0]
+        if not found:
+            fail("%s: no package holds %s" % (binary, where[lib]))
+        packages.add(found[0].split(":")[0])
+    return packages
 
 
 def main():
