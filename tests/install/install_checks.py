@@ -68,6 +68,26 @@ def cmd_install(build, destdir):
     must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
 
 
+def cmd_uninstall(source, build, destdir):
+    """make uninstall takes away everything make install put down, folders of ours too."""
+    shutil.rmtree(destdir, ignore_errors=True)
+    must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
+    with tempfile.TemporaryDirectory() as tmp:
+        recorded = os.path.join(tmp, "installed-files.txt")
+        shutil.copy(os.path.join(build, "install_manifest.txt"), recorded)
+        must([os.path.join(source, "scripts/uninstall.sh"), recorded],
+             env=dict(QUIET, DESTDIR=destdir))
+        if os.path.exists(recorded):
+            fail("uninstall kept its list")
+    left = files_under(destdir)
+    if left:
+        fail("left after uninstall: " + ", ".join(sorted(left)))
+    for d, _, _ in os.walk(destdir):
+        if os.path.basename(d) == "tempora":
+            fail("left after uninstall: the folder " + d)
+    shutil.rmtree(destdir)
+
+
 def cmd_package(build, outdir):
     shutil.rmtree(outdir, ignore_errors=True)
     must(["cpack", "-G", "DEB", "-B", outdir, "--config",
