@@ -2,6 +2,7 @@
 """The installed program as a user and a packager meet it: a DESTDIR install, the Debian
 package, the desktop entry, the metadata, the manual pages. One subcommand per check;
 tests/install/CMakeLists.txt gives each its arguments."""
+import json
 import os
 import re
 import shutil
@@ -187,23 +188,27 @@ def cmd_icons(destdir):
         fail("the SVG icon is not a 16x16 picture")
 
 
-def cmd_runs(build, destdir, version):
+def cmd_runs(source, build, destdir, version):
     usr = os.path.join(destdir, "usr")
     for prog in ("tempora", "tempora-script"):
         r = must([os.path.join(usr, "bin", prog), "--version"])
         first = r.stdout.split("\n")[0]
         if not (first.startswith(prog + " ") and first.endswith(" " + version)):
             fail("%s --version says %r" % (prog, r.stdout))
-    # The installed script driver draws what the build tree's draws, to the byte.
-    script = "F2 Down Enter 4 Enter F2 Down Down Down Enter 2 Enter 5 Enter 3 Enter Esc\n" \
-             "F2 Down Enter Space wait 5000 shot run.png\n"
+    # The installed script driver, on an installed lesson, draws what the build tree's
+    # draws on the lesson in the source, to the byte.
+    lesson = "2-base-process.lesson"
+    script = "F2 Up Up Enter Space wait 5000 shot run.png\n"
     shots = []
     with tempfile.TemporaryDirectory() as tmp:
-        for where, prog in (("build", os.path.join(build, "tempora-script")),
-                            ("installed", os.path.join(usr, "bin/tempora-script"))):
+        for where, prog, lessons in (
+                ("build", os.path.join(build, "tempora-script"), os.path.join(source, "lessons")),
+                ("installed", os.path.join(usr, "bin/tempora-script"),
+                 os.path.join(usr, "share/tempora/lessons"))):
             out = os.path.join(tmp, where)
             os.mkdir(out)
-            must([prog, "--out", out, "-"], input=script)
+            must([prog, "--lesson", os.path.join(lessons, lesson), "--out", out, "-"],
+                 input=script)
             with open(os.path.join(out, "run.png"), "rb") as f:
                 shots.append(f.read())
     if shots[0] != shots[1]:
@@ -295,6 +300,43 @@ def cmd_manpage(page, program, include, sections):
             env=dict(QUIET, MANWIDTH="80", MANROFFSEQ=""))
     if r.returncode != 0 or r.stderr.strip():
         fail("groff warns of %s:\n%s" % (page, r.stderr))
+
+
+def roff_blocks(path):
+    """The verbatim blocks (.nf ... .fi) of a page's include file, as plain text."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    blocks = re.findall(r"^\.nf\n(?:\.RS\n)?(.*?)(?:\.RE\n)?^\.fi$", text, re.M | re.S)
+    return [b.replace("\\-", "-").replace("\\e", "\\") for b in blocks]
+
+
+def cmd_examples(source, script_program):
+    """The lesson in tempora(1) loads without a word of warning, and the script in
+    tempora-script(1) records a Run on a prepared lesson."""
+    lessons = roff_blocks(os.path.join(source, "docs/man/tempora.h2m"))
+    scripts = roff_blocks(os.path.join(source, "docs/man/tempora-script.h2m"))
+    if len(lessons) != 1 or len(scripts) != 1:
+        fail("expected one lesson and one script in the pages, found %d and %d"
+             % (len(lessons), len(scripts)))
+    with tempfile.TemporaryDirectory() as tmp:
+        lesson = os.path.join(tmp, "page.lesson")
+        with open(lesson, "w", encoding="utf-8") as f:
+            f.write(lessons[0])
+        r = must([script_program, "--lesson", lesson, "--out", tmp, "-"],
+                 input="state loaded.json\n")
+        if r.stderr.strip():
+            fail("the page's lesson gives: " + r.stderr)
+        with open(os.path.join(tmp, "loaded.json"), encoding="utf-8") as f:
+            model = json.load(f)["model"]
+        if (model["cycleCount"], model["quantaPerCycle"]) != (2, 3):
+            fail("the page's lesson loads as %r cycles of %r quanta"
+                 % (model["cycleCount"], model["quantaPerCycle"]))
+        lesson = os.path.join(source, "lessons/1-one-cycle.lesson")
+        must([script_program, "--lesson", lesson, "--out", tmp, "-"], input=scripts[0])
+        with open(os.path.join(tmp, "schedule.csv"), encoding="utf-8") as f:
+            quanta = sum(int(row.split(",")[2]) for row in f.read().splitlines()[1:])
+        if quanta == 0 or not os.path.getsize(os.path.join(tmp, "run.gif")):
+            fail("the page's script recorded no Run")
 
 
 # ---- the package -------------------------------------------------------------------------
