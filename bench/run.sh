@@ -277,16 +277,19 @@ if ((measure)); then
 
     say "tempora-script: the README's Run recorded as a GIF"
     pictures=$here/../docs/pictures.txt
+    lesson=(--lesson "$here/../lessons/6-everything-at-once.lesson")
     sed -e 's/record run.gif//' -e 's/^wait 81000 stop/wait 81000/' "$pictures" >"$work/no-gif.txt"
     for scale in 1 2; do
         mkdir -p "$work/gif-$scale"
-        "$script" --scale "$scale" --out "$work/gif-$scale" "$pictures" >"$results/gif.out" 2>&1 ||
+        "$script" "${lesson[@]}" --scale "$scale" --out "$work/gif-$scale" "$pictures" \
+            >"$results/gif.out" 2>&1 ||
             fail "docs/pictures.txt did not run through at scale $scale"
         stat -c %s "$work/gif-$scale/run.gif" >"$results/gif-size-$scale.txt" 2>/dev/null
     done
-    "$bench/repeat_run" 20 "$script" --out "$work/gif-1" "$pictures" >"$results/gif-runs.txt" ||
+    "$bench/repeat_run" 20 "$script" "${lesson[@]}" --out "$work/gif-1" "$pictures" \
+        >"$results/gif-runs.txt" ||
         fail "docs/pictures.txt: a timed run did not end with 0"
-    "$bench/repeat_run" 20 "$script" --out "$work/gif-1" "$work/no-gif.txt" \
+    "$bench/repeat_run" 20 "$script" "${lesson[@]}" --out "$work/gif-1" "$work/no-gif.txt" \
         >"$results/no-gif-runs.txt" || fail "docs/pictures.txt without the GIF: a timed run failed"
 
     start_x
@@ -455,7 +458,7 @@ row "full session: quanta in its --trace" "$quanta quanta" \
 for scale in 1 2; do
     kb=$(awk '{ print $1 / 1024 }' "$results/gif-size-$scale.txt" 2>/dev/null)
     if ((scale == 1)); then
-        row "README's Run as a GIF (docs/pictures.txt, 102 s), scale 1" "$(fmt 1 "${kb:--}") KB" \
+        row "README's Run as a GIF (docs/pictures.txt, 82 s), scale 1" "$(fmt 1 "${kb:--}") KB" \
             "-" "<= 150 KB" "$(verdict "${kb:--}" 150)" "size of the recorded Run"
     else
         row "same, scale $scale" "$(fmt 1 "${kb:--}") KB" "-" "-" ""

@@ -15,6 +15,7 @@
 #include "run_scripts.h"
 #include "schedule_chart.h"
 #include "script_driver.h"
+#include "lesson.h"
 #include "script_language.h"
 #include "support/picture_files.h"
 
@@ -52,12 +53,27 @@ struct Outcome {
     Screen finalScreen; // when the driver stopped the program
 };
 
+// The lesson of lessons/ named name.
+Lesson preparedLesson(const std::string& name) {
+    Lesson lesson;
+    std::string error;
+    std::vector<std::string> warnings;
+    fs::path path = fs::path(TEMPORA_SOURCE_DIR) / "lessons" / name;
+    EXPECT_TRUE(readLessonFile(path.string(), lesson, error, warnings)) << error;
+    return lesson;
+}
+
+const char* const ReadmeLesson = "6-everything-at-once.lesson";
+
 Outcome runWithFiles(const std::string& script, const fs::path& dir, int scale = 1,
-                     const std::string& trace = "") {
+                     const std::string& trace = "", double speed = 1,
+                     const std::string& lesson = "") {
     Outcome o;
     ScriptOptions options;
+    if (!lesson.empty()) options.lesson = preparedLesson(lesson);
     options.outDir = dir.string();
     options.scale = scale;
+    options.speed = speed;
     if (!trace.empty()) options.traceFile = (dir / trace).string();
     ScriptHooks hooks;
     hooks.onShot = [&](const std::string& name, std::uint64_t t) {
@@ -209,6 +225,37 @@ TEST(Record, SpeedAndTheEndOfTheScript) {
     }
 }
 
+TEST(Record, WithSpeedTheGifStillPlaysAtTheProgramsPaceUnlessTheWordSaysOtherwise) {
+    // The whole Run, from the Space to its finished screen; the clock at --speed 4 runs a
+    // quarter as long.
+    auto movieOf = [](const char* record, double speed, std::uint32_t waitMs) {
+        TempDir dir;
+        std::string script = oneCycleRun()
+                                 .keys(std::string(record) + " Space wait " +
+                                       std::to_string(waitMs) + " stop Esc")
+                                 .text;
+        Outcome o = runWithFiles(script, dir.path, 1, "", speed);
+        EXPECT_EQ(o.result.status, 0) << o.result.message;
+        return readGif((dir.path / "run.gif").string());
+    };
+    GifMovie paced = movieOf("record run.gif", 1, 24000);
+    GifMovie fast = movieOf("record run.gif", 4, 6000);
+    GifMovie quarter = movieOf("record run.gif speed 4", 4, 6000);
+    ASSERT_TRUE(paced.ok && fast.ok && quarter.ok);
+    ASSERT_EQ(fast.frames.size(), paced.frames.size());
+    ASSERT_EQ(quarter.frames.size(), paced.frames.size());
+    std::uint64_t pacedSoFar = 0, quarterSoFar = 0;
+    // Every frame but the last, which lasts until the stop, a different moment of the Run.
+    for (std::size_t k = 0; k + 1 < paced.frames.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        EXPECT_EQ(firstDifference(fast.frames[k].picture, paced.frames[k].picture), "");
+        EXPECT_EQ(fast.frames[k].delayCs, paced.frames[k].delayCs);
+        pacedSoFar += static_cast<std::uint64_t>(paced.frames[k].delayCs);
+        quarterSoFar += static_cast<std::uint64_t>(quarter.frames[k].delayCs);
+        EXPECT_NEAR(static_cast<double>(quarterSoFar), static_cast<double>(pacedSoFar) / 4, 1.0);
+    }
+}
+
 TEST(Record, AFileThatCannotBeWrittenFailsTheScript) {
     TempDir dir;
     fs::path missing = dir.path / "missing";
@@ -223,16 +270,12 @@ TEST(Record, AFileThatCannotBeWrittenFailsTheScript) {
     }
 }
 
-// Three cycles of four quanta: slots 2, 5 (two quanta), 3; then 1, 4 (in Repaus: the base
-// process stands in), 5 (two); then 5 (two), 2 (two). Process 7 on level 0, 9 on level 1.
-// The first Run's base slots go to 7; then 7 goes to Repaus and the second Run's go to 9.
+// The README's lesson (three cycles of five quanta: both levels, a Repaus stand-in), run to
+// its end; then 7 goes to Repaus and the second Run's base slots go to 9 on level 1.
 std::string twoRunsWithBothLevels() {
     RunScript s;
-    s.setCycles(3).setQuanta(4);
-    s.activations({{2, 5, 3}, {1, 4, 5}, {5, 2}}).quantumTable({{1, 2, 1}, {1, 1, 2}, {2, 2}});
-    s.sleepAll({4, 6, 8, 10}).priority(9, 1).automatic();
-    s.openRun().keys("Space wait 70000 summary first.csv Esc");
-    s.sleep(7).openRun().keys("Space wait 70000 chart chart.svg summary all.csv Esc");
+    s.openRun().keys("Space wait 82000 summary first.csv Esc");
+    s.sleep(7).openRun().keys("Space wait 82000 chart chart.svg summary all.csv Esc");
     return s.text;
 }
 
@@ -257,43 +300,44 @@ std::vector<TraceRow> readTrace(const fs::path& p) {
 
 TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
     TempDir dir;
-    Outcome o = runWithFiles(twoRunsWithBothLevels(), dir.path, 1, "trace.csv");
+    Outcome o = runWithFiles(twoRunsWithBothLevels(), dir.path, 1, "trace.csv", 1, ReadmeLesson);
     ASSERT_EQ(o.result.status, 0) << o.result.message;
     std::vector<TraceRow> trace = readTrace(dir.path / "trace.csv");
-    // Who ran, as the trace has it: the schedule described above.
-    const int ran[] = {2, 7, 7, 3, 1, 5, 7, 7, 7, 7, 2, 2, 2, 9, 9, 3, 1, 5, 9, 9, 9, 9, 2, 2};
-    const int slot[] = {2, 5, 5, 3, 1, 4, 5, 5, 5, 5, 2, 2};
+    // Who ran, as the trace has it: the lesson's header, then the same with 9 for 7.
+    const int ran[] = {2, 7, 7, 3, 3, 1, 1, 5, 7, 7, 7, 7, 7, 2, 2,
+                       2, 9, 9, 3, 3, 1, 1, 5, 9, 9, 9, 9, 9, 2, 2};
+    const int slot[] = {2, 5, 5, 3, 3, 1, 1, 4, 5, 5, 5, 5, 5, 2, 2};
     ASSERT_EQ(trace.size(), std::size(ran));
     for (std::size_t k = 0; k < trace.size(); ++k)
         EXPECT_EQ(trace[k].process, ran[k]) << "quantum " << k;
 
     EXPECT_EQ(readFile(dir.path / "first.csv"), "process,kind,quanta,share,longestGap\n"
-                                                "1,sync,1,0.083,7\n"
-                                                "2,sync,3,0.250,9\n"
-                                                "3,sync,1,0.083,8\n"
-                                                "4,sync,0,0.000,12\n"
-                                                "5,sync,1,0.083,6\n"
-                                                "6,async0,0,0.000,12\n"
-                                                "7,async0,6,0.500,3\n"
-                                                "8,async0,0,0.000,12\n"
-                                                "9,async1,0,0.000,12\n"
-                                                "10,async0,0,0.000,12\n");
+                                                "1,sync,2,0.133,8\n"
+                                                "2,sync,3,0.200,12\n"
+                                                "3,sync,2,0.133,10\n"
+                                                "4,sync,0,0.000,15\n"
+                                                "5,sync,1,0.067,7\n"
+                                                "6,async0,0,0.000,15\n"
+                                                "7,async0,7,0.467,5\n"
+                                                "8,async0,0,0.000,15\n"
+                                                "9,async1,0,0.000,15\n"
+                                                "10,async0,0,0.000,15\n");
     EXPECT_EQ(readFile(dir.path / "all.csv"), "process,kind,quanta,share,longestGap\n"
-                                              "1,sync,2,0.083,11\n"
-                                              "2,sync,6,0.250,9\n"
-                                              "3,sync,2,0.083,11\n"
-                                              "4,sync,0,0.000,24\n"
-                                              "5,sync,2,0.083,11\n"
-                                              "6,async0,0,0.000,24\n"
-                                              "7,async0,6,0.250,14\n"
-                                              "8,async0,0,0.000,24\n"
-                                              "9,async1,6,0.250,13\n"
-                                              "10,async0,0,0.000,24\n");
+                                              "1,sync,4,0.133,13\n"
+                                              "2,sync,6,0.200,12\n"
+                                              "3,sync,4,0.133,13\n"
+                                              "4,sync,0,0.000,30\n"
+                                              "5,sync,2,0.067,14\n"
+                                              "6,async0,0,0.000,30\n"
+                                              "7,async0,7,0.233,17\n"
+                                              "8,async0,0,0.000,30\n"
+                                              "9,async1,7,0.233,16\n"
+                                              "10,async0,0,0.000,30\n");
 
     fs::path svg = dir.path / "chart.svg";
     ASSERT_EQ(xmlProblems(svg.string()), "");
     RgbImage png = renderSvg(svg.string());
-    ASSERT_GT(png.width, chart::columnX(24)) << "rsvg-convert";
+    ASSERT_GT(png.width, chart::columnX(30)) << "rsvg-convert";
     for (std::size_t k = 0; k < trace.size(); ++k) {
         SCOPED_TRACE("quantum " + std::to_string(k));
         int x = chart::columnX(static_cast<int>(k)) + chart::CellWidth / 2;
@@ -307,7 +351,7 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
         std::string above = xmlQuery(svg.string(), "string(//*[local-name()='text'][@y='" +
                                                        std::to_string(chart::SlotTextY) +
                                                        "'][@x='" + std::to_string(x) + "'])");
-        EXPECT_EQ(above, std::to_string(slot[k % 12]));
+        EXPECT_EQ(above, std::to_string(slot[k % 15]));
         if (trace[k].quantum == 0) {
             std::string cycle = xmlQuery(
                 svg.string(), "string(//*[local-name()='text'][@y='" +
@@ -323,6 +367,7 @@ TEST(Pictures, TheReadmePicturesAreWhatTheirScriptMakes) {
     fs::path docs = fs::path(TEMPORA_SOURCE_DIR) / "docs";
     ScriptOptions options;
     options.outDir = dir.path.string();
+    options.lesson = preparedLesson(ReadmeLesson);
     ScriptResult r = runScript(readFile(docs / "pictures.txt"), options);
     ASSERT_EQ(r.status, 0) << r.message;
     for (const char* name : {"run.gif", "schedule.svg", "schedule.csv"}) {

@@ -36,27 +36,49 @@ struct ActiveRun {
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
-// and at the start of every delay, so those are the moments a frame can begin.
+// and at the start of every delay, so those are the moments a frame can begin. Frames are
+// timed in the program's own time, so that with --speed the GIF still plays at speed 1.
 class RecordingBackend : public HeadlessBackend {
 public:
     using HeadlessBackend::HeadlessBackend;
     GifRecorder recorder;
 
+    void useSpeed(double speed) {
+        speed_ = speed;
+        setSpeed(speed);
+    }
     void beforePoll(bool idle) override {
         present();
         HeadlessBackend::beforePoll(idle);
     }
     void delay(std::uint16_t ms) override {
         present();
+        // A mark taken in the middle of the delay is at its share of the delay.
+        delayStartClock_ = now();
+        delayStartProgram_ = programTime();
+        delayMs_ = ms;
+        inDelay_ = true;
         HeadlessBackend::delay(ms);
+        inDelay_ = false;
+    }
+    // The program's time when the clock reads clockMs (a mark's time).
+    std::uint64_t programTimeAt(std::uint64_t clockMs) const {
+        if (!inDelay_) return programTime();
+        auto into = static_cast<std::uint64_t>(
+            static_cast<double>(clockMs - delayStartClock_) * speed_ + 0.5);
+        return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
     }
 
 private:
     void present() {
         if (gifRecording(recorder))
             showGifPicture(recorder, &framebuffer.pixels[0][0], drawing.backgroundColour,
-                           framebuffer.generation, now());
+                           framebuffer.generation, programTime());
     }
+
+    double speed_ = 1;
+    bool inDelay_ = false;
+    std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
 };
 
 std::string csvField(const std::string& s) {
@@ -137,11 +159,12 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
             if (write)
                 startGifRecording(recording->recorder, path, options.scale, word.speed,
                                   &framebuffer.pixels[0][0], drawing.backgroundColour,
-                                  framebuffer.generation, timeMs, error);
+                                  framebuffer.generation, recording->programTimeAt(timeMs),
+                                  error);
             break;
         case Kind::Stop:
             if (gifRecording(recording->recorder))
-                finishGifRecording(recording->recorder, timeMs, error);
+                finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
             break;
         case Kind::Chart:
             if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
@@ -164,7 +187,7 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     RecordingBackend backend(headlessSteps(words), options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
-    backend.setSpeed(options.speed);
+    backend.useSpeed(options.speed);
     ProgramHooks programHooks;
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
@@ -175,7 +198,7 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     // The end of the script ends an open recording.
     if (gifRecording(backend.recorder)) {
         std::string error;
-        finishGifRecording(backend.recorder, backend.now(), error);
+        finishGifRecording(backend.recorder, backend.programTime(), error);
         if (snapshotError.empty()) snapshotError = error;
     }
 
