@@ -2,8 +2,11 @@
 // the backend: through pollKey and delayMs.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -41,7 +44,7 @@ protected:
     }
 
     // The word of the first step not carried out, or nullptr.
-    const ScriptWord* firstPendingWord() const {
+    const ScriptWord* firstPendingWord() {
         std::size_t step = backend->firstPendingStep();
         return step < words.size() ? &words[step] : nullptr;
     }
@@ -59,8 +62,50 @@ TEST_F(HeadlessClock, KeysAtOneTimeArriveTogetherInOrder) {
     EXPECT_EQ(keyQueueSize(), 1u); // b was typed with a
     EXPECT_EQ(pollUntilKey(empty), 'b');
     EXPECT_EQ(pollUntilKey(empty), 'c');
-    EXPECT_EQ(empty, 10); // one virtual millisecond per empty poll
+    // The second empty poll finds the program idle: the clock goes straight to c's time.
+    EXPECT_EQ(empty, 1);
     EXPECT_EQ(backend->now(), 10u);
+}
+
+TEST_F(HeadlessClock, EveryEmptyPollOfABusyProgramTakesOneMillisecond) {
+    const struct {
+        const char* name;
+        void (*between)();
+    } busy[] = {
+        {"drawing", [] {
+             setFill(SolidFill, framebuffer.pixels[0][0] == 1 ? 2 : 1);
+             fillBar(0, 0, 1, 1);
+         }},
+        {"a delay of 0", [] { delayMs(0); }},
+    };
+    for (const auto& b : busy) {
+        load("wait 10 c");
+        int empty = 0;
+        for (pollKey(keyEvent); !keyEvent.kind; pollKey(keyEvent)) {
+            ++empty;
+            b.between();
+        }
+        EXPECT_EQ(keyEvent.charCode, 'c') << b.name;
+        EXPECT_EQ(empty, 10) << b.name;
+        EXPECT_EQ(backend->now(), 10u) << b.name;
+    }
+}
+
+TEST_F(HeadlessClock, KeysBeyondTheQueueAreTypedAsItEmpties) {
+    // 300 keys at one moment, more than the queue holds, then one more later.
+    std::string script, expected;
+    for (int i = 0; i < 300; ++i) {
+        script += i % 3 ? " a" : " b";
+        expected += i % 3 ? 'a' : 'b';
+    }
+    load((script + " wait 5 c").c_str());
+    EXPECT_EQ(keyQueueSize(), 0u);
+    pollKey(keyEvent);
+    EXPECT_EQ(keyQueueSize(), KeyQueueCapacity - 1) << "the queue filled as in the window";
+    std::string typed(1, static_cast<char>(keyEvent.charCode));
+    for (int empty = 0; typed.size() < 301;) typed += static_cast<char>(pollUntilKey(empty));
+    EXPECT_EQ(typed, expected + "c");
+    EXPECT_EQ(backend->now(), 5u);
 }
 
 TEST_F(HeadlessClock, DelaysMoveTheClockAndKeysWaitForTheNextPoll) {
@@ -104,7 +149,7 @@ TEST_F(HeadlessClock, FinalWaitIsCarriedOutBeforeTheStop) {
             ++polls;
         },
         ProgramStop);
-    EXPECT_EQ(polls, 5);
+    EXPECT_EQ(polls, 1) << "the first poll, then the idle one jumps to the end";
     EXPECT_EQ(backend->now(), 5u);
 }
 
@@ -115,6 +160,23 @@ TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
     ASSERT_NE(firstPendingWord(), nullptr);
     EXPECT_EQ(firstPendingWord()->line, 2);
     EXPECT_EQ(firstPendingWord()->text, "wait 100");
+}
+
+TEST(HeadlessProgram, QuietTimePassesAtOnce) {
+    // A virtual day on the main screen, where the program only polls.
+    std::vector<ScriptWord> words;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait 86400000 F2 wait 10", words, error)) << error;
+    HeadlessBackend backend(headlessSteps(words), 0, nullptr);
+    int passes = 0;
+    ProgramHooks hooks;
+    hooks.context = &passes;
+    hooks.beforeMainLoopPoll = [](void* passes) { ++*static_cast<int*>(passes); };
+    runProgram(backend, hooks);
+    setBackend(nullptr);
+    EXPECT_EQ(backend.now(), 86400010u);
+    EXPECT_LT(passes, 100) << "the clock went through the day a millisecond at a time";
+    EXPECT_TRUE(backend.allStepsDone());
 }
 
 } // namespace

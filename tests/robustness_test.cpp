@@ -18,14 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Robustness, FloodOfKeysTypedAheadKeepsTheFirstInOrder) {
-    // 10,000 keys at one moment: the queue keeps its first 256 in order and drops the rest.
+TEST(Robustness, FloodOfKeysTypedAheadArrivesWholeAndInOrder) {
+    // 10,000 keys at one moment: the driver keeps what the queue cannot hold and types it
+    // as the queue empties, so every key arrives, in order.
     std::string script = "F2";
     for (int i = 0; i < 9999; ++i) script += " Down";
     script += " wait 10 state flood.json Esc";
     Scenario sc = runScenario(script);
     ASSERT_EQ(sc.result.status, 0) << sc.result.message;
-    // F2 opened Comenzi and the 255 Downs kept behind it moved 255 rows: 255 mod 8 = 7.
+    // F2 opened Comenzi and the 9,999 Downs behind it moved 9,999 rows: 9,999 mod 8 = 7.
     EXPECT_EQ(sc.state("flood.json").menu.menuSelection[0], 7);
     EXPECT_EQ(sc.state("flood.json").menu.activeMenu, 0);
 }
@@ -36,7 +37,7 @@ TEST(Robustness, FailedGraphicsStartWritesOneLineAndDrawsNothing) {
     for (int code : {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, -18, -15, -999, 7}) {
         resetGraphicsState(); // a blank screen, so that any drawing would show
         Scenario sc = runScenario("", code);
-        EXPECT_EQ(sc.result.status, 0) << code;
+        EXPECT_EQ(sc.result.status, 1) << code;
         EXPECT_EQ(sc.result.console, "Graphics error:" + graphicsErrorText(code) + "\n") << code;
         EXPECT_TRUE(isFilled(sc.finalScreen, 0, 0, 639, 479, 0)) << code;
         // Start-up stopped before the defaults: the model was never reset.
@@ -87,7 +88,7 @@ TEST_F(FreshFolder, ScriptedSessionWritesNoFileOfItsOwn) {
 
 TEST_F(FreshFolder, WindowProgramWithoutDisplayPrintsOneLineAndLeavesNoFile) {
     std::string err;
-    EXPECT_EQ(runIn(work, TEMPORA_BINARY, err), 0);
+    EXPECT_EQ(runIn(work, TEMPORA_BINARY, err), 1) << "a failed start is not a success";
     EXPECT_EQ(err, "Graphics error:Graphics hardware not detected\n");
     EXPECT_EQ(filesIn(work), 0u);
 }

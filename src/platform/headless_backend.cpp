@@ -1,11 +1,22 @@
 #include "headless_backend.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace tempora {
 
+HeadlessBackend::HeadlessBackend(StepSource source, int graphicsError, MarkHook mark)
+    : source_(std::move(source)), graphicsError_(graphicsError), mark_(std::move(mark)) {}
+
 HeadlessBackend::HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark)
-    : steps_(std::move(steps)), graphicsError_(graphicsError), mark_(std::move(mark)) {}
+    : HeadlessBackend(
+          [list = std::make_shared<std::vector<HeadlessStep>>(std::move(steps)),
+           next = std::size_t{0}](HeadlessStep& step) mutable {
+              if (next == list->size()) return false;
+              step = (*list)[next++];
+              return true;
+          },
+          graphicsError, std::move(mark)) {}
 
 int HeadlessBackend::start() {
     return graphicsError_;
@@ -13,43 +24,55 @@ int HeadlessBackend::start() {
 
 void HeadlessBackend::stop() {}
 
-bool HeadlessBackend::allStepsDone() const {
-    return next_ == steps_.size() && now_ >= stepTime_;
+bool HeadlessBackend::haveStep() {
+    if (haveCurrent_) return true;
+    if (sourceDone_) return false;
+    if (source_ && source_(current_)) {
+        haveCurrent_ = true;
+        return true;
+    }
+    sourceDone_ = true;
+    return false;
 }
 
-std::size_t HeadlessBackend::firstPendingStep() const {
+bool HeadlessBackend::allStepsDone() {
+    return firstPendingStep() == NoStep;
+}
+
+std::size_t HeadlessBackend::firstPendingStep() {
     // A wait is read at once but carried out only when the clock has reached its end.
-    if (next_ > 0 && steps_[next_ - 1].kind == HeadlessStep::Kind::Wait && now_ < stepTime_)
-        return next_ - 1;
-    return next_ < steps_.size() ? next_ : NoStep;
+    if (now_ < stepTime_) return index_ - 1;
+    return haveStep() ? index_ : NoStep;
 }
 
 void HeadlessBackend::feed(std::uint64_t limit) {
-    while (next_ < steps_.size() && stepTime_ <= limit) {
-        const HeadlessStep& s = steps_[next_];
-        switch (s.kind) {
+    while (stepTime_ <= limit && haveStep()) {
+        switch (current_.kind) {
         case HeadlessStep::Kind::Key:
-            pushKey(s.key);
+            if (!pushKey(current_.key)) return; // typed once the program has taken a key
             break;
         case HeadlessStep::Kind::Wait:
-            stepTime_ += s.waitMs;
+            stepTime_ += current_.waitMs;
             break;
         case HeadlessStep::Kind::Mark:
             if (!keyQueueEmpty()) return; // taken once the program has the keys
-            if (mark_) mark_(next_, stepTime_ > now_ ? stepTime_ : now_);
+            if (mark_) mark_(index_, stepTime_ > now_ ? stepTime_ : now_);
             break;
         }
-        ++next_;
+        haveCurrent_ = false;
+        ++index_;
     }
 }
 
-void HeadlessBackend::beforePoll(bool) {
+void HeadlessBackend::beforePoll(bool idle) {
+    // Nothing in an idle program depends on how many polls find the queue empty.
+    if (idle && now_ < stepTime_) now_ = stepTime_;
     feed(now_);
 }
 
 void HeadlessBackend::emptyPoll() {
     feed(now_); // a mark waiting for the queue to empty is taken now
-    if (allStepsDone() && keyQueueEmpty()) throw ProgramStop{};
+    if (keyQueueEmpty() && allStepsDone()) throw ProgramStop{};
     ++now_;
 }
 

@@ -1,12 +1,15 @@
 // The headless backend: the framebuffer in memory, keys from a list of steps, a virtual
 // clock.
 //
-// Steps are carried out in order as virtual time passes. Keys go into the key queue at
-// their time; a wait moves the steps' time on; a mark (a shot, a state dump, ...) is taken
-// at the first poll or delay, at or after its time, that finds the queue empty. The clock
-// moves by every delay (divided by the speed) and by 1 ms for every poll that finds the
-// queue empty. What a step
-// means beyond that is the caller's (the script driver's words).
+// Steps are carried out in order as virtual time passes, each taken from their source only
+// when its time has come, so a long script is never held whole. Keys go into the key queue
+// at their time (a key that finds the queue full waits and goes in as soon as the program
+// has taken one); a wait moves the steps' time on; a mark (a shot, a state dump, ...) is
+// taken at the first poll or delay, at or after its time, that finds the queue empty. The
+// clock moves by every delay (divided by the speed) and by 1 ms for every poll that finds
+// the queue empty; when the program is idle (it has done nothing but poll since its last
+// key, drawing or delay) it moves straight to the next step's time, which the program
+// cannot tell. What a step means beyond that is the caller's (the script driver's words).
 #pragma once
 
 #include <cstddef>
@@ -30,10 +33,13 @@ struct HeadlessStep {
 
 class HeadlessBackend : public Backend {
   public:
+    // Gives the next step; false when there is none (the end of the script).
+    using StepSource = std::function<bool(HeadlessStep& step)>;
     // Called for a Mark step, with its index in the steps, at the moment it is taken.
     using MarkHook = std::function<void(std::size_t step, std::uint64_t timeMs)>;
     static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
 
+    HeadlessBackend(StepSource source, int graphicsError, MarkHook mark);
     HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark);
 
     int start() override;
@@ -50,18 +56,24 @@ class HeadlessBackend : public Backend {
     std::uint64_t programTime() const {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(now_) + programOffset_);
     }
-    // True once every step has been carried out (a final wait included).
-    bool allStepsDone() const;
-    // The index of the first step not carried out, or NoStep.
-    std::size_t firstPendingStep() const;
+    // True once every step has been carried out (a final wait included). May take the
+    // next step from the source to know.
+    bool allStepsDone();
+    // The index of the first step not carried out, or NoStep; may take it from the source.
+    std::size_t firstPendingStep();
     const std::string& consoleOutput() const { return console_; }
 
   private:
     // Carries out the steps whose time has come by `limit`.
     void feed(std::uint64_t limit);
+    // Makes current_ the next step not carried out; false when the source has no more.
+    bool haveStep();
 
-    std::vector<HeadlessStep> steps_;
-    std::size_t next_ = 0;
+    StepSource source_;
+    HeadlessStep current_{};
+    bool haveCurrent_ = false;
+    bool sourceDone_ = false;
+    std::size_t index_ = 0; // of current_, or of the next step to take
     std::uint64_t stepTime_ = 0;
     std::uint64_t now_ = 0;
     int graphicsError_;
