@@ -315,8 +315,9 @@ TEST(GraphicsError, OneConsoleLineAndNothingElse) {
         ASSERT_EQ(before.result.status, 0) << before.result.message;
         std::uint64_t generation = framebuffer.generation;
 
+        // The program's end before the script's: status 1, even with no word left.
         Scenario sc = runScenario("", c.code);
-        EXPECT_EQ(sc.result.status, 0) << c.code << ": " << sc.result.message;
+        EXPECT_EQ(sc.result.status, 1) << c.code << ": " << sc.result.message;
         EXPECT_EQ(sc.result.console, c.line) << c.code;
         EXPECT_EQ(framebuffer.generation, generation) << c.code << ": something was drawn";
         EXPECT_EQ(sc.finalState.model.stepDelay, 0) << c.code << ": the model was set";

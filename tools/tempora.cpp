@@ -68,6 +68,5 @@ int main(int argc, char** argv) {
 
     SdlBackend backend;
     backend.setSpeed(speed);
-    runProgram(backend, hooks);
-    return 0;
+    return runProgram(backend, hooks);
 }

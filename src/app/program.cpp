@@ -116,7 +116,7 @@ int runProgram(Backend& backend, const ProgramHooks& hooks) {
         int code = startGraphics();
         if (code != 0) {
             consoleWriteLine("Graphics error:" + graphicsErrorText(code));
-            return 0;
+            return 1;
         }
         graphicsStarted = true;
         resetSchedulerModel();

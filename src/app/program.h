@@ -20,8 +20,8 @@ struct ProgramHooks {
 
 // The whole program on the given backend, from platform start to shutdown. Every global
 // owner (model, screen state, dialog, key queue) is put back to its start value first, so
-// it can run more than once in one process. Returns the exit code (always 0). Ends early
-// when the backend throws ProgramStop.
+// it can run more than once in one process. Returns the exit code: 1 after a failed
+// graphics start, else 0 (an Exit, or the backend throwing ProgramStop to end it early).
 int runProgram(Backend& backend, const ProgramHooks& hooks = {});
 
 } // namespace tempora

@@ -20,7 +20,7 @@ TEST(SdlBackendWithoutDisplay, InvisibleDriversGiveTheGraphicsError) {
         testing::internal::CaptureStderr();
         int code = runProgram(backend);
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(code, 0) << driver;
+        EXPECT_EQ(code, 1) << driver << ": a failed start is not a success";
         EXPECT_EQ(err, "Graphics error:Graphics hardware not detected\n") << driver;
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << driver << ": SDL left running";
     }

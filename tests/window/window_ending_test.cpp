@@ -134,7 +134,7 @@ const NoDisplayCase noDisplays[] = {
 
 class WindowNoDisplay : public WindowTest, public ::testing::WithParamInterface<NoDisplayCase> {};
 
-TEST_P(WindowNoDisplay, WritesTheGraphicsErrorLineAndEndsWithZero) {
+TEST_P(WindowNoDisplay, WritesTheGraphicsErrorLineAndEndsWithOne) {
     const NoDisplayCase& c = GetParam();
     ASSERT_FALSE(workDir.empty());
     ProgramEnvironment environment;
@@ -143,7 +143,7 @@ TEST_P(WindowNoDisplay, WritesTheGraphicsErrorLineAndEndsWithZero) {
     if (c.runtimeDir) environment.runtimeDir = workDir;
     ASSERT_EQ("", startProgram(program, environment, workDir));
     int status = waitForExit(program, 20000);
-    EXPECT_EQ(0, status);
+    EXPECT_EQ(1, status) << "a failed start is not a success";
     EXPECT_EQ("Graphics error:Graphics hardware not detected\n", readFile(program.stderrPath));
     EXPECT_EQ("", readFile(program.stdoutPath));
 }
