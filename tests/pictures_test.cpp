@@ -258,15 +258,17 @@ TEST(Record, WithSpeedTheGifStillPlaysAtTheProgramsPaceUnlessTheWordSaysOtherwis
 
 TEST(Record, AFileThatCannotBeWrittenFailsTheScript) {
     TempDir dir;
-    fs::path missing = dir.path / "missing";
+    // A missing output folder is made, so the files' own names are folders here.
+    fs::path out = dir.path / "out";
+    for (const char* name : {"a.gif", "a.svg", "a.csv"}) fs::create_directories(out / name);
     for (const char* word : {"record a.gif F2 wait 100 stop", "chart a.svg", "summary a.csv"}) {
         SCOPED_TRACE(word);
         ScriptOptions options;
-        options.outDir = missing.string();
+        options.outDir = out.string();
         ScriptResult r = runScript(word, options);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.message.rfind("cannot write " + missing.string() + "/a.", 0), 0u) << r.message;
-        EXPECT_NE(r.message.find(": No such file or directory"), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.rfind("cannot write " + out.string() + "/a.", 0), 0u) << r.message;
+        EXPECT_NE(r.message.find(": Is a directory"), std::string::npos) << r.message;
     }
 }
 

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_line.h"
+
 namespace tempora {
 
 namespace {
 
 std::string cannotWrite(const std::string& path, int err) {
-    return "cannot write " + path + ": " + std::strerror(err);
+    return "cannot write " + printable(path) + ": " + std::strerror(err);
 }
 
 // mkstemp makes the file 0600; the finished file gets the mode any new file would get.

@@ -1,6 +1,8 @@
-// Files the pictures words write, whole or not at all: the text goes to NAME.tmp-XXXXXX
-// in the same folder and is renamed over NAME only when every write and the close
-// succeeded, so a failed or killed run never leaves half a file.
+// Every file the script driver writes but the trace, whole or not at all: the bytes go to
+// NAME.tmp-XXXXXX in the same folder and are renamed over NAME only when every write and
+// the close succeeded, so a failed or killed run never leaves half a file and an older
+// file of that name survives it. A NAME that is a symbolic link is replaced by the file,
+// not followed.
 #pragma once
 
 #include <cstdio>

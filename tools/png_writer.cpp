@@ -2,13 +2,24 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "output_file.h"
 #include "picture_scale.h"
 #include "platform/framebuffer.h"
 
 namespace tempora {
+
+namespace {
+
+// libpng's bytes go through the output file, which keeps the first failure and its reason.
+void writeBytes(png_structp png, png_bytep data, png_size_t size) {
+    writeOutput(*static_cast<OutputFile*>(png_get_io_ptr(png)), data, size);
+}
+
+void flushNothing(png_structp) {}
+
+} // namespace
 
 bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
                     std::uint8_t backgroundColour, std::string& error, int scale) {
@@ -21,22 +32,18 @@ bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
 bool writePalettePng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                      const std::uint32_t* palette, int paletteSize, int transparentIndex,
                      std::string& error, int scale) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
+    OutputFile out;
+    if (!openOutputFile(out, path, error)) return false;
     // Made before setjmp, so that a longjmp out of libpng skips no destructor.
     std::vector<png_byte> row(static_cast<std::size_t>(width * scale));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         error = "cannot encode " + path;
-        return false;
+        return false; // out removes its temporary file
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, writeBytes, flushNothing);
     png_set_IHDR(png, info, width * scale, height * scale, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
@@ -60,11 +67,7 @@ bool writePalettePng(const std::string& path, int width, int height, const std::
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return commitOutputFile(out, error);
 }
 
 } // namespace tempora

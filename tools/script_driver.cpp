@@ -1,10 +1,15 @@
 #include "script_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "app/program.h"
@@ -26,11 +31,56 @@ namespace tempora {
 
 namespace {
 
-// What the quantum hook needs of the run in progress.
+std::string cannotWrite(const std::string& path, int err) {
+    return "cannot write " + printable(path) + ": " + std::strerror(err);
+}
+
+// The trace: opened only when there is something to write, so a run that never started
+// leaves an older trace alone; then written row by row and flushed, so a run that is
+// stopped keeps every row so far.
+struct TraceFile {
+    std::string path; // empty: no trace
+    std::FILE* file = nullptr;
+    std::string error;
+
+    // Writes row (the header first); false, with error set, when the file cannot take it.
+    bool write(const std::string& row) {
+        if (path.empty() || !error.empty()) return error.empty();
+        if (!file) {
+            file = std::fopen(path.c_str(), "w");
+            if (!file) return fail(errno);
+            if (!put("timeMs,cycle,quantum,cell,process,label\n")) return false;
+        }
+        return row.empty() || put(row);
+    }
+    bool close() {
+        if (!file) return error.empty();
+        const int result = std::fclose(file);
+        file = nullptr;
+        if (result != 0 && error.empty()) return fail(errno);
+        return error.empty();
+    }
+    ~TraceFile() {
+        if (file) std::fclose(file);
+    }
+
+  private:
+    bool put(const std::string& text) {
+        if (std::fputs(text.c_str(), file) < 0 || std::fflush(file) != 0) return fail(errno ? errno : EIO);
+        return true;
+    }
+    bool fail(int err) {
+        error = cannotWrite(path, err);
+        return false;
+    }
+};
+
+// What the hooks need of the run in progress.
 struct ActiveRun {
     HeadlessBackend* backend;
     const ScriptHooks* hooks;
-    std::FILE* trace;
+    TraceFile* trace;
+    std::string* failure;              // set, and the program stopped, when a file cannot be written
     const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
 };
@@ -94,18 +144,16 @@ std::string csvField(const std::string& s) {
 void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
-    if (run.trace) {
-        std::fprintf(run.trace, "%llu,%d,%d,%d,%d,%s\n", static_cast<unsigned long long>(t),
-                     model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
-                     processNumber(model.runningProcess), csvField(model.timelineLabel).c_str());
+    char row[128];
+    std::snprintf(row, sizeof row, "%llu,%d,%d,%d,%d,", static_cast<unsigned long long>(t),
+                  model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
+                  processNumber(model.runningProcess));
+    if (!run.trace->write(row + csvField(model.timelineLabel) + "\n")) {
+        *run.failure = run.trace->error;
+        throw ProgramStop{};
     }
     run.quanta.push_back(currentQuantumRecord(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir == ".") return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 void startUpDone(void* context) {
@@ -113,47 +161,116 @@ void startUpDone(void* context) {
     if (run.lesson) applyLesson(*run.lesson);
 }
 
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir == ".") return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The folder for shots and states, made when missing (as mkdir -p would); false, with
+// the reason, when it cannot be made or written.
+bool prepareOutputFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot write " + printable(dir) + ": " + ec.message();
+        return false;
+    }
+    std::string probe = joinPath(dir, ".tempora-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = cannotWrite(dir, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// The folder a file is to go into exists, so a mistyped path is refused before the run.
+bool folderExists(const std::string& path, std::string& error) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0) {
+        error = cannotWrite(path, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = cannotWrite(path, ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
+ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                        const ScriptHooks& hooks) {
     ScriptResult result;
-    std::vector<ScriptWord> words;
-    if (!parseScript(scriptText, words, result.message)) {
+    auto refuse = [&](const std::string& message) {
         result.status = 2;
+        result.message = message;
         return result;
-    }
+    };
 
-    std::FILE* trace = nullptr;
-    if (!options.traceFile.empty()) {
-        trace = std::fopen(options.traceFile.c_str(), "w");
-        if (!trace) {
-            result.status = 2;
-            result.message = "cannot write the trace file " + options.traceFile;
-            return result;
+    // A script that can be read again is checked whole first, so a bad word runs nothing;
+    // one from a pipe is checked word by word as it comes.
+    if (reader.canRewind()) {
+        ScriptWord word;
+        ScriptReader::Result r;
+        while ((r = reader.next(word)) == ScriptReader::Result::Word) {
         }
-        std::fputs("timeMs,cycle,quantum,cell,process,label\n", trace);
+        if (r == ScriptReader::Result::Error) return refuse(reader.error());
+        if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
     }
+    std::string error;
+    if (!options.traceFile.empty()) {
+        if (reader.isFile(options.traceFile, true))
+            return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+        if (!folderExists(options.traceFile, error)) return refuse(error);
+    }
+    if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
+        return refuse(error);
 
-    std::string snapshotError;
+    // The word of the step last handed to the backend; steps are carried out in order, one
+    // at a time, so a mark is always that word.
+    ScriptWord word{};
+    std::size_t wordIndex = HeadlessBackend::NoStep;
+    bool running = false;
+    std::string failure; // a file that could not be written, or a bad word
+    auto nextStep = [&](HeadlessStep& step) {
+        if (reader.next(word) != ScriptReader::Result::Word) {
+            if (reader.error().empty()) return false;
+            if (failure.empty()) failure = reader.error();
+            if (running) throw ProgramStop{};
+            return false;
+        }
+        ++wordIndex;
+        step = headlessStep(word);
+        return true;
+    };
+
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, trace, options.lesson ? &*options.lesson : nullptr, {}};
-    auto snapshot = [&](std::size_t step, std::uint64_t timeMs) {
-        const ScriptWord& word = words[step];
+    TraceFile trace;
+    trace.path = options.traceFile;
+    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
-        std::string path = joinPath(options.outDir, word.name);
-        bool write = options.writeFiles && snapshotError.empty();
+        const std::string path = joinPath(options.outDir, word.name);
+        const bool write = options.writeFiles;
         std::string error;
-        switch (word.kind) {
+        if (write && word.kind != Kind::Stop && reader.isFile(path, false))
+            error = "cannot write " + printable(path) + ": it is the script";
+        else switch (word.kind) {
         case Kind::Shot:
             if (write)
                 writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
                                options.scale);
-            if (hooks.onShot) hooks.onShot(word.name, timeMs);
+            if (error.empty() && hooks.onShot) hooks.onShot(word.name, timeMs);
             break;
         case Kind::State:
             if (write) writeWholeFile(path, stateJson(timeMs), error);
-            if (hooks.onState) hooks.onState(word.name, timeMs);
+            if (error.empty() && hooks.onState) hooks.onState(word.name, timeMs);
             break;
         case Kind::Record:
             if (write)
@@ -176,15 +293,18 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
             const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
                                                            ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
-            if (hooks.onSave) hooks.onSave(word.name, text);
+            if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
             break;
         }
         default: break;
         }
-        if (snapshotError.empty()) snapshotError = error;
+        if (!error.empty()) {
+            failure = error;
+            throw ProgramStop{};
+        }
     };
 
-    RecordingBackend backend(headlessSteps(words), options.graphicsError, snapshot);
+    RecordingBackend backend(nextStep, options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
     backend.useSpeed(options.speed);
@@ -192,29 +312,40 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
     programHooks.startUpDone = startUpDone;
-    runProgram(backend, programHooks);
+    running = true;
+    const int programStatus = runProgram(backend, programHooks);
+    running = false;
     setBackend(nullptr);
-    if (trace) std::fclose(trace);
     // The end of the script ends an open recording.
     if (gifRecording(backend.recorder)) {
         std::string error;
         finishGifRecording(backend.recorder, backend.programTime(), error);
-        if (snapshotError.empty()) snapshotError = error;
+        if (failure.empty()) failure = error;
     }
+    // A Run without quanta still leaves the header; a failed start leaves the file alone.
+    if (programStatus == 0 && failure.empty() && !trace.write("")) failure = trace.error;
+    if (!trace.close() && failure.empty()) failure = trace.error;
 
     result.console = backend.consoleOutput();
     result.timeMs = backend.now();
-    if (!snapshotError.empty()) {
-        result.status = 2;
-        result.message = snapshotError;
-    } else if (!backend.allStepsDone()) {
-        const std::size_t pending = backend.firstPendingStep();
-        const ScriptWord* w = pending < words.size() ? &words[pending] : nullptr;
+    if (!failure.empty()) return refuse(failure);
+    const std::size_t pending = backend.firstPendingStep();
+    if (pending == HeadlessBackend::NoStep && !reader.error().empty()) return refuse(reader.error());
+    if (pending != HeadlessBackend::NoStep) {
         result.status = 1;
-        result.message = "the program ended before line " + std::to_string(w ? w->line : 0) +
-                         ", word '" + (w ? w->text : std::string()) + "'";
+        result.message = "the program ended before line " + std::to_string(word.line) + ", word '" +
+                         printable(word.text) + "'";
+    } else if (programStatus != 0) {
+        result.status = 1;
+        result.message = "the program ended at its failed graphics start";
     }
     return result;
+}
+
+ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
+                       const ScriptHooks& hooks) {
+    ScriptReader reader(scriptText);
+    return runScript(reader, options, hooks);
 }
 
 namespace {
@@ -241,8 +372,10 @@ const char* const ScriptWordsHelp =
     "\n"
     "Exit status:\n"
     "  0  every word of the script was carried out\n"
-    "  1  the program ended before the script's last word\n"
-    "  2  a bad script, option or lesson, or a file that could not be written\n";
+    "  1  the program ended before the script's last word (an Exit, a failed\n"
+    "     graphics start)\n"
+    "  2  a bad script, option or lesson, a script that could not be read, or a\n"
+    "     file that could not be written\n";
 
 bool parseCode(const std::string& s, int& code) {
     char* end = nullptr;
@@ -313,19 +446,26 @@ int scriptMain(int argc, char** argv) {
         options.lesson = lesson;
     }
 
-    std::stringstream text;
-    if (scriptPath == "-") {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream in(scriptPath, std::ios::binary);
-        if (!in) {
-            std::cerr << "tempora-script: cannot read " << scriptPath << "\n";
+    int fd = 0;
+    std::string name = "standard input";
+    if (scriptPath != "-") {
+        name = scriptPath;
+        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::cerr << "tempora-script: cannot read " << printable(name) << ": "
+                      << std::strerror(errno) << "\n";
             return 2;
         }
-        text << in.rdbuf();
     }
-
-    ScriptResult r = runScript(text.str(), options);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) { // a closed standard input
+        std::cerr << "tempora-script: cannot read " << printable(name) << ": "
+                  << std::strerror(errno) << "\n";
+        return 2;
+    }
+    ScriptReader reader(fd, name);
+    ScriptResult r = runScript(reader, options);
+    if (fd != 0) ::close(fd);
     if (r.status != 0) std::cerr << "tempora-script: " << r.message << "\n";
     return r.status;
 }

@@ -32,12 +32,20 @@ struct ScriptHooks {
 };
 
 struct ScriptResult {
-    int status = 0;          // 0 every word done, 1 program ended first, 2 bad script/option
+    // 0 every word done; 1 the program ended first (an Exit, a failed graphics start);
+    // 2 a bad script or option, a script that cannot be read, a file that cannot be written
+    int status = 0;
     std::string message;     // why, for status 1 and 2
     std::string console;     // what the program wrote on its console
     std::uint64_t timeMs = 0; // virtual time at the end
 };
 
+class ScriptReader;
+
+// Runs the script read by reader; a script that can be read twice is checked whole before
+// anything runs.
+ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
+                       const ScriptHooks& hooks = {});
 ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
                        const ScriptHooks& hooks = {});
 

@@ -1,8 +1,13 @@
 #include "script_language.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
+#include "command_line.h"
 #include "platform/key_codes.h"
 #include "platform/us_keys.h"
 
@@ -96,81 +101,209 @@ constexpr NamedKey namedKeys[] = {
 
 } // namespace
 
-bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::string& error) {
-    struct RawWord {
-        std::string text;
-        int line;
-    };
-    std::vector<RawWord> raw;
-    int line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-        } else {
-            std::size_t start = i;
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
-                   text[i] != '\n')
-                ++i;
-            raw.push_back({std::string(text.substr(start, i - start)), line});
+ScriptReader::ScriptReader(std::string_view text) : text_(text), size_(text.size()) {}
+
+ScriptReader::ScriptReader(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+bool ScriptReader::canRewind() const {
+    struct stat st {};
+    return fd_ < 0 || (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode));
+}
+
+bool ScriptReader::isFile(const std::string& path, bool followLink) const {
+    struct stat script {}, other {};
+    if (fd_ < 0 || ::fstat(fd_, &script) != 0) return false;
+    if ((followLink ? ::stat(path.c_str(), &other) : ::lstat(path.c_str(), &other)) != 0) return false;
+    return script.st_dev == other.st_dev && script.st_ino == other.st_ino;
+}
+
+bool ScriptReader::rewind() {
+    if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    pos_ = 0;
+    size_ = fd_ >= 0 ? 0 : text_.size();
+    atStart_ = true;
+    ended_ = false;
+    line_ = 1;
+    final_ = Result::Word;
+    error_.clear();
+    held_ = false;
+    recording_ = false;
+    return true;
+}
+
+int ScriptReader::peek() {
+    if (pos_ < size_) return static_cast<unsigned char>(fd_ >= 0 ? buffer_[pos_] : text_[pos_]);
+    if (ended_) return -1;
+    if (fd_ < 0) {
+        ended_ = true;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        if (n > 0) {
+            pos_ = 0;
+            size_ = static_cast<std::size_t>(n);
+            return static_cast<unsigned char>(buffer_[0]);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        ended_ = true;
+        if (n < 0) {
+            error_ = "cannot read " + printable(name_) + ": " + std::strerror(errno);
+            final_ = Result::Error;
+        }
+        return -1;
+    }
+}
+
+bool ScriptReader::rawWord(std::string& text, std::uint64_t& line, bool& tooLong) {
+    if (atStart_) {
+        atStart_ = false;
+        // A byte-order mark, as some editors write at the start of a UTF-8 file.
+        static const unsigned char bom[] = {0xEF, 0xBB, 0xBF};
+        if (peek() == bom[0]) {
+            // Its bytes are taken only when all three are there.
+            std::string held;
+            std::size_t k = 0;
+            while (k < 3 && peek() == bom[k]) {
+                held += static_cast<char>(bom[k]);
+                skip();
+                ++k;
+            }
+            if (k < 3) { // not a mark: the bytes start the first word
+                text = held;
+                line = line_;
+                tooLong = false;
+                return wordRest(text, tooLong);
+            }
         }
     }
-
-    auto fail = [&](const RawWord& w, const std::string& reason) {
-        error = "line " + std::to_string(w.line) + ", word '" + w.text + "': " + reason;
-        return false;
-    };
-
-    words.clear();
-    bool recording = false;
-    for (std::size_t k = 0; k < raw.size(); ++k) {
-        const RawWord& w = raw[k];
-        ScriptWord word{ScriptWord::Kind::Key, {}, 0, {}, w.line, w.text};
-        const FileWord* file = fileWord(w.text);
-        if (w.text == "wait" || file) {
-            if (k + 1 >= raw.size()) return fail(w, "missing argument");
-            const RawWord& arg = raw[++k];
-            word.text += " " + arg.text;
-            if (!file) {
-                word.kind = ScriptWord::Kind::Wait;
-                if (!parseWaitMs(arg.text, word.waitMs))
-                    return fail(arg, "wait needs a number of milliseconds (0 to 999999999)");
-            } else {
-                word.kind = file->kind;
-                if (!plainFileName(arg.text, file->extension))
-                    return fail(arg, std::string(file->word) + " needs a plain file name ending in " +
-                                         file->extension);
-                word.name = arg.text;
-            }
-            if (word.kind == ScriptWord::Kind::Record) {
-                if (recording) return fail(w, "a recording is already open (stop ends it)");
-                recording = true;
-                if (k + 1 < raw.size() && raw[k + 1].text == "speed") {
-                    const RawWord& speedWord = raw[++k];
-                    if (k + 1 >= raw.size()) return fail(speedWord, "missing argument");
-                    const RawWord& value = raw[++k];
-                    word.text += " speed " + value.text;
-                    if (!parseSpeed(value.text, word.speed))
-                        return fail(value, "speed needs a number from 0.25 to 16");
-                }
-            }
-        } else if (w.text == "stop") {
-            if (!recording) return fail(w, "stop without a record before it");
-            recording = false;
-            word.kind = ScriptWord::Kind::Stop;
-        } else if (std::optional<PcKey> key = keyForWord(w.text)) {
-            word.key = *key;
+    for (;;) {
+        const int c = peek();
+        if (c < 0) return false;
+        if (c == '\n') {
+            ++line_;
+            skip();
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            skip();
+        } else if (c == '#') {
+            for (int d = peek(); d >= 0 && d != '\n'; d = peek()) skip();
         } else {
-            return fail(w, "unknown key word");
+            text.clear();
+            line = line_;
+            tooLong = false;
+            return wordRest(text, tooLong);
         }
-        words.push_back(std::move(word));
+    }
+}
+
+bool ScriptReader::wordRest(std::string& text, bool& tooLong) {
+    for (int c = peek(); c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n'; c = peek()) {
+        if (text.size() == MaxWordLength) { // nothing of the language is so long: stop here
+            tooLong = true;
+            break;
+        }
+        text += static_cast<char>(c);
+        skip();
+    }
+    return true;
+}
+
+ScriptReader::Result ScriptReader::fail(const std::string& text, std::uint64_t line,
+                                        const std::string& reason) {
+    error_ = "line " + std::to_string(line) + ", word '" + printable(text) + "': " + reason;
+    final_ = Result::Error;
+    return final_;
+}
+
+ScriptReader::Result ScriptReader::next(ScriptWord& word) {
+    if (final_ != Result::Word) return final_;
+    std::string text;
+    std::uint64_t line = 0;
+    bool tooLong = false;
+    // The next word as written; false at the end of the input, or on an error.
+    auto readRaw = [&] {
+        if (held_) {
+            held_ = false;
+            text = heldText_;
+            line = heldLine_;
+            tooLong = false;
+        } else if (!rawWord(text, line, tooLong)) {
+            if (final_ != Result::Error) final_ = Result::End;
+            return false;
+        }
+        return true;
+    };
+    const auto tooLongWord = [&] {
+        return fail(text.substr(0, 32) + "...", line, "longer than any word of the script language");
+    };
+    if (!readRaw()) return final_;
+    if (tooLong) return tooLongWord();
+
+    word = ScriptWord{ScriptWord::Kind::Key, {}, 0, {}, line, text};
+    const FileWord* file = fileWord(text);
+    if (text == "wait" || file) {
+        const std::string command = text;
+        const std::uint64_t commandLine = line;
+        if (!readRaw()) return final_ == Result::Error ? final_ : fail(command, commandLine, "missing argument");
+        if (tooLong) return tooLongWord();
+        word.text += " " + text;
+        if (!file) {
+            word.kind = ScriptWord::Kind::Wait;
+            if (!parseWaitMs(text, word.waitMs))
+                return fail(text, line, "wait needs a number of milliseconds (0 to 999999999)");
+        } else {
+            word.kind = file->kind;
+            if (!plainFileName(text, file->extension))
+                return fail(text, line, std::string(file->word) + " needs a plain file name ending in " +
+                                            file->extension);
+            word.name = text;
+        }
+        if (word.kind == ScriptWord::Kind::Record) {
+            if (recording_) return fail(command, commandLine, "a recording is already open (stop ends it)");
+            recording_ = true;
+            if (readRaw()) {
+                if (tooLong) return tooLongWord();
+                if (text != "speed") { // not part of this word: the next one
+                    held_ = true;
+                    heldText_ = text;
+                    heldLine_ = line;
+                } else {
+                    const std::uint64_t speedLine = line;
+                    if (!readRaw())
+                        return final_ == Result::Error ? final_ : fail("speed", speedLine, "missing argument");
+                    if (tooLong) return tooLongWord();
+                    word.text += " speed " + text;
+                    if (!parseSpeed(std::string_view(text), word.speed))
+                        return fail(text, line, "speed needs a number from 0.25 to 16");
+                }
+            } else if (final_ == Result::Error) {
+                return final_;
+            } else {
+                final_ = Result::Word; // the end comes with the next call
+                ended_ = true;
+            }
+        }
+    } else if (text == "stop") {
+        if (!recording_) return fail(text, line, "stop without a record before it");
+        recording_ = false;
+        word.kind = ScriptWord::Kind::Stop;
+    } else if (std::optional<PcKey> key = keyForWord(text)) {
+        word.key = *key;
+    } else {
+        return fail(text, line, "unknown key word");
+    }
+    return Result::Word;
+}
+
+bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::string& error) {
+    words.clear();
+    ScriptReader reader(text);
+    ScriptWord word;
+    ScriptReader::Result r;
+    while ((r = reader.next(word)) == ScriptReader::Result::Word) words.push_back(std::move(word));
+    if (r == ScriptReader::Result::Error) {
+        error = reader.error();
+        return false;
     }
     return true;
 }
@@ -212,22 +345,21 @@ std::optional<PcKey> keyForWord(std::string_view word) {
     return std::nullopt;
 }
 
+HeadlessStep headlessStep(const ScriptWord& word) {
+    switch (word.kind) {
+    case ScriptWord::Kind::Key:
+        return {HeadlessStep::Kind::Key, word.key, 0};
+    case ScriptWord::Kind::Wait:
+        return {HeadlessStep::Kind::Wait, {}, word.waitMs};
+    default:
+        return {HeadlessStep::Kind::Mark, {}, 0};
+    }
+}
+
 std::vector<HeadlessStep> headlessSteps(const std::vector<ScriptWord>& words) {
     std::vector<HeadlessStep> steps;
     steps.reserve(words.size());
-    for (const ScriptWord& w : words) {
-        switch (w.kind) {
-        case ScriptWord::Kind::Key:
-            steps.push_back({HeadlessStep::Kind::Key, w.key, 0});
-            break;
-        case ScriptWord::Kind::Wait:
-            steps.push_back({HeadlessStep::Kind::Wait, {}, w.waitMs});
-            break;
-        default:
-            steps.push_back({HeadlessStep::Kind::Mark, {}, 0});
-            break;
-        }
-    }
+    for (const ScriptWord& w : words) steps.push_back(headlessStep(w));
     return steps;
 }
 
