@@ -291,6 +291,28 @@ if ((measure)); then
         fail "docs/pictures.txt: a timed run did not end with 0"
     "$bench/repeat_run" 20 "$script" "${lesson[@]}" --out "$work/gif-1" "$work/no-gif.txt" \
         >"$results/no-gif-runs.txt" || fail "docs/pictures.txt without the GIF: a timed run failed"
+    say "tempora-script on 1000 automatic Runs"
+    # The session's set-up, then its Run again and again: the Run is the second row of
+    # Comenzi the first time, and the menu keeps its row after.
+    { awk '/# Run$/ { exit } !/^#/' "$session"
+      echo "F2 Down Enter Space wait 88000 Esc"
+      for _ in $(seq 999); do echo "F2 Enter Space wait 88000 Esc"; done
+      echo "F2 Down Enter"; } >"$work/runs1000.txt"
+    "$script" --trace "$work/runs1000.csv" "$work/runs1000.txt" >/dev/null 2>&1
+    runs_quanta=$(tail -n +2 "$work/runs1000.csv" 2>/dev/null | wc -l)
+    [[ $runs_quanta == 15000 ]] || fail "1000 Runs: $runs_quanta quanta (15000 expected)"
+    "$bench/repeat_run" "$repeats" "$script" "$work/runs1000.txt" >"$results/runs1000.txt" ||
+        fail "1000 Runs: a timed run did not end with 0"
+
+    say "tempora-script on scripts of 1 MB and 100 MB of Esc"
+    awk 'BEGIN { for (i = 0; i < 9901; i++) print "Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc" }' \
+        >"$work/esc-1mb.txt"
+    for _ in $(seq 100); do cat "$work/esc-1mb.txt"; done >"$work/esc-100mb.txt"
+    for size in 1mb 100mb; do
+        "$bench/repeat_run" 1 "$script" "$work/esc-$size.txt" >"$results/esc-$size.txt" ||
+            fail "the $size script did not end with 0"
+    done
+    rm -f "$work/esc-1mb.txt" "$work/esc-100mb.txt"
 
     start_x
     say "window measurements under Xvfb $DISPLAY (1400x1000)"
@@ -454,6 +476,16 @@ row "full session, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")
 row "full session: quanta in its --trace" "$quanta quanta" \
     "last at $(fmt 1 "$(awk -v t="${last_ms:-0}" 'BEGIN { print t / 1000 }')") s" "15 quanta" \
     "$([[ $quanta == 15 ]] && echo ok || echo FAIL)"
+read -r m lo hi < <(awk '{ print $2 / 1000 }' "$results/runs1000.txt" | stats)
+row "1000 automatic Runs, wall time per Run" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" "<= 0.35 ms" \
+    "$(verdict "$m" 0.35)" "tempora-script per Run"
+read -r small _ _ < <(awk '{ print $4 / 1024 }' "$results/esc-1mb.txt" | stats)
+read -r large _ _ < <(awk '{ print $4 / 1024 }' "$results/esc-100mb.txt" | stats)
+read -r large_s _ _ < <(awk '{ print $2 / 1000 }' "$results/esc-100mb.txt" | stats)
+row "VmHWM, 1 MB script of Esc" "$(fmt 1 "$small") MB" "-" "-" "-"
+row "VmHWM, 100 MB script of Esc" "$(fmt 1 "$large") MB" "$(fmt 1 "$large_s") s" \
+    "<= the 1 MB script + 1 MB" "$(verdict "$large" "$(awk -v s="$small" 'BEGIN { print s + 1 }')")" \
+    "memory grows with the script"
 
 for scale in 1 2; do
     kb=$(awk '{ print $1 / 1024 }' "$results/gif-size-$scale.txt" 2>/dev/null)
