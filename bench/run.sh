@@ -22,7 +22,9 @@ for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$ben
          "$bench/send_close" "$bench/press_keys" "$bench/repeat_run"; do
     [[ -x $f ]] || { echo "bench: $f is missing; build with -DTEMPORA_BENCH=ON" >&2; exit 1; }
 done
-for tool in Xvfb xdotool xdpyinfo import convert; do
+web=${WEB_BUILD:-build-web}
+[[ -f $web/tempora.html ]] || { echo "bench: $web/tempora.html is missing (make web)" >&2; exit 1; }
+for tool in Xvfb xdotool xdpyinfo import convert node chromium; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -376,6 +378,10 @@ if ((measure)); then
             end_app "$pid"
         fi
     done
+    say "the page in headless chromium (${repeats} x 10 s per state)"
+    chromium --version 2>/dev/null | head -1 >"$results/browser-version.txt"
+    node "$here/browser_bench.mjs" "$web" "$repeats" >"$results/browser.txt" 2>"$results/browser.err" ||
+        fail "browser measurements failed (see $results/browser.err)"
     load_now >"$results/load-end.txt"
 fi
 
@@ -502,6 +508,63 @@ row "docs/pictures.txt with the GIF, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(
     "report only" "-"
 row "same without record/stop: the GIF costs the difference" "$(fmt 2 "$n") ms" "-" "report only" \
     "GIF $(awk -v a="$m" -v b="$n" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f ms", a - b }')"
+
+section "the page in $(cat "$results/browser-version.txt" 2>/dev/null || echo chromium), headless, software rendering"
+browser=$results/browser.txt
+kb() { awk -v b="$1" 'BEGIN { printf "%.1f KB", b / 1024 }'; }
+read -r raw gz < <(awk '$1 == "size" && $2 == "single" { print $3, $4 }' "$browser")
+row "tempora.html (one file): gzip, raw" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 64 KB gzip" \
+    "$(verdict "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 64)" "size of the single file"
+read -r raw gz < <(awk '$1 == "size" && $2 == "served" { print $3, $4 }' "$browser")
+row "index.html + tempora.js + tempora.wasm: gzip, raw" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
+declare -A first_label=(
+    [single]="navigation start to first drawn frame, tempora.html from file://"
+    [served]="same, index.html from a server on 127.0.0.1"
+    [reference]="same, a bare page drawing a canvas (reference)"
+)
+for form in single served reference; do
+    read -r m lo hi < <(awk -v f="$form" '$1 == "first_frame_ms" && $2 == f { print $3 }' "$browser" | stats)
+    n=$(awk -v f="$form" '$1 == "first_frame_ms" && $2 == f' "$browser" | wc -l)
+    if [[ $form == reference ]]; then
+        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "the browser's own"
+    else
+        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "<= 100 ms" \
+            "$(verdict "$m" 100)" "first frame of the page"
+    fi
+done
+read -r m lo hi < <(awk '$1 == "key_to_frame_ms" { print $2 }' "$browser" | stats)
+n=$(awk '$1 == "key_to_frame_ms"' "$browser" | wc -l)
+row "keydown F2 to the frame showing the menu ($n)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
+    "<= 1/60 s = 16.7 ms" "$(verdict "$m" 16.7)" "key latency of the page"
+declare -A page_cpu_label=(
+    [idle]="main thread, idle on the main screen"
+    [dialog]="main thread, digit dialog, cursor blinking (F2 Enter)"
+    [reference]="main thread, the reference page changing as often"
+)
+declare -A page_cpu_bound=([idle]=0.3 [dialog]=1.5)
+declare -A page_cpu_why=(
+    [idle]="not expected (an idle poll wakes twice a second): profile the page in chromium's DevTools"
+    [dialog]="most of it is the browser's own work for a frame that changed (the reference row, a page
+    with no program in it); the program's delays and presents add the rest"
+)
+for state in idle dialog reference; do
+    read -r m lo hi < <(awk -v s="$state" '$1 == "cpu_percent" && $2 == s { print $3 }' "$browser" | stats)
+    if [[ $state == reference ]]; then
+        row "${page_cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "-" "the browser's own"
+    else
+        row "${page_cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" \
+            "<= ${page_cpu_bound[$state]} %" "$(verdict "$m" "${page_cpu_bound[$state]}")" \
+            "${page_cpu_why[$state]}"
+    fi
+done
+read -r m lo hi < <(awk '$1 == "cpu_percent" && $2 == "dialog" { print $4 }' "$browser" | stats)
+row "renderer process, all threads, digit dialog" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "-" "report only"
+read -r m lo hi < <(awk '$1 == "delay_error_ms" { print $3 }' "$browser" | stats)
+n=$(awk '$1 == "delay_error_ms"' "$browser" | wc -l)
+v=ok
+le "$m" 1 && le "$hi" 5 || v=OVER
+row "delay error, the cursor's 100/200 ms phases ($n)" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" \
+    "median <= 1, max <= 5 ms" "$v" "a browser timer woke up late: timers of a busy machine"
 
 section "drawing micro-benchmarks (Google Benchmark, real time per call)"
 # The JSON of Google Benchmark, one field a line: the repetitions of each benchmark.

@@ -39,14 +39,19 @@ EM_ASYNC_JS(void, page_sleep, (double ms), { await temporaPage.sleep(ms); });
 EM_ASYNC_JS(void, page_yield, (), { await temporaPage.yieldNow(); });
 EM_ASYNC_JS(void, page_wait_for_restart, (), { await temporaPage.waitForRestart(); });
 
-constexpr double IdleWaitMs = 250; // an idle poll's longest wait; a key ends it at once
-// A browser timer wakes up to about a millisecond late; a delay sleeps until this long
-// before its end, yields in steps after that and spins only its last moment.
-constexpr double SleepMarginMs = 1.0;
-constexpr double SpinMs = 0.2;
+constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it at once
+// A busy program (polling and drawing, no delay) hands the thread back at least this often,
+// so keys come in and the canvas is shown; more often only costs the browser's time.
+constexpr double BusyYieldEveryMs = 4;
+// A delay sleeps on a browser timer until this long before its end and spins the rest; a
+// timer wakes a few tenths of a millisecond late in the median. Browsers hold nested timers to
+// at least 4 ms, so a shorter wait yields through a message instead.
+constexpr double SpinMs = 0.3;
+constexpr double ShortestTimerMs = 4;
 
 struct PageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
+    double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
@@ -98,10 +103,13 @@ void WebBackend::beforePoll(bool idle) {
     present();
     takeKeys();
     if (!keyQueueEmpty()) return;
-    if (idle)
+    if (idle) {
         page_wait_for_key(IdleWaitMs);
-    else
+    } else {
+        if (emscripten_get_now() - page.lastHandBack < BusyYieldEveryMs) return;
         page_yield();
+    }
+    page.lastHandBack = emscripten_get_now();
     takeKeys();
 }
 
@@ -112,13 +120,14 @@ void WebBackend::delay(std::uint16_t ms) {
         takeKeys();
         double left = end - emscripten_get_now();
         if (left <= SpinMs) break;
-        if (left > SleepMarginMs + SpinMs)
-            page_sleep(left - SleepMarginMs);
+        if (left > ShortestTimerMs + SpinMs)
+            page_sleep(left - SpinMs);
         else
             page_yield();
     }
     while (emscripten_get_now() < end) {
     }
+    page.lastHandBack = emscripten_get_now();
 }
 
 void WebBackend::consoleLine(std::string_view line) {

@@ -1,0 +1,23 @@
+// The README's picture of the page: node scripts/web_screenshot.mjs [WEB_DIR] [OUT.png]
+// Loads the single file in headless chromium at 800x540 CSS pixels (the canvas at scale 1,
+// with the key line under it), opens the Comenzi menu and takes the page's screenshot.
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser, typeWords, waitUntilSettled } from '../tests/web/browser.mjs';
+
+const [webDir = 'build-web', out = 'docs/web.png'] = process.argv.slice(2);
+const browser = await launchBrowser();
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 540 });
+  await page.goto(pathToFileURL(path.resolve(webDir, 'tempora.html')).href, { waitUntil: 'load' });
+  await waitUntilSettled(page);
+  await typeWords(page, ['F2', 'Down', 'Down']);
+  await waitUntilSettled(page);
+  const temporary = path.join(path.dirname(out), `.${path.basename(out)}.tmp`);
+  fs.writeFileSync(temporary, await page.screenshot({ type: 'png' }));
+  fs.renameSync(temporary, out);
+} finally {
+  await browser.close();
+}
