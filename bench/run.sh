@@ -509,18 +509,18 @@ row "docs/pictures.txt with the GIF, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(
 row "same without record/stop: the GIF costs the difference" "$(fmt 2 "$n") ms" "-" "report only" \
     "GIF $(awk -v a="$m" -v b="$n" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f ms", a - b }')"
 
-section "the page in $(cat "$results/browser-version.txt" 2>/dev/null || echo chromium), headless, software rendering"
+section "the page in headless $(awk '{ print $1, $2 }' "$results/browser-version.txt" 2>/dev/null), software rendering"
 browser=$results/browser.txt
 kb() { awk -v b="$1" 'BEGIN { printf "%.1f KB", b / 1024 }'; }
 read -r raw gz < <(awk '$1 == "size" && $2 == "single" { print $3, $4 }' "$browser")
-row "tempora.html (one file): gzip, raw" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 64 KB gzip" \
+row "tempora.html (one file), gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 64 KB gzip" \
     "$(verdict "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 64)" "size of the single file"
 read -r raw gz < <(awk '$1 == "size" && $2 == "served" { print $3, $4 }' "$browser")
-row "index.html + tempora.js + tempora.wasm: gzip, raw" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
+row "index.html + tempora.js + .wasm, gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
 declare -A first_label=(
-    [single]="navigation start to first drawn frame, tempora.html from file://"
-    [served]="same, index.html from a server on 127.0.0.1"
-    [reference]="same, a bare page drawing a canvas (reference)"
+    [single]="navigation to first frame, tempora.html, file://"
+    [served]="same, index.html from 127.0.0.1"
+    [reference]="same, a bare canvas page (reference)"
 )
 for form in single served reference; do
     read -r m lo hi < <(awk -v f="$form" '$1 == "first_frame_ms" && $2 == f { print $3 }' "$browser" | stats)
@@ -538,8 +538,8 @@ row "keydown F2 to the frame showing the menu ($n)" "$(fmt 2 "$m") ms" "$(fmt 2 
     "<= 1/60 s = 16.7 ms" "$(verdict "$m" 16.7)" "key latency of the page"
 declare -A page_cpu_label=(
     [idle]="main thread, idle on the main screen"
-    [dialog]="main thread, digit dialog, cursor blinking (F2 Enter)"
-    [reference]="main thread, the reference page changing as often"
+    [dialog]="main thread, digit dialog (F2 Enter)"
+    [reference]="main thread, reference page changing as often"
 )
 declare -A page_cpu_bound=([idle]=0.3 [dialog]=1.5)
 declare -A page_cpu_why=(
@@ -563,7 +563,7 @@ read -r m lo hi < <(awk '$1 == "delay_error_ms" { print $3 }' "$browser" | stats
 n=$(awk '$1 == "delay_error_ms"' "$browser" | wc -l)
 v=ok
 le "$m" 1 && le "$hi" 5 || v=OVER
-row "delay error, the cursor's 100/200 ms phases ($n)" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" \
+row "delay error, cursor phases of 100/200 ms ($n)" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" \
     "median <= 1, max <= 5 ms" "$v" "a browser timer woke up late: timers of a busy machine"
 
 section "drawing micro-benchmarks (Google Benchmark, real time per call)"

@@ -11,6 +11,8 @@ var temporaPage = (function () {
   const context = canvas.getContext('2d', { alpha: false });
   const keys = [];
   const KeyQueueCapacity = 256;
+  // The bits of webmod in src/platform/web_keys.h.
+  const Modifier = { Shift: 1, Ctrl: 2, Alt: 4, Meta: 8, AltGraph: 16 };
   let picture = null;
   let wake = null;
   let restart = null;
@@ -34,8 +36,9 @@ var temporaPage = (function () {
 
   function modifiersOf(e) {
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
-    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-           (e.metaKey ? 8 : 0) | (altGraph ? 16 : 0);
+    return (e.shiftKey ? Modifier.Shift : 0) | (e.ctrlKey ? Modifier.Ctrl : 0) |
+           (e.altKey ? Modifier.Alt : 0) | (e.metaKey ? Modifier.Meta : 0) |
+           (altGraph ? Modifier.AltGraph : 0);
   }
 
   function onKeyDown(e) {
@@ -48,7 +51,8 @@ var temporaPage = (function () {
     const modifiers = modifiersOf(e);
     // Ctrl and Command shortcuts stay the browser's (close the tab, zoom); every other key
     // is the program's, so F1, F3, F5, Tab, Space and the arrows do nothing else.
-    if (!(modifiers & (2 | 8)) || (modifiers & 16)) e.preventDefault();
+    const shortcut = (modifiers & (Modifier.Ctrl | Modifier.Meta)) && !(modifiers & Modifier.AltGraph);
+    if (!shortcut) e.preventDefault();
     if (keys.length < KeyQueueCapacity) keys.push({ code: e.code, key: e.key, modifiers });
     if (wake) wake();
   }
