@@ -66,16 +66,20 @@ bench: web node_modules/.package-lock.json
 fuzz:
 	@scripts/install-deps.sh bench
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_FUZZ=ON -DTEMPORA_TESTS=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target tempora_fuzz script_reader_fuzz
-	@mkdir -p build-fuzz/corpus build-fuzz/corpus-script
+	@cmake --build build-fuzz -j $(JOBS) --target tempora_fuzz script_reader_fuzz lesson_reader_fuzz
+	@mkdir -p build-fuzz/corpus build-fuzz/corpus-script build-fuzz/corpus-lesson
 	@cp -n fuzz/corpus/* build-fuzz/corpus/
 	@cp -n fuzz/corpus-script/* build-fuzz/corpus-script/
+	@cp -n fuzz/corpus-lesson/* build-fuzz/corpus-lesson/
 	@echo "== fuzz: key sessions in the program"
 	@build-fuzz/fuzz/tempora_fuzz -max_total_time=$${FUZZ_SECONDS:-300} -timeout=20 \
 		-print_final_stats=1 build-fuzz/corpus
 	@echo "== fuzz: the script reader"
 	@build-fuzz/fuzz/script_reader_fuzz -max_total_time=$${FUZZ_SECONDS:-300} -timeout=20 \
 		-max_len=4096 -print_final_stats=1 build-fuzz/corpus-script
+	@echo "== fuzz: the lesson reader"
+	@build-fuzz/fuzz/lesson_reader_fuzz -max_total_time=$${FUZZ_SECONDS:-300} -timeout=20 \
+		-max_len=4096 -print_final_stats=1 build-fuzz/corpus-lesson
 
 # make install [PREFIX=/usr/local] [DESTDIR=DIR]: what `make build` made. Nothing is built
 # here, so `sudo make install` leaves the build folder the user's.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/fuzz_session.h"
+#include "support/lesson_reader_check.h"
 #include "support/script_reader_check.h"
 
 namespace tempora::test {
@@ -57,6 +58,50 @@ TEST(ScriptReaderSoak, RandomScriptsKeepEveryRule) {
         const std::string failure =
             checkScriptReader(reinterpret_cast<const std::uint8_t*>(script.data()), script.size());
         ASSERT_EQ(failure, "") << "script " << session << ":\n" << script;
+    }
+}
+
+// The lesson reader's fuzz check on seeded lesson files: lines of its keywords with small
+// numbers, some out of range, some slots without a process or quanta, and stray bytes.
+std::string randomLesson(std::mt19937& random) {
+    std::uniform_int_distribution<int> lines(0, 9), kind(0, 7), small(0, 12), process(0, 11),
+        slots(0, 6), odds(0, 99), byte(0, 255);
+    const auto number = [&] { return std::to_string(odds(random) < 3 ? 100000 : small(random)); };
+    std::string text = odds(random) < 10 ? "\xEF\xBB\xBF" : "";
+    for (int n = lines(random); n > 0; --n) {
+        switch (kind(random)) {
+        case 0: text += "cycles " + number(); break;
+        case 1: text += "quanta " + number(); break;
+        case 2:
+            text += "cycle " + std::to_string(small(random) % 4) + ":";
+            for (int k = slots(random); k > 0; --k) {
+                const int p = process(random);
+                text += " " + (p == 0 ? std::string("-") : std::to_string(p)) + "/" +
+                        std::to_string(small(random) % 4);
+            }
+            break;
+        case 3:
+        case 4:
+            text += kind(random) % 2 ? "repaus" : "priority";
+            for (int k = slots(random); k > 0; --k) text += " " + std::to_string(process(random));
+            break;
+        case 5: text += odds(random) < 50 ? "mode automatic" : "mode manual"; break;
+        case 6: text += "# a comment"; break;
+        default: break;
+        }
+        if (odds(random) < 5) text += static_cast<char>(byte(random));
+        text += odds(random) < 10 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+TEST(LessonReaderSoak, RandomLessonsKeepEveryRule) {
+    std::mt19937 random(20261222u);
+    for (int session = 0; session < 2000; ++session) {
+        const std::string lesson = randomLesson(random);
+        const std::string failure =
+            checkLessonReader(reinterpret_cast<const std::uint8_t*>(lesson.data()), lesson.size());
+        ASSERT_EQ(failure, "") << "lesson " << session << ":\n" << lesson;
     }
 }
 
