@@ -47,7 +47,11 @@ std::string quoted(std::string_view s) {
     // A word is quoted whole only up to a length a message can carry.
     std::string w(s.substr(0, 40));
     if (s.size() > 40) w += "...";
-    return "'" + printable(w) + "'";
+    // Appended, not concatenated: GCC 12 at -O3 warns falsely (-Wrestrict) on the sum.
+    std::string out(1, '\'');
+    out += printable(w);
+    out += '\'';
+    return out;
 }
 
 std::vector<std::string_view> wordsOf(std::string_view line) {
@@ -352,8 +356,11 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
         std::string text = "cycle " + std::to_string(c) + ":";
         for (int s = 0; s < used; ++s) {
             const std::int16_t p = m.activationTable[c][s];
-            text += " " + (p == 0 ? std::string("-") : std::to_string(p)) + "/" +
-                    std::to_string(m.quantumTable[c][s]);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the sum.
+            text += ' ';
+            text += p == 0 ? std::string("-") : std::to_string(p);
+            text += '/';
+            text += std::to_string(m.quantumTable[c][s]);
         }
         line(text, c == 0 ? "process/quanta, one per activation slot, in order" : nullptr);
     }
@@ -365,18 +372,18 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
     for (int k = 1; k <= ListSlots; ++k) {
         std::int16_t p = m.syncSleepList[k];
         if (p >= 1 && p <= BaseProcess && m.sleeping[p] == 1 && !written[p]) {
-            repaus += " " + std::to_string(p);
+            repaus.append(1, ' ').append(std::to_string(p));
             written[p] = true;
         }
     }
     for (int p = 1; p <= ProcessCount; ++p) {
-        if (m.sleeping[p] == 1 && !written[p]) repaus += " " + std::to_string(p);
+        if (m.sleeping[p] == 1 && !written[p]) repaus.append(1, ' ').append(std::to_string(p));
     }
     line(repaus, repaus.size() > 6 ? "processes in Repaus; all others ready" : "nobody in Repaus");
 
     std::string priority = "priority";
     for (int p = BaseProcess + 1; p <= ProcessCount; ++p)
-        if (m.asyncPriority[p] != 0) priority += " " + std::to_string(p);
+        if (m.asyncPriority[p] != 0) priority.append(1, ' ').append(std::to_string(p));
     line(priority, priority.size() > 8 ? "asynchronous processes on level 1; the others on 0"
                                        : "every asynchronous process on level 0");
     line(std::string("mode ") + (m.automaticMode ? "automatic" : "manual"), "automatic or manual");
