@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "changed_rects.h"
 #include "framebuffer.h"
 #include "key_queue.h"
 #include "sdl_keys.h"
@@ -23,11 +24,11 @@ namespace tempora {
 
 namespace {
 
-constexpr int IdleWaitMs = 100;       // bounds an idle poll's wait, so a signal is seen
+constexpr int IdleWaitMs = 100;       // bounds an idle wait with SDL's own, so a signal is seen
 constexpr double QuietEndMs = 6;      // the end of a delay takes no events
-constexpr double SpinMs = 0.25;       // and its last moment is spun, not slept
-constexpr unsigned long TimerSlackNs = 1000; // so the sleep before the spin wakes on time
+constexpr unsigned long TimerSlackNs = 1000; // so a sleep to a deadline wakes on time
 constexpr double PresentMarginMs = 8; // no present this close to a delay's end
+constexpr std::uint64_t NoDeadline = UINT64_MAX;
 
 volatile std::sig_atomic_t signalStop = 0;
 
@@ -37,6 +38,7 @@ struct WindowState {
     bool started = false;
     SdlBackend* backend = nullptr; // for its present hooks
     SDL_Window* window = nullptr;
+    bool onX = false; // waits on the X connection, stop signals held back outside them
     bool fullScreen = false;
     bool stopRequested = false;
     KeyPairing pairing;
@@ -45,6 +47,7 @@ struct WindowState {
     std::uint64_t shownGeneration = 0;
     SDL_Surface* paintedSurface = nullptr; // the window surface as last painted whole
     int paintedWidth = 0, paintedHeight = 0;
+    std::uint8_t shownBackground = 0;
     bool redrawRequested = true; // expose, resize, restore, render reset
     std::uint64_t lastPresent = 0; // performance counter
     std::uint64_t presentInterval = 0;
@@ -58,6 +61,8 @@ struct WindowState {
 };
 
 WindowState win;
+// The picture as the window shows it, so that a present sends only the pixels that differ.
+std::uint8_t shownPixels[ScreenHeight][ScreenWidth];
 
 std::uint64_t now() { return SDL_GetPerformanceCounter(); }
 
@@ -67,6 +72,10 @@ double ticksToMs(std::uint64_t ticks) {
 
 std::uint64_t msToTicks(double ms) {
     return static_cast<std::uint64_t>(ms * static_cast<double>(win.ticksPerSecond) / 1000.0);
+}
+
+std::int64_t ticksToNs(std::uint64_t ticks) {
+    return static_cast<std::int64_t>(static_cast<double>(ticks) * 1e9 / static_cast<double>(win.ticksPerSecond));
 }
 
 // ---- Presenting -----------------------------------------------------------------------
@@ -209,28 +218,35 @@ ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area) {
 
 namespace {
 
-// Only what changed since the last present is painted and sent, unless the window needs
-// the whole picture again (expose, resize, a new surface).
+// Only the pixels that differ from the picture shown are painted and sent, unless the
+// window needs the whole picture again (expose, resize, a new surface, another background).
 void present() {
     std::uint64_t generation = framebuffer.generation;
-    ScreenRect changed = takeChangedArea();
+    ScreenRect bound = takeChangedArea();
     if (win.backend->presentWhole(win.window)) {
-        // presented another way
+        win.backend->sent(nullptr, -1);
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
-        bool whole = win.redrawRequested || surface != win.paintedSurface ||
-                     surface->w != win.paintedWidth || surface->h != win.paintedHeight;
+        bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
+                     surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
         if (whole) {
             paintFramebuffer(surface);
             SDL_UpdateWindowSurface(win.window);
+            std::memcpy(shownPixels, framebuffer.pixels, sizeof shownPixels);
             win.paintedSurface = surface;
             win.paintedWidth = surface->w;
             win.paintedHeight = surface->h;
+            win.shownBackground = drawing.backgroundColour;
+            win.backend->sent(nullptr, -1);
         } else {
-            ScreenRect r = paintFramebufferArea(surface, changed);
-            if (r.x1 <= r.x2 && r.y1 <= r.y2) {
-                SDL_Rect rect{r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
-                SDL_UpdateWindowSurfaceRects(win.window, &rect, 1);
+            ChangedRects changed = takeChangedRects(framebuffer.pixels, shownPixels, bound);
+            SDL_Rect rects[MaxChangedRects];
+            int n = 0;
+            for (int i = 0; i < changed.count; ++i) {
+                ScreenRect r = paintFramebufferArea(surface, changed.rects[i]);
+                if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
+            if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
+            win.backend->sent(changed.rects, changed.count);
         }
     }
     win.shownGeneration = generation;
@@ -241,9 +257,9 @@ void present() {
 
 bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
 
-// Ticks until a pending present may happen (0: now), or UINT64_MAX when none is pending.
+// Ticks until a pending present may happen (0: now), or NoDeadline when none is pending.
 std::uint64_t ticksUntilPresent() {
-    if (!presentPending()) return UINT64_MAX;
+    if (!presentPending()) return NoDeadline;
     std::uint64_t t = now(), due = win.lastPresent + win.presentInterval;
     return t >= due ? 0 : due - t;
 }
@@ -313,26 +329,40 @@ void throwIfStopped() {
 }
 
 void pumpEvents() {
+    // Asking X costs one read; SDL's own pump costs several, for each event it returns.
+    if (win.onX && !x11EventsWaiting(win.window)) {
+        throwIfStopped();
+        return;
+    }
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(e);
     // A key's text comes with it; a key still held when the queue is empty typed none.
     takePress(flushKeyPairing(win.pairing));
     throwIfStopped();
 }
 
-// Waits up to ms for the next event, then takes everything that came. On X the wait is on
-// the connection itself (sdl_x11.cpp says why); elsewhere SDL's own timed wait.
-void waitForEvents(int ms) {
-    if (ms > 0 && !waitOnX11Connection(win.window, ms)) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+// Waits until the deadline (NoDeadline: none) for the next event, then takes what came. On
+// X the wait is on the connection itself (sdl_x11.cpp says why) and wakes for nothing
+// else; elsewhere SDL's own timed wait, at most IdleWaitMs at a time.
+void waitForEvents(std::uint64_t deadline) {
+    std::uint64_t t = now();
+    if (deadline != NoDeadline && deadline <= t) {
+        pumpEvents();
+        return;
     }
+    if (win.onX) {
+        if (waitOnX11Connection(win.window, deadline == NoDeadline ? -1 : ticksToNs(deadline - t)))
+            pumpEvents();
+        else
+            throwIfStopped();
+        return;
+    }
+    int ms = IdleWaitMs;
+    if (deadline != NoDeadline) ms = std::clamp(static_cast<int>(ticksToMs(deadline - t) + 0.999), 1, IdleWaitMs);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     pumpEvents();
-}
-
-int ticksToWholeMs(std::uint64_t ticks) {
-    double ms = ticksToMs(ticks);
-    return ms >= 1e6 ? 1000000 : static_cast<int>(ms);
 }
 
 // The largest integer scale whose window, frame included, fits the usable desktop.
@@ -350,6 +380,13 @@ void skipUnusableWayland() {
     if (SDL_getenv("SDL_VIDEODRIVER") || SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR"))
         return;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("DISPLAY") ? "x11" : "kmsdrm");
+}
+
+bool showsAWindow(const char* driver) {
+    const char* const shown[] = {"x11", "wayland", "kmsdrm", "windows", "cocoa"};
+    for (const char* name : shown)
+        if (driver && SDL_strcasecmp(driver, name) == 0) return true;
+    return false;
 }
 
 void installSignalHandlers() {
@@ -384,6 +421,8 @@ int SdlBackend::start() {
     win = WindowState{};
     win.backend = this;
     installSignalHandlers();
+    prepareX11Start();
+    holdStopSignals(); // before SDL starts threads, which inherit the mask
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -391,13 +430,15 @@ int SdlBackend::start() {
 
     skipUnusableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        releaseStopSignals();
         restoreSignalHandlers();
         return -2;
     }
-    // SDL falls back to an invisible driver when there is no display.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    // SDL falls back to an invisible driver (offscreen, dummy, evdev) when there is no
+    // display, or takes one by name: only these show a window.
+    if (!showsAWindow(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
+        releaseStopSignals();
         restoreSignalHandlers();
         return -2;
     }
@@ -407,9 +448,12 @@ int SdlBackend::start() {
                                   ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!win.window) {
         closeWindow();
+        releaseStopSignals();
         restoreSignalHandlers();
         return -2;
     }
+    win.onX = onX11(win.window);
+    if (!win.onX) releaseStopSignals(); // SDL's waits cannot let them in
     // The frame is known only once the window is shown; step down if it does not fit.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (scale > 1 && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
@@ -422,13 +466,17 @@ int SdlBackend::start() {
         }
     }
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
-    if (!openPresenter(win.window)) {
+    // Where SDL has no surface of the window's own format (an X screen of depth 30), it
+    // gives one of a format it knows, backed by a texture of its renderer, and converts.
+    if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    if (!SDL_GetWindowSurface(win.window) || !openPresenter(win.window)) {
         closeWindow();
+        releaseStopSignals();
         restoreSignalHandlers();
         return -2;
     }
 
-    // A short spin needs a sleep that ends when asked, not up to the default 50 us later.
     win.oldTimerSlack = setTimerSlack(TimerSlackNs);
     win.ticksPerSecond = SDL_GetPerformanceFrequency();
     SDL_DisplayMode mode{};
@@ -448,6 +496,7 @@ void SdlBackend::stop() {
     if (!win.started) return;
     restoreTimerSlack(win.oldTimerSlack);
     closeWindow();
+    releaseStopSignals(); // one held back now meets our handler, not the default
     restoreSignalHandlers();
     win.started = false;
 }
@@ -467,12 +516,10 @@ void SdlBackend::beforePoll(bool idle) {
     if (idle) {
         // Nothing to do but wait for the user; a present still due bounds the wait.
         std::uint64_t untilPresent = ticksUntilPresent();
-        int ms = IdleWaitMs;
-        if (untilPresent != UINT64_MAX) ms = std::min(ms, ticksToWholeMs(untilPresent) + 1);
-        waitForEvents(ms);
+        waitForEvents(untilPresent == NoDeadline ? NoDeadline : now() + untilPresent);
         presentIfDue();
     } else if (!paced) {
-        waitForEvents(1); // a short yield keeps a loop of polls off the processor
+        waitForEvents(now() + msToTicks(1)); // a short yield keeps a loop of polls off the processor
     }
 }
 
@@ -481,9 +528,9 @@ void SdlBackend::delay(std::uint16_t ms) {
     std::uint64_t end = now() + msToTicks(speed_ == 1 ? ms : ms / speed_);
     win.delayedSinceLastPoll = true;
     // Events are taken and frames presented until the quiet end: there nothing runs but
-    // a precise sleep and the spin, so no window work can make the delay late.
+    // a sleep to the deadline, so no window work can make the delay late.
+    pumpEvents();
     for (;;) {
-        pumpEvents();
         std::uint64_t t = now();
         if (t >= end) return;
         double left = ticksToMs(end - t);
@@ -494,20 +541,23 @@ void SdlBackend::delay(std::uint16_t ms) {
             left = ticksToMs(end - t);
         }
         if (left <= QuietEndMs + 1) break;
-        double waitMs = left - QuietEndMs;
+        std::uint64_t until = end - msToTicks(QuietEndMs);
         std::uint64_t untilPresent = ticksUntilPresent();
-        if (untilPresent != UINT64_MAX && left > PresentMarginMs)
-            waitMs = std::min(waitMs, ticksToMs(untilPresent) + 0.5);
-        waitForEvents(std::max(1, static_cast<int>(waitMs)));
+        if (untilPresent != NoDeadline && left > PresentMarginMs)
+            until = std::min(until, t + untilPresent + msToTicks(0.5));
+        waitForEvents(until); // takes what came, and only then
     }
-    std::uint64_t t = now();
-    if (t < end && ticksToMs(end - t) > SpinMs) {
-        double sleepMs = ticksToMs(end - t) - SpinMs;
-        timespec ts{0, static_cast<long>(sleepMs * 1e6)};
-        nanosleep(&ts, nullptr); // a signal cuts it short, which is only sooner
-    }
-    while (now() < end) {
-        if (signalStop) throw ProgramStop{};
+    // Measured here: a wake-up comes 0.05 to 0.1 ms after its deadline, well under what
+    // anyone sees, so no spin.
+    for (std::uint64_t t = now(); t < end; t = now()) {
+        if (win.onX) {
+            sleepLettingSignalsIn(ticksToNs(end - t));
+        } else {
+            std::int64_t ns = ticksToNs(end - t);
+            timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            nanosleep(&ts, nullptr);
+        }
+        if (signalStop) break;
     }
     throwIfStopped();
 }

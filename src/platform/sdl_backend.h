@@ -4,7 +4,8 @@
 // The window is 640x480 logical pixels at the largest integer scale that fits the
 // desktop, black borders around the picture when the window is larger. F11 and Alt+Enter
 // switch full screen. Closing the window, SIGINT or SIGTERM end the program through
-// ProgramStop from the next poll or delay.
+// ProgramStop from the next poll or delay. On X an idle program sleeps in one wait until an
+// event or a signal comes, and a present sends only the pixels that changed.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     virtual bool presentWhole(SDL_Window*) { return false; }
     virtual void renderDeviceReset(SDL_Window*) {}
     virtual void closePresenter() {}
+    // Called by every present with what it sent: the framebuffer rectangles (inclusive),
+    // or count -1 for the whole picture.
+    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
     // Called after every present with the framebuffer generation it showed.
     virtual void presented(std::uint64_t /*generation*/) {}
 

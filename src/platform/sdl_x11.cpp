@@ -4,7 +4,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace tempora {
 
@@ -19,19 +24,82 @@ Display* xDisplay(SDL_Window* window) {
     return info.info.x11.display;
 }
 
+sigset_t maskBeforeHold;
+sigset_t maskInWaits; // the mask before, with the stop signals let through
+bool holding = false;
+
+timespec durationOf(std::int64_t ns) {
+    if (ns < 0) ns = 0;
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+// libdbus finds a session bus from this variable or from the user's bus socket in the
+// runtime directory; with neither it starts dbus-launch, a process of its own.
+bool sessionBusKnown() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st{};
+    return runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 } // namespace
+
+void prepareX11Start() {
+    // SDL opens an input method, for which libX11 reads the locale's whole table of compose
+    // sequences (a fifth of the start-up in a UTF-8 locale). The program reads keys: the
+    // layout's characters come from the key map all the same, and composed ones are never
+    // ASCII but for a dead key followed by Space.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // SDL asks the session bus for an input method and the screen saver; with no bus to
+    // ask, the answer is no without starting one.
+    if (!sessionBusKnown()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+void holdStopSignals() {
+    if (holding) return;
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &maskBeforeHold);
+    maskInWaits = maskBeforeHold;
+    sigdelset(&maskInWaits, SIGINT);
+    sigdelset(&maskInWaits, SIGTERM);
+    holding = true;
+}
+
+void releaseStopSignals() {
+    if (!holding) return;
+    pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+    holding = false;
+}
+
+bool onX11(SDL_Window* window) { return xDisplay(window) != nullptr; }
 
 // SDL's own timed wait wakes itself with a message that the server may deliver after the
 // window is gone (an X error at close), and it is not cut short by a signal, which must end
-// the program at once: so the wait is a poll of the connection itself.
-bool waitOnX11Connection(SDL_Window* window, int ms) {
+// the program at once: so the wait is on the connection itself.
+bool waitOnX11Connection(SDL_Window* window, std::int64_t timeoutNs) {
     Display* d = xDisplay(window);
-    if (!d) return false;
-    if (!XPending(d) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-        pollfd p{ConnectionNumber(d), POLLIN, 0};
-        poll(&p, 1, ms);
-    }
-    return true;
+    if (!d) return true;
+    // Xlib may have read events while it waited for a reply: then the socket is quiet.
+    if (x11EventsWaiting(window)) return true;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    timespec ts = durationOf(timeoutNs);
+    return ppoll(&p, 1, timeoutNs < 0 ? nullptr : &ts, holding ? &maskInWaits : nullptr) > 0;
+}
+
+bool x11EventsWaiting(SDL_Window* window) {
+    Display* d = xDisplay(window);
+    return !d || XPending(d) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// ppoll, not clock_nanosleep: only it lets the signals in for the wait alone. Its timeout
+// is a duration, worked out from the caller's deadline just before; for the few
+// milliseconds it is used for, the kernel's slack is the process's timer slack.
+void sleepLettingSignalsIn(std::int64_t timeoutNs) {
+    timespec ts = durationOf(timeoutNs);
+    ppoll(nullptr, 0, &ts, holding ? &maskInWaits : nullptr);
 }
 
 bool windowManagerRuns(SDL_Window* window) {
@@ -50,7 +118,7 @@ bool windowManagerRuns(SDL_Window* window) {
     return found;
 }
 
-// A short spin needs a sleep that ends when asked, not up to the default 50 us later.
+// A sleep to a deadline ends when asked, not up to the default 50 us later.
 int setTimerSlack(unsigned long ns) {
     int previous = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     prctl(PR_SET_TIMERSLACK, ns, 0, 0, 0);

@@ -2,15 +2,35 @@
 // it. Built only with X11 (TEMPORA_X11); elsewhere these fall back to what SDL does.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace tempora {
 
 #if TEMPORA_X11
 
-// Waits up to ms for an event on the window's X connection; false when the window is not
-// on X, and the caller waits with SDL.
-bool waitOnX11Connection(SDL_Window* window, int ms);
+// Before SDL starts: what a program that reads keys, not composed text, can skip.
+void prepareX11Start();
+
+// SIGINT and SIGTERM are held back in this thread, and the threads SDL starts, from
+// holdStopSignals to releaseStopSignals, and let through only inside the waits below: a
+// signal cannot slip in between the check of the stop flag and a wait without timeout.
+void holdStopSignals();
+void releaseStopSignals();
+
+// True when the window is on X, so that the two waits below can be used.
+bool onX11(SDL_Window* window);
+
+// Waits until the X connection has something, a stop signal comes or timeoutNs pass (less
+// than 0: no timeout). True when there may be events to take.
+bool waitOnX11Connection(SDL_Window* window, std::int64_t timeoutNs);
+
+// True when events are waiting, read or not; one non-blocking read at most.
+bool x11EventsWaiting(SDL_Window* window);
+
+// Sleeps timeoutNs or until a stop signal comes.
+void sleepLettingSignalsIn(std::int64_t timeoutNs);
 
 // False only on X with no window manager running, which could grant full screen.
 bool windowManagerRuns(SDL_Window* window);
@@ -21,9 +41,19 @@ void restoreTimerSlack(int previous);
 
 #else
 
-inline bool waitOnX11Connection(SDL_Window*, int) {
+inline void prepareX11Start() {}
+inline void holdStopSignals() {}
+inline void releaseStopSignals() {}
+inline bool onX11(SDL_Window*) {
     return false;
 }
+inline bool waitOnX11Connection(SDL_Window*, std::int64_t) {
+    return true;
+}
+inline bool x11EventsWaiting(SDL_Window*) {
+    return true;
+}
+inline void sleepLettingSignalsIn(std::int64_t) {}
 inline bool windowManagerRuns(SDL_Window*) {
     return true;
 }

@@ -52,15 +52,14 @@ protected:
         removeWorkDir(workDir);
     }
 
-    std::string startServer(int width = 1280, int height = 1024) {
+    std::string startServer(int width = 1280, int height = 1024, int depth = 24) {
         if (workDir.empty()) return "no temporary directory";
-        return startXServer(server, width, height, workDir);
+        return startXServer(server, width, height, workDir, depth);
     }
 
     // Starts the program on the server and waits for its start-up picture, so that the
     // window has the keyboard before a test types.
-    std::string launch() {
-        ProgramEnvironment environment;
+    std::string launch(ProgramEnvironment environment = {}) {
         environment.display = server.name;
         environment.arguments = programArguments;
         if (std::string e = startProgram(program, environment, workDir); !e.empty()) return e;

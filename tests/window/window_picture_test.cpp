@@ -37,6 +37,37 @@ TEST_P(WindowScreens, ShowTheHeadlessPicture) {
 INSTANTIATE_TEST_SUITE_P(Keys, WindowScreens, ::testing::ValuesIn(screens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Screens of other depths ---------------------------------------------------------
+
+// At depth 30 SDL has no window surface of the screen's own format and converts from one
+// it knows; at depth 16 the screen shows the palette with 5 and 6 bits a channel.
+struct DepthCase {
+    const char* name;
+    int depth;
+    KeysCase screen;
+};
+
+const DepthCase depths[] = {
+    {"Depth30StartUp", 30, screens[0]},
+    {"Depth30DialogWithTypedDigit", 30, screens[3]},
+    {"Depth16StartUp", 16, screens[0]},
+    {"Depth16MenuRowMovedThenNextMenu", 16, screens[2]},
+};
+
+class WindowDepths : public WindowTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(WindowDepths, ShowTheHeadlessPicture) {
+    const DepthCase& c = GetParam();
+    ASSERT_EQ("", startServer(1280, 1024, c.depth));
+    ASSERT_EQ("", launch());
+    ASSERT_EQ("", type(c.screen.keys));
+    EXPECT_EQ("", showsHeadless(joined(c.screen.keys), "after-keys", c.screen.settleMs));
+    EXPECT_TRUE(isRunning(program));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowDepths, ::testing::ValuesIn(depths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Size at start --------------------------------------------------------------------
 
 struct ScaleCase {

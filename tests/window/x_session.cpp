@@ -232,7 +232,7 @@ std::string pictureDifference(const Picture& expected, const Picture& window) {
 
 // ---- The X server ---------------------------------------------------------------------
 
-std::string startXServer(XServer& server, int width, int height, const std::string& workDir) {
+std::string startXServer(XServer& server, int width, int height, const std::string& workDir, int depth) {
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     server.logPath = workDir + "/xvfb.log";
@@ -244,7 +244,8 @@ std::string startXServer(XServer& server, int width, int height, const std::stri
         redirect(2, server.logPath);
         std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp",
                                          "-noreset", "-bs", "-extension", "Composite", "-screen", "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24"};
+                                         std::to_string(width) + "x" + std::to_string(height) + "x" +
+                                             std::to_string(depth)};
         std::vector<char*> argv = argvOf(args);
         resetSignalsForExec();
         execvp(argv[0], argv.data());
@@ -254,6 +255,7 @@ std::string startXServer(XServer& server, int width, int height, const std::stri
     server.pid = pid;
     server.width = width;
     server.height = height;
+    server.depth = depth;
 
     // Xvfb writes the display number it took once it accepts connections.
     std::string number;
@@ -289,6 +291,11 @@ std::string startXServer(XServer& server, int width, int height, const std::stri
     if (!server.x) return "cannot connect to " + server.name;
     int major = 0, minor = 0, event = 0, error = 0;
     if (!XTestQueryExtension(server.x, &event, &error, &major, &minor)) return "the server has no XTEST";
+    Visual* v = DefaultVisual(server.x, DefaultScreen(server.x));
+    const unsigned long masks[3] = {v->red_mask, v->green_mask, v->blue_mask};
+    for (int c = 0; c < 3; ++c) server.channelBits[c] = __builtin_popcountl(masks[c]);
+    if (DefaultDepth(server.x, DefaultScreen(server.x)) != depth)
+        return "the server's screen is not of depth " + std::to_string(depth);
     return {};
 }
 
@@ -424,6 +431,15 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     setVariable(env, "WAYLAND_DISPLAY", nullptr);
     if (!environment.runtimeDir.empty()) setVariable(env, "XDG_RUNTIME_DIR", &environment.runtimeDir);
     else if (!environment.keepRuntimeDir) setVariable(env, "XDG_RUNTIME_DIR", nullptr);
+    if (!environment.videoDriver.empty()) setVariable(env, "SDL_VIDEODRIVER", &environment.videoDriver);
+    if (!environment.sessionBus) setVariable(env, "DBUS_SESSION_BUS_ADDRESS", nullptr);
+    if (!environment.processTrace.empty()) {
+        // LeakSanitizer stops the process's threads with ptrace of its own at the end,
+        // which cannot be done under strace.
+        std::string asan = getVariable(env, "ASAN_OPTIONS");
+        asan = asan.empty() ? "detect_leaks=0" : asan + ":detect_leaks=0";
+        setVariable(env, "ASAN_OPTIONS", &asan);
+    }
     // SDL leaves libdbus's allocations for the process end; they are not ours to free.
     std::string lsan = getVariable(env, "LSAN_OPTIONS");
     std::string ours = std::string("suppressions=") + TEMPORA_LSAN_SUPPRESSIONS + ":print_suppressions=0";
@@ -441,9 +457,12 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
         if (chdir(workDir.c_str()) != 0) _exit(126);
         std::vector<std::string> args = {TEMPORA_BINARY};
         args.insert(args.end(), environment.arguments.begin(), environment.arguments.end());
+        if (!environment.processTrace.empty())
+            args.insert(args.begin(), {"strace", "-f", "-qq", "-e", "trace=process", "-o", environment.processTrace});
         std::vector<char*> argv = argvOf(args);
         std::vector<char*> envp = argvOf(env);
-        execve(argv[0], argv.data(), envp.data());
+        if (environment.processTrace.empty()) execve(argv[0], argv.data(), envp.data());
+        else execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     program.pid = pid;
@@ -557,6 +576,37 @@ WindowGeometry windowGeometry(XServer& server, XWindow window) {
     return g;
 }
 
+namespace {
+
+// A channel of the given width as 8 bits: the top 8 of a wider one, a narrower one with
+// its bits repeated (5 bits 10101 -> 10101101), as a screen shows it.
+std::uint32_t widenChannel(std::uint32_t value, int bits) {
+    if (bits >= 8) return value >> (bits - 8);
+    if (bits <= 0) return 0;
+    std::uint32_t wide = 0;
+    for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | value;
+    int total = ((8 + bits - 1) / bits) * bits;
+    return (wide >> (total - 8)) & 0xFF;
+}
+
+} // namespace
+
+Picture atScreenPrecision(const Picture& picture, const int channelBits[3]) {
+    if (channelBits[0] >= 8 && channelBits[1] >= 8 && channelBits[2] >= 8) return picture;
+    Picture p = picture;
+    for (std::uint32_t& rgb : p.rgb) {
+        std::uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            int bits = channelBits[c];
+            std::uint32_t v = (rgb >> (16 - 8 * c)) & 0xFF;
+            if (bits < 8) v = widenChannel(v >> (8 - bits), bits);
+            out |= v << (16 - 8 * c);
+        }
+        rgb = out;
+    }
+    return p;
+}
+
 Picture grabWindow(XServer& server, XWindow window) {
     Picture picture;
     WindowGeometry g = windowGeometry(server, window);
@@ -579,6 +629,8 @@ Picture grabWindow(XServer& server, XWindow window) {
             return s;
         };
         int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+        const int rb = __builtin_popcountl(image->red_mask), gb = __builtin_popcountl(image->green_mask),
+                  bb = __builtin_popcountl(image->blue_mask);
         picture.width = g.width;
         picture.height = g.height;
         picture.rgb.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
@@ -587,9 +639,9 @@ Picture grabWindow(XServer& server, XWindow window) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
             for (int x = 0; x < g.width; ++x) {
                 unsigned long v = direct ? row[x] : XGetPixel(image, x, y);
-                std::uint32_t r = static_cast<std::uint32_t>((v & image->red_mask) >> rs);
-                std::uint32_t gr = static_cast<std::uint32_t>((v & image->green_mask) >> gs);
-                std::uint32_t b = static_cast<std::uint32_t>((v & image->blue_mask) >> bs);
+                std::uint32_t r = widenChannel(static_cast<std::uint32_t>((v & image->red_mask) >> rs), rb);
+                std::uint32_t gr = widenChannel(static_cast<std::uint32_t>((v & image->green_mask) >> gs), gb);
+                std::uint32_t b = widenChannel(static_cast<std::uint32_t>((v & image->blue_mask) >> bs), bb);
                 picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] =
                     (r << 16) | (gr << 8) | b;
             }
@@ -602,11 +654,13 @@ Picture grabWindow(XServer& server, XWindow window) {
 std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected, int timeoutMs,
                            const std::string& failurePng) {
     if (expected.empty()) return "no expected picture";
+    std::vector<Picture> seen;
+    for (const Picture& e : expected) seen.push_back(atScreenPrecision(e, server.channelBits));
     auto start = Clock::now();
     Picture last;
     do {
         last = grabWindow(server, window);
-        for (const Picture& e : expected)
+        for (const Picture& e : seen)
             if (pictureDifference(e, last).empty()) return {};
         pauseMs(server, 25);
     } while (msSince(start) < timeoutMs);
@@ -614,14 +668,14 @@ std::string waitForPicture(XServer& server, XWindow window, const std::vector<Pi
     std::size_t nearest = 0;
     long fewest = LONG_MAX;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        long n = countDifferences(expected[i], last, nullptr);
+        long n = countDifferences(seen[i], last, nullptr);
         if (n < fewest) fewest = n, nearest = i;
     }
-    std::string report = pictureDifference(expected[nearest], last);
+    std::string report = pictureDifference(seen[nearest], last);
     if (!failurePng.empty() && writePng(failurePng, last)) report += "\n    the window's picture: " + failurePng;
     if (!failurePng.empty()) {
         std::string expectedPng = failurePng.substr(0, failurePng.size() - 4) + "-expected.png";
-        if (writePng(expectedPng, expected[nearest])) report += "\n    the expected picture: " + expectedPng;
+        if (writePng(expectedPng, seen[nearest])) report += "\n    the expected picture: " + expectedPng;
     }
     return report;
 }

@@ -37,6 +37,8 @@ struct XServer {
     Display* x = nullptr; // the tests' own connection; kept open so the server never resets
     int width = 0;
     int height = 0;
+    int depth = 24;
+    int channelBits[3] = {8, 8, 8}; // of red, green and blue in the screen's visual
     std::string logPath;
 
     // The tests' own window manager, when started: it maps, configures and puts into and
@@ -46,10 +48,10 @@ struct XServer {
     int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
 };
 
-// Starts Xvfb with one screen of width x height, 24 bits, no backing store (a window whose
-// picture is lost must be painted again by its owner). Returns an error text, empty on
-// success.
-std::string startXServer(XServer& server, int width, int height, const std::string& workDir);
+// Starts Xvfb with one screen of width x height and depth bits (24, or 30 and 16), no
+// backing store (a window whose picture is lost must be painted again by its owner).
+// Returns an error text, empty on success.
+std::string startXServer(XServer& server, int width, int height, const std::string& workDir, int depth = 24);
 void stopXServer(XServer& server);
 
 // Becomes the server's window manager, as small as the program needs: map and configure
@@ -75,6 +77,11 @@ struct ProgramEnvironment {
     bool keepRuntimeDir = true; // false: XDG_RUNTIME_DIR unset
     std::string runtimeDir;     // non-empty: XDG_RUNTIME_DIR set to this
     std::vector<std::string> arguments; // after the program's name
+    std::string videoDriver;    // non-empty: SDL_VIDEODRIVER set to this
+    bool sessionBus = true;     // false: DBUS_SESSION_BUS_ADDRESS unset
+    // Non-empty: the program runs under strace -f, which writes every process it starts
+    // (fork, clone, execve) to this file.
+    std::string processTrace;
 };
 
 // Starts `tempora` as a user's shell would: SIGINT and SIGTERM at their defaults, no
@@ -114,15 +121,19 @@ std::string typeKeys(XServer& server, const std::vector<std::string>& words);
 bool setNumLock(XServer& server, bool on);
 bool numLockIndicator(XServer& server);
 
-// The window's picture as the screen shows it; an empty picture when it cannot be read
-// (not mapped, or not wholly on the screen).
+// The window's picture as the screen shows it, each channel widened to 8 bits; an empty
+// picture when it cannot be read (not mapped, or not wholly on the screen).
 Picture grabWindow(XServer& server, XWindow window);
 
 // Compares a window's picture with a 640x480 picture: integer scale, the largest that
 // fits, centred, black around it. Empty when they are the same; else a readable report.
 std::string pictureDifference(const Picture& expected, const Picture& window);
 
-// Grabs the window until it shows one of the expected pictures. Empty on success; after
+// The picture as a screen with these channel widths shows it, read back as grabWindow
+// reads it; the picture itself where the channels have 8 bits or more.
+Picture atScreenPrecision(const Picture& picture, const int channelBits[3]);
+
+// Grabs the window until it shows one of the expected pictures (at the screen's precision). Empty on success; after
 // timeoutMs the difference from the nearest one, and the last grab saved as failurePng.
 std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected,
                            int timeoutMs, const std::string& failurePng);
