@@ -68,6 +68,10 @@ void BenchBackend::closePresenter() {
     renderer_ = nullptr;
 }
 
+void BenchBackend::sent(const ScreenRect* rects, int count) {
+    if (options_.sent) options_.sent(rects, count);
+}
+
 void BenchBackend::presented(std::uint64_t generation) {
     if (options_.presented) options_.presented(generation);
 }

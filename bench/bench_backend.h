@@ -20,6 +20,8 @@ struct BenchOptions {
     bool pollWaits = true;
     // Called after every present with the framebuffer generation it showed.
     std::function<void(std::uint64_t generation)> presented;
+    // Called by every present with the framebuffer rectangles it sent (count -1: whole).
+    std::function<void(const ScreenRect* rects, int count)> sent;
 };
 
 class BenchBackend : public SdlBackend {
@@ -32,6 +34,7 @@ class BenchBackend : public SdlBackend {
     void renderDeviceReset(SDL_Window* window) override;
     void closePresenter() override;
     void presented(std::uint64_t generation) override;
+    void sent(const ScreenRect* rects, int count) override;
 
   private:
     bool createRenderer(SDL_Window* window);

@@ -6,7 +6,7 @@
 //                                            prints "first_present_ms MS" from the fork
 //   floor TOOLKIT idle PICTURE.ppm           shows the picture and blocks until an X
 //                                            event (an expose shows it again) or SIGTERM
-//   floor TOOLKIT blink A.ppm B.ppm          shows A, then every 100 ms the area where A
+//   floor TOOLKIT blink A.ppm B.ppm          shows A, then every 100 ms the pixels where A
 //                                            and B differ from the other one, sleeping to
 //                                            each deadline in the same wait
 //   floor TOOLKIT keys MAIN.ppm MENU.ppm     shows MAIN; F2 shows the area where MENU
@@ -14,7 +14,8 @@
 //                                            prints every present as "present NS NAME"
 //
 // TOOLKIT is xlib (a bare Xlib window, XShmPutImage) or sdl (a bare SDL window, its window
-// surface and SDL_UpdateWindowSurfaceRects). Both block in ppoll on the X connection with
+// surface and SDL_UpdateWindowSurfaceRects). A change is sent as the rectangles the program
+// sends for it, found by the program's own code. Both block in ppoll on the X connection with
 // SIGTERM unblocked only inside the wait, as the program does. The window is titled
 // "TEMPORA", 640x480 at the largest integer scale that fits the screen, so bench/run.sh
 // finds and grabs it as it does the program's.
@@ -40,6 +41,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/changed_rects.h"
 
 namespace {
 
@@ -74,18 +77,30 @@ bool readPpm(const char* path, Picture& p) {
 struct Rect {
     int x, y, w, h; // picture pixels
 };
+using Rects = std::vector<Rect>;
 
-// The bounding box of the pixels where a and b differ.
-Rect difference(const Picture& a, const Picture& b) {
-    int x1 = Width, y1 = Height, x2 = -1, y2 = -1;
+// Where a and b differ, as the rectangles the program sends for the same change (its own
+// finder, platform/changed_rects.cpp), so that the floor sends the same pixels.
+Rects difference(const Picture& a, const Picture& b) {
+    static std::uint8_t ia[tempora::ScreenHeight][tempora::ScreenWidth], ib[tempora::ScreenHeight][tempora::ScreenWidth];
+    std::vector<std::uint32_t> colours;
+    auto index = [&](std::uint32_t c) {
+        auto it = std::find(colours.begin(), colours.end(), c);
+        if (it == colours.end()) it = colours.insert(colours.end(), c);
+        return static_cast<std::uint8_t>(it - colours.begin());
+    };
     for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            if (a.rgb[y * Width + x] != b.rgb[y * Width + x]) {
-                x1 = std::min(x1, x), x2 = std::max(x2, x);
-                y1 = std::min(y1, y), y2 = std::max(y2, y);
-            }
-    if (x2 < 0) return {0, 0, 0, 0};
-    return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+        for (int x = 0; x < Width; ++x) {
+            ia[y][x] = index(a.rgb[y * Width + x]);
+            ib[y][x] = index(b.rgb[y * Width + x]);
+        }
+    tempora::ChangedRects found = tempora::takeChangedRects(ib, ia, {0, 0, Width - 1, Height - 1});
+    Rects rects;
+    for (int i = 0; i < found.count; ++i) {
+        const tempora::ScreenRect& r = found.rects[i];
+        rects.push_back({r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1});
+    }
+    return rects;
 }
 
 volatile sig_atomic_t stopped = 0;
@@ -129,8 +144,8 @@ public:
     virtual ~FloorWindow() = default;
     virtual bool open(int scale) = 0;
     virtual int fd() = 0;
-    // Paints the rectangle of the picture and sends it; waits until the server has it.
-    virtual void show(const Picture& p, Rect r) = 0;
+    // Paints the rectangles of the picture and sends them; waits until the server has them.
+    virtual void show(const Picture& p, const Rects& rects) = 0;
     // Takes every pending event: true when the picture must be shown whole again.
     // key receives "F2" or "Escape" when one was pressed.
     virtual bool events(const char** key) = 0;
@@ -170,14 +185,16 @@ public:
         return true;
     }
     int fd() override { return ConnectionNumber(d_); }
-    void show(const Picture& p, Rect r) override {
-        for (int y = r.y * scale_; y < (r.y + r.h) * scale_; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
-            const std::uint32_t* src = &p.rgb[static_cast<std::size_t>(y / scale_) * Width];
-            for (int x = r.x * scale_; x < (r.x + r.w) * scale_; ++x) row[x] = src[x / scale_];
+    void show(const Picture& p, const Rects& rects) override {
+        for (const Rect& r : rects) {
+            for (int y = r.y * scale_; y < (r.y + r.h) * scale_; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line);
+                const std::uint32_t* src = &p.rgb[static_cast<std::size_t>(y / scale_) * Width];
+                for (int x = r.x * scale_; x < (r.x + r.w) * scale_; ++x) row[x] = src[x / scale_];
+            }
+            XShmPutImage(d_, win_, gc_, image_, r.x * scale_, r.y * scale_, r.x * scale_, r.y * scale_,
+                         static_cast<unsigned>(r.w * scale_), static_cast<unsigned>(r.h * scale_), False);
         }
-        XShmPutImage(d_, win_, gc_, image_, r.x * scale_, r.y * scale_, r.x * scale_, r.y * scale_,
-                     static_cast<unsigned>(r.w * scale_), static_cast<unsigned>(r.h * scale_), False);
         XSync(d_, False);
     }
     bool events(const char** key) override {
@@ -221,19 +238,26 @@ public:
         return SDL_GetWindowSurface(w_) != nullptr;
     }
     int fd() override { return ConnectionNumber(d_); }
-    void show(const Picture& p, Rect r) override {
+    void show(const Picture& p, const Rects& rects) override {
         SDL_Surface* s = SDL_GetWindowSurface(w_);
         if (!s || s->format->BytesPerPixel != 4) return;
-        for (int y = r.y * scale_; y < (r.y + r.h) * scale_ && y < s->h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
-            const std::uint32_t* src = &p.rgb[static_cast<std::size_t>(y / scale_) * Width];
-            for (int x = r.x * scale_; x < (r.x + r.w) * scale_ && x < s->w; ++x) {
-                std::uint32_t c = src[x / scale_];
-                row[x] = SDL_MapRGB(s->format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+        std::vector<SDL_Rect> sent;
+        std::uint32_t lastRgb = 0xFFFFFFFF, lastPixel = 0;
+        for (const Rect& r : rects) {
+            for (int y = r.y * scale_; y < (r.y + r.h) * scale_ && y < s->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+                const std::uint32_t* src = &p.rgb[static_cast<std::size_t>(y / scale_) * Width];
+                for (int x = r.x * scale_; x < (r.x + r.w) * scale_ && x < s->w; ++x) {
+                    std::uint32_t c = src[x / scale_];
+                    if (c != lastRgb)
+                        lastRgb = c, lastPixel = SDL_MapRGB(s->format, static_cast<Uint8>(c >> 16),
+                                                            static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+                    row[x] = lastPixel;
+                }
             }
+            sent.push_back({r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_});
         }
-        SDL_Rect rect{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
-        SDL_UpdateWindowSurfaceRects(w_, &rect, 1);
+        SDL_UpdateWindowSurfaceRects(w_, sent.data(), static_cast<int>(sent.size()));
     }
     bool events(const char** key) override {
         bool whole = false;
@@ -269,7 +293,7 @@ int screenScale() {
     return scale;
 }
 
-const Rect whole{0, 0, Width, Height};
+const Rects whole{{0, 0, Width, Height}};
 
 } // namespace
 
@@ -322,7 +346,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Present> presents;
-    Rect changed = mode == "idle" ? whole : difference(pictures[0], pictures[1]);
+    Rects changed = mode == "idle" ? whole : difference(pictures[0], pictures[1]);
     std::int64_t next = mode == "blink" ? monotonicNs() + 100000000 : 0;
     bool phase = false;
     while (!stopped) {

@@ -19,12 +19,12 @@ bench=$build/bench
 tempora=$build/tempora
 script=$build/tempora-script
 for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$bench/compare_shot" \
-         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run"; do
+         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run" "$bench/floor"; do
     [[ -x $f ]] || { echo "bench: $f is missing; build with -DTEMPORA_BENCH=ON" >&2; exit 1; }
 done
 web=${WEB_BUILD:-build-web}
 [[ -f $web/tempora.html ]] || { echo "bench: $web/tempora.html is missing (make web)" >&2; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import convert node chromium; do
+for tool in Xvfb xdotool xdpyinfo import convert node chromium strace; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -185,12 +185,13 @@ declare -A state_script=(
     [dialog]="F2 Enter"
 )
 declare -A state_settle=([idle]=1.5 [run]=6 [dialog]=1)
+state_script[menu]="F2" # only for the pictures the key latency's floor shows
 
 # The pictures each state may show, made headless from the same keys; the dialog's
 # cursor blinks, so three shots 100 ms apart catch it shown and hidden.
 make_state_pictures() {
     local s
-    for s in idle run dialog; do
+    for s in idle run dialog menu; do
         mkdir -p "$work/pictures/$s"
         printf '%s wait 6000 shot a.png wait 100 shot b.png wait 100 shot c.png\n' \
             "${state_script[$s]}" >"$work/pictures/$s.txt"
@@ -200,6 +201,45 @@ make_state_pictures() {
             convert "$work/pictures/$s/$p.png" -type TrueColor -depth 8 "ppm:$work/pictures/$s/$p.ppm"
         done
     done
+}
+
+# The floor programs' pictures: what each state shows, and the dialog's two cursor phases.
+floor_picture() { echo "$work/pictures/$1/a.ppm"; }
+dialog_phases() {
+    local d=$work/pictures/dialog
+    if cmp -s "$d/a.ppm" "$d/b.ppm"; then echo "$d/a.ppm $d/c.ppm"; else echo "$d/a.ppm $d/b.ppm"; fi
+}
+# STATE TOOLKIT: the floor program for the state (bench/floor.cpp).
+floor_command() {
+    if [[ $1 == dialog ]]; then
+        # shellcheck disable=SC2046
+        echo "$bench/floor $2 blink $(dialog_phases)"
+    else
+        echo "$bench/floor $2 idle $(floor_picture "$1")"
+    fi
+}
+
+# STATE LABEL COMMAND...: starts the program, brings it to STATE and counts its system
+# calls over 10 s with strace -c. Writes "calls_per_second" to $results/syscalls-STATE-LABEL.txt.
+measure_syscalls() {
+    local state=$1 label=$2
+    shift 2
+    "$@" >/dev/null 2>>"$results/app-stderr.txt" &
+    local pid=$! w
+    apps+=("$pid")
+    if ! w=$(window_of "$pid"); then
+        fail "no window for the system calls of $state/$label"
+        end_app "$pid"
+        return
+    fi
+    sleep 0.3
+    # shellcheck disable=SC2086
+    [[ -n ${state_keys[$state]} ]] && "$bench/press_keys" "$w" 150 ${state_keys[$state]} >/dev/null
+    sleep "${state_settle[$state]}"
+    timeout -s INT 10 strace -c -f -p "$pid" -o "$results/strace-$state-$label.txt" 2>/dev/null
+    end_app "$pid"
+    awk '$NF == "total" { calls = $4 } END { printf "%.1f\n", calls / 10 }' \
+        "$results/strace-$state-$label.txt" >>"$results/syscalls-$state-$label.txt"
 }
 
 # STATE WINDOW: true when the window shows one of the state's pictures.
@@ -332,6 +372,12 @@ if ((measure)); then
         done >"$results/startup-$path.txt"
     done
 
+    for toolkit in xlib sdl; do
+        for _ in $(seq 7); do
+            "$bench/floor" launch "$toolkit" startup "$(floor_picture idle)" 2>/dev/null
+        done >"$results/startup-floor-$toolkit.txt"
+    done
+
     say "key press to the frame that shows it"
     "$bench/window_bench" frames >"$results/frames.txt" 2>>"$results/app-stderr.txt" &
     fpid=$!
@@ -346,14 +392,58 @@ if ((measure)); then
         fail "no window for the key latency"
     fi
     end_app "$fpid"
+    for toolkit in xlib sdl; do
+        "$bench/floor" "$toolkit" keys "$(floor_picture idle)" "$(floor_picture menu)" \
+            >"$results/frames-floor-$toolkit.txt" 2>>"$results/app-stderr.txt" &
+        fpid=$!
+        apps+=("$fpid")
+        if w=$(window_of "$fpid"); then
+            sleep 0.5
+            "$bench/press_keys" "$w" 250 "${keys[@]}" >"$results/presses-floor-$toolkit.txt"
+            sleep 0.5
+        else
+            fail "no window for the key latency's floor ($toolkit)"
+        fi
+        end_app "$fpid"
+    done
+
+    say "pixels an automatic Run sends"
+    for _ in $(seq 3); do
+        "$bench/window_bench" pixels >>"$results/pixels.txt" 2>>"$results/app-stderr.txt" &
+        pid=$!
+        apps+=("$pid")
+        if w=$(window_of "$pid"); then
+            sleep 0.3
+            # shellcheck disable=SC2086
+            "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
+            sleep "${state_settle[run]}"
+        else
+            fail "no window for the pixels of a Run"
+        fi
+        end_app "$pid"
+    done
 
     say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, twice)"
     for i in $(seq "$repeats"); do
         for state in idle run dialog; do
             measure_state "$state" waiting "$tempora"
             measure_state "$state" never-yields "$bench/window_bench" run --no-wait
+            [[ $state == run ]] && continue
+            for toolkit in xlib sdl; do
+                # shellcheck disable=SC2046
+                measure_state "$state" "floor-$toolkit" $(floor_command "$state" "$toolkit")
+            done
         done
         say "  round $i of $repeats done (load $(load_now))"
+    done
+
+    say "system calls per second: idle, digit dialog (10 s each, strace -c)"
+    for state in idle dialog; do
+        measure_syscalls "$state" waiting "$tempora"
+        for toolkit in xlib sdl; do
+            # shellcheck disable=SC2046
+            measure_syscalls "$state" "floor-$toolkit" $(floor_command "$state" "$toolkit")
+        done
     done
 
     say "window closed in the middle of a Run's pause"
@@ -392,36 +482,72 @@ load_end=$(cat "$results/load-end.txt" 2>/dev/null || echo "-")
 quanta=$(tail -n +2 "$results/session-trace.csv" 2>/dev/null | wc -l)
 last_ms=$(tail -1 "$results/session-trace.csv" 2>/dev/null | cut -d, -f1)
 
-section "processor use of tempora over 10 s (% of one core)"
-declare -A cpu_bound=([idle]=0.5 [run]=0.5 [dialog]=1)
+section "processor use of tempora over 10 s (% of one core), beside its floors"
+declare -A cpu_bound=([idle]=0.01 [run]=0.01 [dialog]=0.2)
 # What the profile of each state shows when it is over its bound.
 declare -A cpu_why=(
-    [idle]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
-    [run]="not expected (the idle wait wakes 10 times a second): profile it with perf record -g -p PID"
-    [dialog]="every 100 ms cursor phase is a delayMs whose last 2 ms are spun (10 a second: 2 %
-    of a core), and every blink presents the whole window (about 0.6 %)"
+    [idle]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
+    [run]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
+    [dialog]="every 100 ms cursor phase is a delay and a present of the cursor's pixels: profile it
+    with perf record -g -p PID beside bench/floor sdl blink"
 )
 declare -A cpu_label=(
     [idle]="idle in the main loop"
     [run]="finished Run screen, waiting for ESC"
     [dialog]="digit dialog, cursor blinking (F2 Enter)"
 )
+declare -A floor_label=(
+    [idle-xlib]="floor: bare Xlib window blocking in poll(-1)"
+    [idle-sdl]="floor: bare SDL window, the same wait"
+    [dialog-xlib]="floor: bare Xlib window, the cursor's area at 10 Hz"
+    [dialog-sdl]="floor: bare SDL window, the cursor's area at 10 Hz"
+)
+# MEASURED FLOOR: "xN" (measured / floor), or what stands in for it when the floor is 0.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"
+        else if (b + 0 > 0) printf "x%.1f\n", a / b
+        else if (a + 0 == 0) print "x1 (both 0)"
+        else print "floor 0" }'
+}
 for state in idle run dialog; do
     read -r m lo hi < <(awk '{ print $1 }' "$results/cpu-$state-waiting.txt" 2>/dev/null | stats)
     read -r nm nlo nhi < <(awk '{ print $1 }' "$results/cpu-$state-never-yields.txt" 2>/dev/null | stats)
     row "${cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "<= ${cpu_bound[$state]} %" \
         "$(verdict "$m" "${cpu_bound[$state]}")" "${cpu_why[$state]}"
+    if [[ $state != run ]]; then
+        for toolkit in xlib sdl; do
+            read -r fm flo fhi < <(awk '{ print $1 }' "$results/cpu-$state-floor-$toolkit.txt" 2>/dev/null | stats)
+            row "${floor_label[$state-$toolkit]}" "$(fmt 3 "$fm") %" "$(fmt 3 "$flo" "$fhi")" "-" \
+                "tempora $(ratio "$m" "$fm")"
+        done
+    fi
     ratio=$(awk -v a="$m" -v b="$nm" 'BEGIN { if (a > 0 && b != "-") printf "x%.0f", b / a; else print "-" }')
     row "same state, poll that never yields (naive port)" "$(fmt 1 "$nm") %" "$(fmt 1 "$nlo" "$nhi")" "-" \
         "$ratio the figure above"
 done
 
+section "system calls per second over 10 s (strace -c -f), beside their floors"
+declare -A call_bound=([idle]=0 [dialog]="-")
+for state in idle dialog; do
+    read -r m _ _ < <(stats <"$results/syscalls-$state-waiting.txt" 2>/dev/null)
+    if [[ ${call_bound[$state]} == - ]]; then
+        row "${cpu_label[$state]}" "$(fmt 1 "$m") /s" "-" "report, beside its floors" "-"
+    else
+        row "${cpu_label[$state]}" "$(fmt 1 "$m") /s" "-" "${call_bound[$state]} /s" \
+            "$(verdict "$m" "${call_bound[$state]}")" "an idle wake-up: strace -f -p PID shows which call"
+    fi
+    for toolkit in xlib sdl; do
+        read -r fm _ _ < <(stats <"$results/syscalls-$state-floor-$toolkit.txt" 2>/dev/null)
+        row "${floor_label[$state-$toolkit]}" "$(fmt 1 "$fm") /s" "-" "-" "tempora $(ratio "$m" "$fm")"
+    done
+done
+
 section "timing"
 while read -r _ ms _ runs _ median _ max _ early _ late; do
     v=ok
-    le "$median" 0.1 && le "$max" 2 || v=OVER
+    le "$median" 0.5 && le "$max" 2 || v=OVER
     row "delayMs($ms) error: median, min..max of $runs" "$(fmt 3 "$median") ms" \
-        "$(fmt 3 "$early" "$late")" "median <= 0.1, max <= 2 ms" "$v" \
+        "$(fmt 3 "$early" "$late")" "median <= 0.5, max <= 2 ms" "$v" \
         "delayMs($ms) woke up late: timer wake-ups on a busy machine (see the load average)"
 done <"$results/delay.txt"
 
@@ -429,34 +555,55 @@ for path in software renderer; do
     read -r m lo hi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-$path.txt" | stats)
     if [[ $path == software ]]; then
         row "start to first presented frame (7 starts)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" \
-            "<= 100 ms" "$(verdict "$m" 100)" "start-up time"
+            "<= 30 ms" "$(verdict "$m" 30)" "start-up time: perf record -g on window_bench launch startup"
+        for toolkit in xlib sdl; do
+            read -r fm flo fhi < <(awk '$1 == "first_present_ms" { print $2 }' \
+                "$results/startup-floor-$toolkit.txt" | stats)
+            row "floor: bare $([[ $toolkit == xlib ]] && echo Xlib || echo SDL) window, the same picture" \
+                "$(fmt 1 "$fm") ms" "$(fmt 1 "$flo" "$fhi")" "-" "tempora $(ratio "$m" "$fm")"
+        done
     else
         row "same, SDL renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
             "$(le "$m" 100 && echo "within" || echo "over") 100 ms"
     fi
 done
 
-# For every F2: the first present after it that shows the finished menu, which is the
-# picture presented last before the Escape that follows.
-refresh=$(awk '$1 == "refresh_hz" { print $2 }' "$results/frames.txt")
-[[ -z $refresh || $refresh == 0 ]] && refresh=60 # what the backend assumes without one
-key_bound=$(awk -v r="$refresh" 'BEGIN { printf "%.1f", 1000 / r + 2 }')
-awk 'FNR == NR { if ($1 == "present") { n++; pt[n] = $2; ph[n] = $3 } next }
-     { k++; key[k] = $1; kt[k] = $2 }
-     END {
-         for (i = 1; i <= k; i++) {
-             if (key[i] != "F2" || i == k) continue
-             menu = ""
-             for (j = 1; j <= n; j++) if (pt[j] < kt[i + 1]) menu = ph[j]
-             for (j = 1; j <= n; j++)
-                 if (pt[j] > kt[i] && ph[j] == menu) { printf "%.3f\n", (pt[j] - kt[i]) / 1e6; break }
-         }
-     }' "$results/frames.txt" "$results/presses.txt" >"$results/key-latency.txt"
+# FRAMES PRESSES: for every F2 the time to the first present after it that shows the
+# finished menu, which is the picture presented last before the Escape that follows.
+key_latency() {
+    awk 'FNR == NR { if ($1 == "present") { n++; pt[n] = $2; ph[n] = $3 } next }
+         { k++; key[k] = $1; kt[k] = $2 }
+         END {
+             for (i = 1; i <= k; i++) {
+                 if (key[i] != "F2" || i == k) continue
+                 menu = ""
+                 for (j = 1; j <= n; j++) if (pt[j] < kt[i + 1]) menu = ph[j]
+                 for (j = 1; j <= n; j++)
+                     if (pt[j] > kt[i] && ph[j] == menu) { printf "%.3f\n", (pt[j] - kt[i]) / 1e6; break }
+             }
+         }' "$1" "$2"
+}
+key_latency "$results/frames.txt" "$results/presses.txt" >"$results/key-latency.txt"
 lat_n=$(wc -l <"$results/key-latency.txt")
 [[ $lat_n == 20 ]] || fail "key latency: $lat_n of 20 menus seen"
 read -r m lo hi < <(stats <"$results/key-latency.txt")
 row "F2 (XTest) to the present showing the menu, $lat_n" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
-    "<= 1/${refresh} s + 2 = $key_bound ms" "$(verdict "$m" "$key_bound")" "key latency"
+    "<= 1.0 ms" "$(verdict "$m" 1.0)" "key latency: the present's share is in window_bench frames"
+for toolkit in xlib sdl; do
+    key_latency "$results/frames-floor-$toolkit.txt" "$results/presses-floor-$toolkit.txt" \
+        >"$results/key-latency-floor-$toolkit.txt"
+    read -r fm flo fhi < <(stats <"$results/key-latency-floor-$toolkit.txt")
+    row "floor: bare $([[ $toolkit == xlib ]] && echo Xlib || echo SDL) window presenting the menu's area" \
+        "$(fmt 2 "$fm") ms" "$(fmt 2 "$flo" "$fhi")" "-" "tempora $(ratio "$m" "$fm")"
+done
+
+read -r sent changed < <(awk '{ s += $2; c += $4 } END { print s + 0, c + 0 }' "$results/pixels.txt" 2>/dev/null)
+pixel_ratio=$(awk -v s="$sent" -v c="$changed" 'BEGIN { if (c > 0) printf "%.2f", s / c; else print "-" }')
+row "automatic Run: pixels sent / pixels changed (3 Runs)" "$pixel_ratio" \
+    "$(awk -v s="$sent" 'BEGIN { printf "%.0f k sent", s / 1000 }')" "<= 2" "$(verdict "$pixel_ratio" 2)" \
+    "pixels sent: the changed rectangles (platform/changed_rects.cpp)"
+row "floor: the pixels that changed" "1.00" \
+    "$(awk -v c="$changed" 'BEGIN { printf "%.0f k changed", c / 1000 }')" "-" "-"
 
 read -r m lo hi < <(awk '{ print $2 }' "$results/close.txt" | stats)
 row "WM_DELETE_WINDOW in a Run's pause to exit" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \

@@ -11,6 +11,9 @@
 //                                     to FILE.ppm, to be compared with a screenshot
 //   window_bench keys COUNT           a window that prints the first COUNT keys it gets as
 //                                     "charCode scanCode", for the keyboard layout checks
+//   window_bench pixels               the program; when it ends, prints the pixels its
+//                                     presents sent and the pixels that changed between
+//                                     them, after the first present: "sent N changed M"
 //   window_bench frames [--no-wait]   the program; when it ends, prints every present as
 //                                     "present NS HASH" (CLOCK_MONOTONIC, picture hash)
 //                                     and the display's refresh rate, for key latency
@@ -252,6 +255,50 @@ int runFrames(int argc, char** argv) {
     return frames.empty() ? 1 : 0;
 }
 
+// ---- pixels -----------------------------------------------------------------------------
+
+struct PixelCount {
+    long sent = 0, changed = 0, presents = 0;
+    std::uint8_t last[ScreenHeight][ScreenWidth];
+    std::uint8_t lastBackground = 0;
+    long pending = 0; // sent by the present under way
+};
+PixelCount pixelCount;
+
+void countSent(const ScreenRect* rects, int count) {
+    long n = 0;
+    if (count < 0) n = long{ScreenWidth} * ScreenHeight;
+    for (int i = 0; i < count; ++i) n += long{rects[i].x2 - rects[i].x1 + 1} * (rects[i].y2 - rects[i].y1 + 1);
+    pixelCount.pending = n;
+}
+
+void countChanged(std::uint64_t) {
+    PixelCount& c = pixelCount;
+    if (c.presents > 0) {
+        long changed = 0;
+        if (drawing.backgroundColour != c.lastBackground) {
+            changed = long{ScreenWidth} * ScreenHeight;
+        } else {
+            for (int y = 0; y < ScreenHeight; ++y)
+                for (int x = 0; x < ScreenWidth; ++x) changed += framebuffer.pixels[y][x] != c.last[y][x];
+        }
+        c.changed += changed;
+        c.sent += c.pending;
+    }
+    std::memcpy(c.last, framebuffer.pixels, sizeof c.last);
+    c.lastBackground = drawing.backgroundColour;
+    ++c.presents;
+}
+
+int runPixels(int argc, char** argv) {
+    BenchOptions options = parseOptions(argc, argv, 2, countChanged);
+    options.sent = countSent;
+    BenchBackend backend(std::move(options));
+    runProgram(backend);
+    std::printf("sent %ld changed %ld presents %ld\n", pixelCount.sent, pixelCount.changed, pixelCount.presents);
+    return pixelCount.presents > 1 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +310,7 @@ int main(int argc, char** argv) {
     if (mode == "shot") return runShot(argc, argv);
     if (mode == "keys") return runKeys(argc, argv);
     if (mode == "frames") return runFrames(argc, argv);
-    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot|keys|frames ...\n");
+    if (mode == "pixels") return runPixels(argc, argv);
+    std::fprintf(stderr, "usage: window_bench launch|startup|delay|run|shot|keys|frames|pixels ...\n");
     return 2;
 }

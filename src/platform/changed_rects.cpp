@@ -84,6 +84,16 @@ ChangedRects takeChangedRects(const std::uint8_t (&picture)[ScreenHeight][Screen
         const std::uint8_t* now = picture[y];
         std::uint8_t* old = shown[y];
         if (std::memcmp(now + x1, old + x1, static_cast<std::size_t>(end - x1)) == 0) continue;
+        // Boxes this row can no longer reach are done.
+        for (int i = 0; i < open.count;) {
+            if (open.box[i].y2 + JoinRows + 1 < y) {
+                if (done.count == MaxBoxes) done.mergeDownTo(MaxBoxes / 2);
+                done.box[done.count++] = open.box[i];
+                open.remove(i);
+            } else {
+                ++i;
+            }
+        }
         for (int x = firstDifference(now, old, x1, end); x < end;) {
             // One run of changes, joined across short unchanged stretches.
             int last = x;
@@ -105,16 +115,6 @@ ChangedRects takeChangedRects(const std::uint8_t (&picture)[ScreenHeight][Screen
             if (open.count == MaxBoxes) open.mergeDownTo(MaxBoxes / 2);
             open.box[open.count++] = run;
             x = firstDifference(now, old, last + 1, end);
-        }
-        // Boxes the next rows can no longer reach are done.
-        for (int i = 0; i < open.count;) {
-            if (open.box[i].y2 < y - JoinRows) {
-                if (done.count == MaxBoxes) done.mergeDownTo(MaxBoxes / 2);
-                done.box[done.count++] = open.box[i];
-                open.remove(i);
-            } else {
-                ++i;
-            }
         }
     }
     for (int i = 0; i < open.count; ++i) {

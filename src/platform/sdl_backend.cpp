@@ -503,6 +503,8 @@ void SdlBackend::stop() {
 
 void SdlBackend::serviceWindow() {
     if (!win.started) return;
+    // A poll that does not wait still ends the program at a signal held back since.
+    if (win.onX) sleepLettingSignalsIn(0);
     pumpEvents();
     presentIfDue();
 }

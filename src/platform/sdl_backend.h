@@ -32,8 +32,8 @@ public:
     // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
     void setSpeed(double speed) { speed_ = speed; }
 
-    // What every poll does before it may wait: takes the window's events and presents
-    // when a present is due.
+    // What every poll does before it may wait: lets a stop signal in, takes the window's
+    // events and presents when a present is due.
     void serviceWindow();
 
     // Ways to present other than the window surface, for the comparisons in bench/.

@@ -30,6 +30,9 @@ const ChangeCase cases[] = {
     {"OnePixel", {{300, 200, 300, 200}}, WholeScreen, 1, 1},
     // An automatic Run: a label at the top and a box at the bottom, one box between.
     {"TopAndBottomApart", {{10, 5, 90, 12}, {400, 440, 520, 470}}, WholeScreen, 2, 81 * 8 + 121 * 31},
+    // A menu at the top and the key legend under it at the bottom: the rows between are
+    // unchanged, so they are two rectangles.
+    {"MenuAndLegendUnderIt", {{5, 26, 244, 122}, {10, 470, 135, 476}}, WholeScreen, 2, 240 * 97 + 126 * 7},
     // The letters of a word a few pixels apart are one rectangle.
     {"LettersOfAWord", {{100, 50, 106, 57}, {110, 50, 116, 57}, {120, 50, 126, 57}}, WholeScreen, 1, 27 * 8},
     {"TwoBoxesSideBySide", {{20, 100, 60, 140}, {500, 100, 540, 140}}, WholeScreen, 2, 2 * 41 * 41},
