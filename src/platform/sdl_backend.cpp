@@ -25,7 +25,6 @@ namespace tempora {
 namespace {
 
 constexpr int IdleWaitMs = 100;       // bounds an idle wait with SDL's own, so a signal is seen
-constexpr double QuietEndMs = 6;      // the end of a delay takes no events
 constexpr unsigned long TimerSlackNs = 1000; // so a sleep to a deadline wakes on time
 constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 constexpr std::uint64_t NoDeadline = UINT64_MAX;
@@ -358,10 +357,17 @@ void waitForEvents(std::uint64_t deadline) {
             throwIfStopped();
         return;
     }
-    int ms = IdleWaitMs;
-    if (deadline != NoDeadline) ms = std::clamp(static_cast<int>(ticksToMs(deadline - t) + 0.999), 1, IdleWaitMs);
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    if (deadline != NoDeadline && ticksToMs(deadline - t) < 2) {
+        // SDL waits in whole milliseconds; the end of a delay must be finer.
+        std::int64_t ns = ticksToNs(deadline - t);
+        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        nanosleep(&ts, nullptr);
+    } else {
+        int ms = IdleWaitMs;
+        if (deadline != NoDeadline) ms = std::clamp(static_cast<int>(ticksToMs(deadline - t)), 1, IdleWaitMs);
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    }
     pumpEvents();
 }
 
@@ -504,7 +510,7 @@ void SdlBackend::stop() {
 void SdlBackend::serviceWindow() {
     if (!win.started) return;
     // A poll that does not wait still ends the program at a signal held back since.
-    if (win.onX) sleepLettingSignalsIn(0);
+    if (win.onX) letStopSignalsIn();
     pumpEvents();
     presentIfDue();
 }
@@ -529,37 +535,23 @@ void SdlBackend::delay(std::uint16_t ms) {
     if (!win.started) return;
     std::uint64_t end = now() + msToTicks(speed_ == 1 ? ms : ms / speed_);
     win.delayedSinceLastPoll = true;
-    // Events are taken and frames presented until the quiet end: there nothing runs but
-    // a sleep to the deadline, so no window work can make the delay late.
+    // Events are taken until the end and frames presented until shortly before it, so no
+    // present can make the delay late. The wait ends at the deadline itself: measured here,
+    // a wake-up comes 0.05 to 0.1 ms after it, well under what anyone sees, so no spin.
     pumpEvents();
     for (;;) {
         std::uint64_t t = now();
-        if (t >= end) return;
-        double left = ticksToMs(end - t);
-        if (left > PresentMarginMs) {
+        if (t >= end) break;
+        if (ticksToMs(end - t) > PresentMarginMs) {
             presentIfDue();
             t = now();
-            if (t >= end) return;
-            left = ticksToMs(end - t);
+            if (t >= end) break;
         }
-        if (left <= QuietEndMs + 1) break;
-        std::uint64_t until = end - msToTicks(QuietEndMs);
+        std::uint64_t until = end;
         std::uint64_t untilPresent = ticksUntilPresent();
-        if (untilPresent != NoDeadline && left > PresentMarginMs)
+        if (untilPresent != NoDeadline && ticksToMs(end - t) > PresentMarginMs)
             until = std::min(until, t + untilPresent + msToTicks(0.5));
         waitForEvents(until); // takes what came, and only then
-    }
-    // Measured here: a wake-up comes 0.05 to 0.1 ms after its deadline, well under what
-    // anyone sees, so no spin.
-    for (std::uint64_t t = now(); t < end; t = now()) {
-        if (win.onX) {
-            sleepLettingSignalsIn(ticksToNs(end - t));
-        } else {
-            std::int64_t ns = ticksToNs(end - t);
-            timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-            nanosleep(&ts, nullptr);
-        }
-        if (signalStop) break;
     }
     throwIfStopped();
 }

@@ -78,14 +78,18 @@ bool onX11(SDL_Window* window) { return xDisplay(window) != nullptr; }
 
 // SDL's own timed wait wakes itself with a message that the server may deliver after the
 // window is gone (an X error at close), and it is not cut short by a signal, which must end
-// the program at once: so the wait is on the connection itself.
+// the program at once: so the wait is on the connection itself. ppoll, as no sleep but it
+// lets the signals in for the wait alone; its timeout is a duration, worked out from the
+// caller's deadline just before.
 bool waitOnX11Connection(SDL_Window* window, std::int64_t timeoutNs) {
     Display* d = xDisplay(window);
     if (!d) return true;
     // Xlib may have read events while it waited for a reply: then the socket is quiet.
     if (x11EventsWaiting(window)) return true;
     pollfd p{ConnectionNumber(d), POLLIN, 0};
-    timespec ts = durationOf(timeoutNs);
+    // The kernel may end a poll later by a thousandth of its timeout (its slack for any
+    // timeout over 1 ms), so the timeout is shortened by that much to end by the deadline.
+    timespec ts = durationOf(timeoutNs - timeoutNs / 1001);
     return ppoll(&p, 1, timeoutNs < 0 ? nullptr : &ts, holding ? &maskInWaits : nullptr) > 0;
 }
 
@@ -94,12 +98,9 @@ bool x11EventsWaiting(SDL_Window* window) {
     return !d || XPending(d) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-// ppoll, not clock_nanosleep: only it lets the signals in for the wait alone. Its timeout
-// is a duration, worked out from the caller's deadline just before; for the few
-// milliseconds it is used for, the kernel's slack is the process's timer slack.
-void sleepLettingSignalsIn(std::int64_t timeoutNs) {
-    timespec ts = durationOf(timeoutNs);
-    ppoll(nullptr, 0, &ts, holding ? &maskInWaits : nullptr);
+void letStopSignalsIn() {
+    timespec none{0, 0};
+    ppoll(nullptr, 0, &none, holding ? &maskInWaits : nullptr);
 }
 
 bool windowManagerRuns(SDL_Window* window) {

@@ -14,7 +14,7 @@ namespace tempora {
 void prepareX11Start();
 
 // SIGINT and SIGTERM are held back in this thread, and the threads SDL starts, from
-// holdStopSignals to releaseStopSignals, and let through only inside the waits below: a
+// holdStopSignals to releaseStopSignals, and let through only inside the calls below: a
 // signal cannot slip in between the check of the stop flag and a wait without timeout.
 void holdStopSignals();
 void releaseStopSignals();
@@ -29,8 +29,8 @@ bool waitOnX11Connection(SDL_Window* window, std::int64_t timeoutNs);
 // True when events are waiting, read or not; one non-blocking read at most.
 bool x11EventsWaiting(SDL_Window* window);
 
-// Sleeps timeoutNs or until a stop signal comes.
-void sleepLettingSignalsIn(std::int64_t timeoutNs);
+// Lets a stop signal held back since the last wait in, at once.
+void letStopSignalsIn();
 
 // False only on X with no window manager running, which could grant full screen.
 bool windowManagerRuns(SDL_Window* window);
@@ -53,7 +53,7 @@ inline bool waitOnX11Connection(SDL_Window*, std::int64_t) {
 inline bool x11EventsWaiting(SDL_Window*) {
     return true;
 }
-inline void sleepLettingSignalsIn(std::int64_t) {}
+inline void letStopSignalsIn() {}
 inline bool windowManagerRuns(SDL_Window*) {
     return true;
 }
