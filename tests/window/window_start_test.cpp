@@ -54,7 +54,7 @@ TEST_P(WindowInvisibleDriver, IsTheGraphicsError) {
     environment.videoDriver = GetParam();
     ASSERT_EQ("", startProgram(program, environment, workDir));
     int status = waitForExit(program, 20000);
-    EXPECT_EQ(0, status) << (status == -1 ? "still running" : "ended badly");
+    EXPECT_EQ(1, status) << (status == -1 ? "still running" : "a failed start is not a success");
     EXPECT_EQ("Graphics error:Graphics hardware not detected\n", readFile(program.stderrPath));
     EXPECT_EQ("", readFile(program.stdoutPath));
 }
