@@ -19,7 +19,7 @@ void prepareX11Start();
 void holdStopSignals();
 void releaseStopSignals();
 
-// True when the window is on X, so that the two waits below can be used.
+// True when the window is on X, so that the calls below can be used.
 bool onX11(SDL_Window* window);
 
 // Waits until the X connection has something, a stop signal comes or timeoutNs pass (less
