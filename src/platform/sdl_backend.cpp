@@ -449,9 +449,19 @@ int SdlBackend::start() {
         return -2;
     }
 
+    // Where SDL has no surface of the screen's own format (an X screen of depth 30), it
+    // gives one of a format it knows, backed by a texture of its renderer, and converts.
+    // That renderer needs an OpenGL window: asked for at once, SDL need not make the window
+    // again once it is shown.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        flags |= SDL_WINDOW_OPENGL;
+    }
     int scale = windowScale(0, 0, 0);
     win.window = SDL_CreateWindow("TEMPORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+                                  ScreenWidth * scale, ScreenHeight * scale, flags);
     if (!win.window) {
         closeWindow();
         releaseStopSignals();
@@ -472,8 +482,6 @@ int SdlBackend::start() {
         }
     }
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
-    // Where SDL has no surface of the window's own format (an X screen of depth 30), it
-    // gives one of a format it knows, backed by a texture of its renderer, and converts.
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!SDL_GetWindowSurface(win.window) || !openPresenter(win.window)) {
