@@ -47,9 +47,11 @@ std::string printable(const std::string& s) {
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u >= 0x7F || c == '\\') {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
+            // By hand, not through printf: the page's build carries no printf.
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
         } else {
             out += c;
         }
@@ -69,7 +71,20 @@ bool parseSpeed(const std::string& text, double& speed) {
             return false;
     }
     if (digits == 0 || points > 1 || text.size() > 16) return false;
-    double v = std::strtod(text.c_str(), nullptr);
+    // The digits as a whole number over a power of ten: both exact in a double when the
+    // value can be in range, so the one division rounds as strtod would (no strtod, which
+    // would bring its long double arithmetic into the page's build).
+    double whole = 0, scale = 1;
+    bool afterPoint = false;
+    for (char c : text) {
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        whole = whole * 10 + (c - '0');
+        if (afterPoint) scale *= 10;
+    }
+    double v = whole / scale;
     if (v < 0.25 || v > 16) return false;
     speed = v;
     return true;

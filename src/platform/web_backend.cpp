@@ -4,6 +4,7 @@
 //   present           copies what changed to the canvas
 //   takeKeys          the page's queued keydowns into the key queue
 //   beforePoll/delay  the two ways the program waits, each handing the thread back
+//   answerPage        the configuration, when the page asked for it
 #include "web_backend.h"
 
 #include <emscripten.h>
@@ -37,7 +38,12 @@ EM_JS(void, page_console_line, (const char* text, int size),
 EM_ASYNC_JS(void, page_wait_for_key, (double ms), { await temporaPage.waitForKey(ms); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await temporaPage.sleep(ms); });
 EM_ASYNC_JS(void, page_yield, (), { await temporaPage.yieldNow(); });
-EM_ASYNC_JS(void, page_wait_for_restart, (), { await temporaPage.waitForRestart(); });
+EM_JS(int, page_wants_configuration, (), { return temporaPage.wantsConfiguration(); });
+EM_JS(void, page_give_configuration, (const char* text, int size),
+      { temporaPage.giveConfiguration(UTF8ToString(text, size)); });
+// 1 when the page asks for the configuration before it starts the program again.
+EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
+            { return await temporaPage.waitForRestart(ended !== 0); });
 
 constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it at once
 // A busy program (polling and drawing, no delay) hands the thread back at least this often,
@@ -99,8 +105,15 @@ void WebBackend::stop() {
     page_stop();
 }
 
+void WebBackend::answerPage() {
+    if (!page_wants_configuration()) return;
+    std::string text = writer_ ? writer_() : std::string();
+    page_give_configuration(text.data(), static_cast<int>(text.size()));
+}
+
 void WebBackend::beforePoll(bool idle) {
     present();
+    answerPage();
     takeKeys();
     if (!keyQueueEmpty()) return;
     if (idle) {
@@ -110,13 +123,15 @@ void WebBackend::beforePoll(bool idle) {
         page_yield();
     }
     page.lastHandBack = emscripten_get_now();
+    answerPage();
     takeKeys();
 }
 
 void WebBackend::delay(std::uint16_t ms) {
-    const double end = emscripten_get_now() + ms;
+    const double end = emscripten_get_now() + (speed_ == 1 ? ms : ms / speed_);
     present();
     for (;;) {
+        answerPage();
         takeKeys();
         double left = end - emscripten_get_now();
         if (left <= SpinMs) break;
@@ -134,6 +149,9 @@ void WebBackend::consoleLine(std::string_view line) {
     page_console_line(line.data(), static_cast<int>(line.size()));
 }
 
-void WebBackend::waitForRestart() { page_wait_for_restart(); }
+void WebBackend::waitForRestart(bool ended) {
+    while (page_wait_for_restart(ended ? 1 : 0) == 1)
+        answerPage();
+}
 
 } // namespace tempora

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "backend.h"
 
@@ -25,9 +26,21 @@ public:
     void delay(std::uint16_t ms) override;
     void consoleLine(std::string_view line) override;
 
-    // Called by the page's main after the program has ended: waits until the user asks
-    // for a new start.
-    void waitForRestart();
+    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
+    void setSpeed(double speed) { speed_ = speed; }
+    // What the page's "copy link" button is given: the configuration the program holds,
+    // written when the page asks, at the program's next poll or delay.
+    void setConfigurationWriter(std::string (*writer)()) { writer_ = writer; }
+
+    // Called by the page's main when the program has ended (ended) or did not start (a
+    // refused lesson): waits until the page starts it again.
+    void waitForRestart(bool ended);
+
+private:
+    void answerPage();
+
+    double speed_ = 1;
+    std::string (*writer_)() = nullptr;
 };
 
 } // namespace tempora
