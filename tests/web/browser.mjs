@@ -104,7 +104,7 @@ export async function waitUntilSettled(page, { timeoutMs = 20000, settleMs = 400
     if (key !== last) {
       last = key;
       since = Date.now();
-    } else if ((now.state === 'waiting' || now.state === 'ended') && now.keys === 0 &&
+    } else if (['waiting', 'ended', 'refused'].includes(now.state) && now.keys === 0 &&
                Date.now() - since >= settleMs) {
       return now.state;
     }
@@ -128,8 +128,8 @@ export async function readCanvas(page) {
   return rgb;
 }
 
-// tempora-script's pictures for the given scenarios ({name, words}), each from start-up,
-// as 640x480 0xRRGGBB values by name.
+// tempora-script's pictures for the given scenarios ({name, words}, and args such as
+// ['--lesson', FILE]), each from start-up, as 640x480 0xRRGGBB values by name.
 export function scriptPictures(script, scenarios) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-shots-'));
   try {
@@ -137,7 +137,7 @@ export function scriptPictures(script, scenarios) {
     for (const s of scenarios) {
       const file = path.join(dir, `${s.name}.txt`);
       fs.writeFileSync(file, `${s.words.join(' ')}\n${s.scriptTail || ''} shot ${s.name}.png\n`);
-      execFileSync(script, ['--out', dir, file], { stdio: ['ignore', 'ignore', 'inherit'] });
+      execFileSync(script, [...(s.args || []), '--out', dir, file], { stdio: ['ignore', 'ignore', 'inherit'] });
       pictures[s.name] = readPalettePng(fs.readFileSync(path.join(dir, `${s.name}.png`)));
     }
     return pictures;

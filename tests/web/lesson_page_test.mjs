@@ -1,0 +1,308 @@
+// Lessons and speed on the page: a lesson link, a file chosen or dropped, the copied link,
+// #speed= and the speed selector, each held against tempora-script for the same lesson,
+// speed and keys.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import {
+  comparePictures, launchBrowser, readCanvas, readPalettePng, scriptPictures, servePage,
+  settings, sleep, typeWords, waitUntilSettled,
+} from './browser.mjs';
+
+const { webDir, script } = settings();
+const lessons = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../lessons');
+const lessonPath = (name) => path.join(lessons, name);
+const lessonLink = (name, extra = '') =>
+  '#lesson=' + encodeURIComponent(fs.readFileSync(lessonPath(name), 'utf8')) + extra;
+
+const run = ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', 'Space'];
+const activationTable = ['F2', 'Down', 'Down', 'Down', 'Enter'];
+// One cycle of one quantum in automatic mode, then the Run screen, waiting for Space.
+const shortRunToSpace = ['F2', 'Down', 'Enter', '1', 'Enter', 'F5', 'Down', 'Enter',
+  'F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter'];
+
+let browser, server, tmp;
+const forms = {};
+
+before(async () => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-lessons-'));
+  server = await servePage(webDir);
+  browser = await launchBrowser();
+  forms.served = `${server.url}index.html`;
+  forms.file = pathToFileURL(path.join(webDir, 'tempora.html')).href;
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+async function openPage(url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+  await page.setViewport({ width: 1400, height: 1000 });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitUntilSettled(page);
+  return { page, errors };
+}
+
+async function expectCanvas(page, picture, what) {
+  assert.equal(comparePictures(await readCanvas(page), picture), '', `${what}: the canvas differs from tempora-script's picture`);
+}
+
+// Runs action, which loads the page again, and waits until the new page has loaded.
+async function afterReload(page, action) {
+  await page.evaluate(() => { window.loadedBefore = true; });
+  await action();
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error('the page was not loaded again');
+    await sleep(50);
+  }
+  await waitUntilSettled(page);
+}
+
+const pageState = (page) => page.evaluate(() => ({
+  state: temporaPage.state, presents: temporaPage.presents,
+  messages: document.getElementById('messages').textContent,
+  shown: !document.getElementById('messages').hidden,
+  focused: document.activeElement.id, hash: location.hash,
+}));
+
+// What tempora-script says on standard error for a lesson text, the file's name replaced
+// by the one the page gives it.
+function scriptMessages(text, name) {
+  const file = path.join(tmp, 'messages.lesson');
+  fs.writeFileSync(file, text);
+  fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
+  const r = spawnSync(script, ['--lesson', file, '--out', tmp, path.join(tmp, 'empty.txt')], { encoding: 'utf8' });
+  return r.stderr.split('\n').filter((l) => l).map((l) => l.replace(`tempora-script: ${file}`, name));
+}
+
+// The model's configuration in tempora-script's state dump.
+function configuration(args, words) {
+  const file = path.join(tmp, 'state.txt');
+  fs.writeFileSync(file, `${words.join(' ')}\nstate state.json\n`);
+  execFileSync(script, [...args, '--out', tmp, file], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const m = JSON.parse(fs.readFileSync(path.join(tmp, 'state.json'), 'utf8')).model;
+  const keep = {};
+  for (const k of ['cycleCount', 'quantaPerCycle', 'activationTable', 'quantumTable', 'sleeping',
+    'asyncPriority', 'automaticMode', 'syncReadyList', 'syncSleepList', 'asyncSleepList']) keep[k] = m[k];
+  return keep;
+}
+
+test('a lesson link runs as tempora-script --lesson runs the lesson, its warning on the page', async (t) => {
+  const cases = [
+    // One cycle, manual: a Space for each quantum, at speed 1.
+    { form: 'served', lesson: '1-one-cycle.lesson', words: [...run, 'Space', 'Space', 'Space', 'Space'] },
+    // A table whose quanta do not add up, automatic, at 16 times the speed.
+    { form: 'file', lesson: '5-uneven-table.lesson', extra: '&speed=16', words: run },
+  ];
+  for (const c of cases) {
+    await t.test(`${c.form}: ${c.lesson}`, async () => {
+      const want = scriptPictures(script, [{ name: 'end', words: c.words, scriptTail: 'wait 90000', args: ['--lesson', lessonPath(c.lesson)] }]).end;
+      const { page, errors } = await openPage(forms[c.form] + lessonLink(c.lesson, c.extra));
+      const warnings = scriptMessages(fs.readFileSync(lessonPath(c.lesson), 'utf8'), '#lesson');
+      const shown = await pageState(page);
+      assert.deepEqual(shown.messages.split('\n').filter((l) => l), warnings);
+      assert.equal(shown.shown, warnings.length > 0);
+      await typeWords(page, c.words);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      await expectCanvas(page, want, c.lesson);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+test('a faulty lesson or speed is shown on the page with its line, and nothing starts', async (t) => {
+  const cases = [
+    { what: 'too many quanta', hash: '#lesson=' + encodeURIComponent('cycles 2\nquanta 9\n'),
+      want: scriptMessages('cycles 2\nquanta 9\n', '#lesson') },
+    { what: 'an unknown word', hash: '#lesson=' + encodeURIComponent('# x\ncycles 1\ncycle 0: 1/1\nrepause 3\n') + '&name=x.lesson',
+      want: scriptMessages('# x\ncycles 1\ncycle 0: 1/1\nrepause 3\n', 'x.lesson') },
+    { what: 'a speed out of range', hash: '#speed=100', want: ['#speed=100: needs a number from 0.25 to 16'] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      assert.ok(c.want.length > 0 && !c.want[0].includes('warning'), `${c.what}: tempora-script refuses it too`);
+      const { page, errors } = await openPage(forms.served + c.hash);
+      const shown = await pageState(page);
+      assert.equal(shown.state, 'refused');
+      assert.equal(shown.presents, 0, 'the program drew on the canvas');
+      assert.ok(shown.shown);
+      assert.deepEqual(shown.messages.split('\n').filter((l) => l), c.want);
+      assert.equal(await page.evaluate(() => document.getElementById('copy').disabled), true);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+test('#speed=4 paces a Run as tempora-script --speed 4 does, four times faster than speed 1', async () => {
+  // tempora-script's pictures every 20 ms after Space, at both speeds.
+  const stepMs = 20, steps = 90;
+  const series = {};
+  for (const speed of ['4', '1']) {
+    const dir = fs.mkdtempSync(path.join(tmp, `speed-${speed}-`));
+    let words = `${shortRunToSpace.join(' ')} wait 2000 Space`;
+    for (let i = 0; i < steps; ++i) words += ` wait ${stepMs} shot ${i}.png`;
+    fs.writeFileSync(path.join(dir, 's.txt'), words + '\n');
+    execFileSync(script, ['--speed', speed, '--out', dir, path.join(dir, 's.txt')], { stdio: ['ignore', 'ignore', 'inherit'] });
+    series[speed] = Array.from({ length: steps }, (_, i) => readPalettePng(fs.readFileSync(path.join(dir, `${i}.png`))));
+  }
+  // The middles of the three longest stretches of one picture at speed 4 where speed 1 shows
+  // another picture.
+  const stretches = [];
+  for (let i = 0; i < steps;) {
+    let j = i;
+    while (j + 1 < steps && comparePictures(series['4'][j + 1], series['4'][i]) === '') ++j;
+    const mid = (i + j) >> 1;
+    if (j - i >= 6 && comparePictures(series['1'][mid], series['4'][mid]) !== '') stretches.push({ mid, length: j - i });
+    i = j + 1;
+  }
+  stretches.sort((a, b) => b.length - a.length);
+  const samples = stretches.slice(0, 3).map((s) => s.mid);
+  assert.ok(samples.length >= 2, 'the Run changes too little at speed 4 to compare');
+
+  const { page, errors } = await openPage(forms.served + '#speed=4');
+  assert.equal(await page.evaluate(() => document.getElementById('speed').value), '4');
+  await typeWords(page, shortRunToSpace);
+  await waitUntilSettled(page);
+  // The page itself takes the canvas at the times after the Space keydown, so nothing
+  // between the test and the browser moves them.
+  await page.evaluate((times) => {
+    window.taken = [];
+    window.addEventListener('keydown', (e) => {
+      if (e.code !== 'Space') return;
+      const start = performance.now();
+      for (const ms of times) {
+        setTimeout(() => {
+          const c = document.getElementById('screen');
+          window.taken.push({ ms: performance.now() - start, want: ms, data: Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data) });
+        }, ms);
+      }
+    }, { capture: true, once: true });
+  }, samples.map((i) => (i + 1) * stepMs));
+  await typeWords(page, ['Space']);
+  await waitUntilSettled(page, { timeoutMs: 30000 });
+  await page.waitForFunction((n) => window.taken.length === n, {}, samples.length);
+  const taken = await page.evaluate(() => window.taken.map((t) => ({ ms: t.ms, want: t.want, data: t.data })));
+  assert.equal(taken.length, samples.length);
+  for (const t of taken) {
+    const rgb = new Uint32Array(640 * 480);
+    for (let i = 0; i < rgb.length; ++i) rgb[i] = (t.data[i * 4] << 16) | (t.data[i * 4 + 1] << 8) | t.data[i * 4 + 2];
+    const at = Math.min(steps - 1, Math.max(0, Math.round(t.ms / stepMs) - 1));
+    assert.equal(comparePictures(rgb, series['4'][at]), '', `at ${Math.round(t.ms)} ms after Space: the canvas differs from tempora-script --speed 4`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the speed selector starts the program again at its speed and gives the canvas the keyboard', async () => {
+  const { page, errors } = await openPage(forms.served + lessonLink('2-base-process.lesson'));
+  await afterReload(page, () => page.select('#speed', '2'));
+  const shown = await pageState(page);
+  assert.match(shown.hash, /^#lesson=[^&]+&speed=2$/);
+  assert.equal(shown.focused, 'screen');
+  assert.equal(await page.evaluate(() => document.getElementById('speed').value), '2');
+  await typeWords(page, activationTable);
+  await waitUntilSettled(page);
+  const want = scriptPictures(script, [{ name: 'table', words: activationTable, args: ['--lesson', lessonPath('2-base-process.lesson')] }]).table;
+  await expectCanvas(page, want, 'the activation table after the speed changed');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a lesson file chosen or dropped starts the program with it; a faulty one shows its line', async () => {
+  const { page, errors } = await openPage(forms.served);
+  // Running: the page is loaded again with the lesson in its address.
+  const input = await page.$('#file');
+  await afterReload(page, () => input.uploadFile(lessonPath('3-repaus.lesson')));
+  let shown = await pageState(page);
+  assert.match(shown.hash, /&name=3-repaus\.lesson$/);
+  assert.equal(shown.focused, 'screen');
+  await typeWords(page, activationTable);
+  await waitUntilSettled(page);
+  const pictures = scriptPictures(script, ['3-repaus.lesson', '4-three-cycles.lesson'].map((l) =>
+    ({ name: l, words: activationTable, args: ['--lesson', lessonPath(l)] })));
+  await expectCanvas(page, pictures['3-repaus.lesson'], 'chosen 3-repaus.lesson');
+
+  const drop = (name, text) => page.evaluate((name, text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], name, { type: 'text/plain' }));
+    document.getElementById('frame').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, name, text);
+  const faulty = 'cycles 1\nquanta 2\ncycle 0: 1/1 2/1\ncycle 0: 3/2\n';
+  await afterReload(page, () => drop('faulty.lesson', faulty));
+  shown = await pageState(page);
+  assert.equal(shown.state, 'refused');
+  assert.deepEqual(shown.messages.split('\n').filter((l) => l), scriptMessages(faulty, 'faulty.lesson'));
+
+  // Refused: the waiting program starts at once, without loading the page again.
+  await page.evaluate(() => { window.stillTheSamePage = true; });
+  await drop('4-three-cycles.lesson', fs.readFileSync(lessonPath('4-three-cycles.lesson'), 'utf8'));
+  await waitUntilSettled(page);
+  shown = await pageState(page);
+  assert.equal(shown.state, 'waiting');
+  assert.equal(shown.shown, false);
+  assert.equal(await page.evaluate(() => window.stillTheSamePage), true);
+  await typeWords(page, activationTable);
+  await waitUntilSettled(page);
+  await expectCanvas(page, pictures['4-three-cycles.lesson'], 'dropped 4-three-cycles.lesson');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('the copied link holds the configuration as it stands; refused, the link is shown to copy', async () => {
+  const lesson = '2-base-process.lesson';
+  const changes = ['F5', 'Down', 'Enter', 'F2', 'Down', 'Enter', '2', 'Enter'];
+  const context = browser.defaultBrowserContext();
+  await context.overridePermissions(server.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const { page, errors } = await openPage(forms.served + lessonLink(lesson));
+  await typeWords(page, changes);
+  await waitUntilSettled(page);
+  await page.click('#copy');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.waitForFunction(() => document.getElementById('copy').textContent === 'Link copied');
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.ok(link.startsWith(forms.served + '#lesson='), link);
+  const text = decodeURIComponent(new URL(link).hash.slice('#lesson='.length));
+  const copied = path.join(tmp, 'copied.lesson');
+  fs.writeFileSync(copied, text);
+  const changed = configuration(['--lesson', lessonPath(lesson)], changes);
+  assert.notDeepEqual(changed, configuration(['--lesson', lessonPath(lesson)], []), 'the keys changed nothing');
+  assert.deepEqual(configuration(['--lesson', copied], []), changed);
+
+  // The link opened: the same configuration on a display.
+  const { page: opened } = await openPage(link);
+  await typeWords(opened, activationTable);
+  await waitUntilSettled(opened);
+  const want = scriptPictures(script, [{ name: 'table', words: activationTable, args: ['--lesson', copied] }]).table;
+  await expectCanvas(opened, want, 'the opened link');
+  await opened.close();
+
+  // From file:// the clipboard may refuse: the link is shown instead, the same one.
+  const { page: local } = await openPage(forms.file + lessonLink(lesson));
+  await local.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error('refused')); });
+  await typeWords(local, changes);
+  await waitUntilSettled(local);
+  await local.click('#copy');
+  assert.equal(await local.evaluate(() => document.activeElement.id), 'screen');
+  await local.waitForFunction(() => !document.getElementById('link').hidden);
+  const shownLink = await local.evaluate(() => document.getElementById('link').value);
+  assert.equal(new URL(shownLink).hash, new URL(link).hash);
+  assert.deepEqual(errors, []);
+  await local.close();
+  await page.close();
+});
