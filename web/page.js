@@ -254,7 +254,7 @@ var temporaPage = (function () {
       keys.length = 0;
       return new Promise((resolve) => {
         const done = (answer) => { restart = ask = null; resolve(answer); };
-        restart = () => done(0);
+        restart = () => { keys.length = 0; done(0); }; // nothing typed meanwhile is the new run's
         ask = () => { if (wanted.length) done(1); };
         ask();
       });
