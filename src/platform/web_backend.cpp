@@ -41,6 +41,12 @@ EM_ASYNC_JS(void, page_yield, (), { await temporaPage.yieldNow(); });
 EM_JS(int, page_wants_configuration, (), { return temporaPage.wantsConfiguration(); });
 EM_JS(void, page_give_configuration, (const char* text, int size),
       { temporaPage.giveConfiguration(UTF8ToString(text, size)); });
+EM_JS(int, page_setting_size, (const char* what),
+      { return lengthBytesUTF8(temporaPage.setting(UTF8ToString(what))); });
+EM_JS(void, page_setting, (const char* what, char* out, int size),
+      { stringToUTF8(temporaPage.setting(UTF8ToString(what)), out, size); });
+EM_JS(void, page_show_messages, (const char* text, int size, int refused),
+      { temporaPage.showMessages(UTF8ToString(text, size), refused !== 0); });
 // 1 when the page asks for the configuration before it starts the program again.
 EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
             { return await temporaPage.waitForRestart(ended !== 0); });
@@ -147,6 +153,16 @@ void WebBackend::delay(std::uint16_t ms) {
 
 void WebBackend::consoleLine(std::string_view line) {
     page_console_line(line.data(), static_cast<int>(line.size()));
+}
+
+std::string WebBackend::setting(const char* what) {
+    std::string s(static_cast<std::size_t>(page_setting_size(what)), '\0');
+    page_setting(what, s.data(), static_cast<int>(s.size()) + 1);
+    return s;
+}
+
+void WebBackend::showMessages(const std::string& text, bool refused) {
+    page_show_messages(text.data(), static_cast<int>(text.size()), refused ? 1 : 0);
 }
 
 void WebBackend::waitForRestart(bool ended) {

@@ -32,6 +32,12 @@ public:
     // written when the page asks, at the program's next poll or delay.
     void setConfigurationWriter(std::string (*writer)()) { writer_ = writer; }
 
+    // What the page holds for the next start: "lesson", "name" or "speed" of its address,
+    // "" when not given.
+    std::string setting(const char* what);
+    // Lines under the canvas: a lesson's faults (refused) or warnings; "" for none.
+    void showMessages(const std::string& text, bool refused);
+
     // Called by the page's main when the program has ended (ended) or did not start (a
     // refused lesson): waits until the page starts it again.
     void waitForRestart(bool ended);
