@@ -100,6 +100,7 @@ var temporaPage = (function () {
 
   function startAgain() {
     settings = readAddress();
+    showSpeed();
     if (restart) restart();
     else location.reload();
   }
@@ -183,7 +184,8 @@ var temporaPage = (function () {
   canvas.focus();
 
   return {
-    // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended'.
+    // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended', 'refused'
+    // (a lesson or speed with faults: nothing started).
     state: 'loading',
     presents: 0, // pictures sent to the canvas, so a watcher knows when the picture settled
     start() {
