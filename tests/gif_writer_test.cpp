@@ -11,23 +11,12 @@
 #include "gif_writer.h"
 #include "platform/framebuffer.h"
 #include "support/picture_files.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("tempora-gif-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // Picture k: the blank screen with a 10x10 square at (10k, 10k) in a colour of its own;
 // picture 0 is blank.

@@ -18,33 +18,12 @@
 #include "lesson.h"
 #include "script_language.h"
 #include "support/picture_files.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info->name();
-        for (char& c : name)
-            if (c == '/') c = '-';
-        path = fs::temp_directory_path() /
-               ("tempora-pictures-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The script run with its files in dir; every shot also kept in memory with its time.
 struct Outcome {

@@ -9,23 +9,12 @@
 #include "platform/framebuffer.h"
 #include "schedule_chart.h"
 #include "support/picture_files.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("tempora-chart-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // A Run of two cycles of four quanta: slots 2, 5 (two quanta), 3 in cycle 0, where the
 // base process serves 7 (level 0) and then 9 (level 1); slots 2, 4 (in Repaus: the base

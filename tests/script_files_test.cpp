@@ -21,18 +21,12 @@
 
 #include "run_scripts.h"
 #include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;

@@ -9,31 +9,12 @@
 
 #include "run_scripts.h"
 #include "script_driver.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own for each test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("tempora-trace-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const char* const Header = "timeMs,cycle,quantum,cell,process,label\n";
 
