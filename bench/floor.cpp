@@ -42,17 +42,14 @@
 #include <string>
 #include <vector>
 
+#include "launch_clock.h"
 #include "platform/changed_rects.h"
 
 namespace {
 
-constexpr int Width = 640, Height = 480;
+using tempora::bench::monotonicNs;
 
-std::int64_t monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
+constexpr int Width = 640, Height = 480;
 
 struct Picture {
     std::vector<std::uint32_t> rgb; // 0xRRGGBB, Width x Height
@@ -297,32 +294,14 @@ const Rects whole{{0, 0, Width, Height}};
 
 } // namespace
 
-// As window_bench launch does: the clock starts before the fork, so loading the
-// libraries counts.
-int launch(int argc, char** argv) {
-    std::string t0 = std::to_string(monotonicNs());
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("WINDOW_BENCH_T0_NS", t0.c_str(), 1);
-        std::vector<char*> args{argv[0]};
-        for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "launch") == 0) return launch(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "launch") == 0) return tempora::bench::launchAgain(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: floor xlib|sdl startup|idle|blink|keys PICTURE.ppm [PICTURE.ppm]\n");
         return 2;
     }
     std::string toolkit = argv[1], mode = argv[2];
-    std::int64_t t0 = std::getenv("WINDOW_BENCH_T0_NS") ? std::atoll(std::getenv("WINDOW_BENCH_T0_NS")) : monotonicNs();
+    std::int64_t t0 = tempora::bench::launchTimeNs();
     std::vector<Picture> pictures(static_cast<std::size_t>(argc - 3));
     for (int i = 3; i < argc; ++i)
         if (!readPpm(argv[i], pictures[static_cast<std::size_t>(i - 3)])) {

@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "launch_clock.h"
+
 namespace {
 
-long long monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+using tempora::bench::monotonicNs;
 
 void sleepMs(long ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};

@@ -219,23 +219,32 @@ floor_command() {
     fi
 }
 
+# STATE WHAT COMMAND...: starts the program and types the keys that bring it to STATE;
+# sets app_pid and app_window. Without a window, says so for WHAT and returns 1.
+start_in_state() {
+    local state=$1 what=$2
+    shift 2
+    "$@" >/dev/null 2>>"$results/app-stderr.txt" &
+    app_pid=$!
+    apps+=("$app_pid")
+    if ! app_window=$(window_of "$app_pid"); then
+        fail "no window for $what"
+        end_app "$app_pid"
+        return 1
+    fi
+    sleep 0.3
+    # shellcheck disable=SC2086
+    [[ -n ${state_keys[$state]} ]] && "$bench/press_keys" "$app_window" 150 ${state_keys[$state]} >/dev/null
+    sleep "${state_settle[$state]}"
+}
+
 # STATE LABEL COMMAND...: starts the program, brings it to STATE and counts its system
 # calls over 10 s with strace -c. Writes "calls_per_second" to $results/syscalls-STATE-LABEL.txt.
 measure_syscalls() {
     local state=$1 label=$2
     shift 2
-    "$@" >/dev/null 2>>"$results/app-stderr.txt" &
-    local pid=$! w
-    apps+=("$pid")
-    if ! w=$(window_of "$pid"); then
-        fail "no window for the system calls of $state/$label"
-        end_app "$pid"
-        return
-    fi
-    sleep 0.3
-    # shellcheck disable=SC2086
-    [[ -n ${state_keys[$state]} ]] && "$bench/press_keys" "$w" 150 ${state_keys[$state]} >/dev/null
-    sleep "${state_settle[$state]}"
+    start_in_state "$state" "the system calls of $state/$label" "$@" || return
+    local pid=$app_pid
     timeout -s INT 10 strace -c -f -p "$pid" -o "$results/strace-$state-$label.txt" 2>/dev/null
     end_app "$pid"
     awk '$NF == "total" { calls = $4 } END { printf "%.1f\n", calls / 10 }' \
@@ -259,18 +268,8 @@ shows_state() {
 measure_state() {
     local state=$1 label=$2
     shift 2
-    "$@" >/dev/null 2>>"$results/app-stderr.txt" &
-    local pid=$! w
-    apps+=("$pid")
-    if ! w=$(window_of "$pid"); then
-        fail "no window for $state/$label"
-        end_app "$pid"
-        return
-    fi
-    sleep 0.3
-    # shellcheck disable=SC2086
-    [[ -n ${state_keys[$state]} ]] && "$bench/press_keys" "$w" 150 ${state_keys[$state]} >/dev/null
-    sleep "${state_settle[$state]}"
+    start_in_state "$state" "$state/$label" "$@" || return
+    local pid=$app_pid w=$app_window
     local c0 t0 x0 c1 t1 x1
     c0=$(cpu_ns "$pid"); t0=$(cpu_ticks "$pid"); x0=$(cpu_ns "$xpid")
     sleep 10

@@ -36,6 +36,7 @@
 
 #include "app/program.h"
 #include "bench_backend.h"
+#include "launch_clock.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
@@ -43,11 +44,7 @@ using namespace tempora;
 
 namespace {
 
-std::int64_t monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
+using bench::monotonicNs;
 
 long statusField(const char* name) {
     std::ifstream in("/proc/self/status");
@@ -71,24 +68,6 @@ BenchOptions parseOptions(int argc, char** argv, int first,
     return o;
 }
 
-// ---- launch -----------------------------------------------------------------------------
-
-int launch(int argc, char** argv) {
-    std::string t0 = std::to_string(monotonicNs());
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("WINDOW_BENCH_T0_NS", t0.c_str(), 1);
-        std::vector<char*> args{argv[0]};
-        for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv("/proc/self/exe", args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 // ---- startup ----------------------------------------------------------------------------
 
 struct StartupFigures {
@@ -108,8 +87,7 @@ void onFirstPresent(std::uint64_t) {
 }
 
 int runStartup(int argc, char** argv) {
-    const char* t0 = std::getenv("WINDOW_BENCH_T0_NS");
-    startup.t0 = t0 ? std::atoll(t0) : monotonicNs();
+    startup.t0 = bench::launchTimeNs();
     std::signal(SIGALRM, onAlarm);
     BenchBackend backend(parseOptions(argc, argv, 2, onFirstPresent));
     runProgram(backend);
@@ -303,7 +281,7 @@ int runPixels(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "launch" && argc > 2) return launch(argc, argv);
+    if (mode == "launch" && argc > 2) return bench::launchAgain(argc, argv);
     if (mode == "startup") return runStartup(argc, argv);
     if (mode == "delay") return runDelay(argc, argv);
     if (mode == "run") return runPlain(argc, argv);
