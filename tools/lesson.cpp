@@ -3,6 +3,7 @@
 //   checkLesson    the limits that need the whole file (counts, cycles), the warnings
 //   applyLesson    the lesson through the commands' operations
 //   lessonText     the model written back as a lesson
+//   savedLessonText  what a save writes, keeping the teacher's header
 #include "lesson.h"
 
 #include <algorithm>
@@ -253,6 +254,7 @@ bool checkLesson(const Lesson& l, std::vector<Fault>& faults, std::vector<Fault>
 bool readLesson(std::string_view text, const std::string& name, Lesson& lesson,
                 std::string& error, std::vector<std::string>& warnings) {
     lesson = Lesson{};
+    lesson.source.assign(text);
     warnings.clear();
     const std::string shownName = printable(name);
     auto at = [&](std::size_t line) { return shownName + ":" + std::to_string(line) + ": "; };
@@ -388,6 +390,41 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
                                        : "every asynchronous process on level 0");
     line(std::string("mode ") + (m.automaticMode ? "automatic" : "manual"), "automatic or manual");
     return out;
+}
+
+std::string lessonHeader(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string header, blanks;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos) {
+            text = {};
+        } else {
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            text.remove_prefix(end + (crlf ? 2 : 1));
+        }
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) {
+            blanks += '\n';
+            continue;
+        }
+        if (line[first] != '#') break;
+        header += blanks;
+        blanks.clear();
+        header.append(line).append(1, '\n');
+    }
+    return header;
+}
+
+std::string savedLessonText(const SchedulerModel& m, std::string_view source,
+                            std::string_view loadedForm, const std::string& header) {
+    std::string now = lessonText(m, "");
+    if (source.empty()) return lessonText(m, header);
+    if (now == loadedForm) return std::string(source);
+    std::string own = lessonHeader(source);
+    if (own.empty()) return lessonText(m, header);
+    return own + now;
 }
 
 } // namespace tempora

@@ -40,6 +40,7 @@ struct Lesson {
     std::vector<std::int16_t> repaus;   // in the order written: the order of the sleep list
     std::vector<std::int16_t> priority; // processes on level 1
     bool automatic = false;
+    std::string source; // the text as read, kept for a save of the configuration unchanged
 };
 
 // Reads a lesson. On a fault returns false with "NAME:LINE: what is wrong" in error;
@@ -59,5 +60,16 @@ void applyLesson(const Lesson& lesson);
 // The configuration the model holds, as a lesson; `header` becomes the comment lines at
 // the top (one '#' line per '\n'-separated line).
 std::string lessonText(const SchedulerModel& m, const std::string& header);
+
+// The comment lines at the head of a lesson text (blank lines among them kept, those after
+// the last dropped), each as written and ended by '\n': the teacher's notes.
+std::string lessonHeader(std::string_view text);
+
+// What a save of the configuration writes: the lesson's own text (source) while the model
+// holds what the lesson loaded (loadedForm, lessonText(m, "") taken right after it was
+// applied); otherwise lessonText's form under the lesson's own header, or under header
+// when the lesson has none or there is no lesson (source empty).
+std::string savedLessonText(const SchedulerModel& m, std::string_view source,
+                            std::string_view loadedForm, const std::string& header);
 
 } // namespace tempora

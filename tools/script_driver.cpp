@@ -83,6 +83,7 @@ struct ActiveRun {
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
+    std::string loadedForm;            // the lesson as applied, so a save knows it unchanged
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -157,8 +158,10 @@ void quantumDone(void* context) {
 }
 
 void startUpDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
-    if (run.lesson) applyLesson(*run.lesson);
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (!run.lesson) return;
+    applyLesson(*run.lesson);
+    run.loadedForm = lessonText(model, "");
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -253,7 +256,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend* recording = nullptr; // set once the backend exists
     TraceFile trace;
     trace.path = options.traceFile;
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
@@ -290,8 +293,11 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
         case Kind::Save: {
-            const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
-                                                           ").\nOpen it with: tempora " + word.name);
+            // The teacher's header stays: a lesson unchanged is saved as it was written.
+            const std::string text = savedLessonText(
+                model, run.lesson ? std::string_view(run.lesson->source) : std::string_view(),
+                run.loadedForm,
+                "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
             if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
             break;

@@ -1,7 +1,8 @@
 // The program in a web page: the canvas of web/shell.html. Every start takes the lesson
 // and the speed the page's address holds (#lesson=TEXT&speed=X); a lesson with faults is
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
-// is given another lesson or speed.
+// is given another lesson or speed. The page is given the schedule chart and its summary
+// after every quantum, written as tempora-script's `chart` and `summary` write them.
 #include <string>
 #include <vector>
 
@@ -10,15 +11,45 @@
 #include "lesson.h"
 #include "model/scheduler_model.h"
 #include "platform/web_backend.h"
+#include "schedule_chart.h"
 
 namespace {
 
-void startUpDone(void* lesson) {
-    tempora::applyLesson(*static_cast<const tempora::Lesson*>(lesson));
+// What the hooks and the configuration writer need of the start in progress.
+struct PageRun {
+    tempora::WebBackend* backend = nullptr;
+    const tempora::Lesson* lesson = nullptr; // or null
+    std::string loadedForm;                  // the lesson as applied
+    std::vector<tempora::QuantumRecord> quanta;
+};
+
+PageRun current;
+
+void giveChart() {
+    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta));
+    current.backend->give("summary", tempora::summaryCsv(current.quanta));
 }
 
+void startUpDone(void*) {
+    if (current.lesson) {
+        tempora::applyLesson(*current.lesson);
+        current.loadedForm = tempora::lessonText(tempora::model, "");
+    }
+    giveChart();
+}
+
+void quantumDone(void*) {
+    // The page has no program clock; no chart or summary shows the times.
+    current.quanta.push_back(tempora::currentQuantumRecord(0));
+    giveChart();
+}
+
+// Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
+// header above the configuration.
 std::string writeConfiguration() {
-    return tempora::lessonText(tempora::model, "Copied from the TEMPORA page");
+    return tempora::savedLessonText(tempora::model,
+                                    current.lesson ? current.lesson->source : std::string(),
+                                    current.loadedForm, "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.
@@ -59,15 +90,16 @@ int main() {
         Lesson lesson;
         bool haveLesson = false;
         double speed = 1;
+        current = PageRun{};
+        current.backend = &backend;
         if (!readSettings(backend, lesson, haveLesson, speed)) {
             backend.waitForRestart(false);
             continue;
         }
+        if (haveLesson) current.lesson = &lesson;
         ProgramHooks hooks;
-        if (haveLesson) {
-            hooks.context = &lesson;
-            hooks.startUpDone = startUpDone;
-        }
+        hooks.startUpDone = startUpDone;
+        hooks.quantumDone = quantumDone;
         backend.setSpeed(speed);
         runProgram(backend, hooks);
         backend.waitForRestart(true);

@@ -7,7 +7,6 @@ var temporaPage = (function () {
   'use strict';
   const canvas = document.getElementById('screen');
   const frame = document.getElementById('frame');
-  const bar = document.getElementById('bar');
   const ended = document.getElementById('ended');
   const again = document.getElementById('again');
   const messages = document.getElementById('messages');
@@ -27,13 +26,12 @@ var temporaPage = (function () {
   const wanted = []; // who waits for the program's configuration
   let settings = readAddress();
 
-  // The largest whole multiple of device pixels that fits; the rest stays black.
+  // The largest whole multiple of device pixels that fits the frame (the window less the
+  // page's controls and panels); the rest stays black.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === frame;
-    const width = full ? frame.clientWidth : window.innerWidth;
-    const height = full ? frame.clientHeight
-      : window.innerHeight - bar.offsetHeight - messages.offsetHeight;
+    const width = frame.clientWidth;
+    const height = frame.clientHeight;
     const scale = Math.max(1, Math.floor(Math.min(width * ratio / 640, height * ratio / 480)));
     canvas.style.width = (640 * scale / ratio) + 'px';
     canvas.style.height = (480 * scale / ratio) + 'px';
@@ -278,6 +276,19 @@ var temporaPage = (function () {
     },
     giveConfiguration(text) {
       for (const resolve of wanted.splice(0)) resolve(text);
+    },
+    // What the page around the canvas (web/classroom.js) uses: the configuration as a
+    // lesson, a start with another lesson (text '' for none), the canvas fitted again, and
+    // the texts the program gives (receivers[what](text)).
+    configuration,
+    openLesson(text, name) {
+      startWith({ lesson: text || undefined, name: text ? name : undefined, speed: settings.speed });
+    },
+    fit,
+    receivers: {},
+    given(what, text) {
+      const receive = this.receivers[what];
+      if (receive) receive(text);
     },
   };
 })();
