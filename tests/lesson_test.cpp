@@ -167,6 +167,58 @@ TEST(LessonApply, LeavesOutLinesAtTheirStartUpValues) {
     EXPECT_EQ(listsDifference(plain.state("s.json").model, empty.state("s.json").model), "");
 }
 
+// The teacher's comment lines at the head of a lesson, whatever its line ends.
+TEST(LessonSave, TheHeaderIsTheCommentLinesAtTheHead) {
+    struct Case {
+        const char* text;
+        const char* header;
+    } cases[] = {
+        {"# a\n#  b\ncycles 1\n# c\n", "# a\n#  b\n"},
+        {"# a\r\n\r\n  # b\r\n\r\ncycles 1\r\n", "# a\n\n  # b\n"},
+        {"# a\r# b\rquanta 2", "# a\n# b\n"},
+        {"\xEF\xBB\xBF# a\n", "# a\n"},
+        {"cycles 1\n# a\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lessonHeader(c.text), c.header) << c.text;
+}
+
+// A save keeps what the teacher wrote: the lesson itself while unchanged, its header above
+// the configuration once the keys changed it.
+TEST(LessonSave, KeepsTheTeachersHeader) {
+    const std::string withHeader = "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles  1\nmode manual   # comment\n";
+    struct Case {
+        const char* what;
+        std::string lesson;
+        const char* keys;
+        std::string startsWith; // empty: the whole lesson as written
+    } cases[] = {
+        {"unchanged", withHeader, "", ""},
+        {"unchanged after a Run", withHeader, "F2 Down Down Down Down Down Down Enter Space wait 30000 Esc", ""},
+        {"changed", withHeader, "F5 Down Enter", "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles 1\n"},
+        {"changed, no header", "cycles 1\n", "F5 Down Enter", "# Saved by tempora-script (save a.lesson).\n"},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(readLesson(c.lesson, "l", lesson, error, warnings)) << error;
+        std::string text;
+        ScriptHooks hooks;
+        hooks.onSave = [&](const std::string&, const std::string& t) { text = t; };
+        ScriptOptions options;
+        options.writeFiles = false;
+        options.lesson = lesson;
+        runScript(std::string(c.keys) + " wait 100 save a.lesson", options, hooks);
+        if (c.startsWith.empty()) {
+            EXPECT_EQ(text, c.lesson) << c.what;
+        } else {
+            EXPECT_EQ(text.substr(0, c.startsWith.size()), c.startsWith) << c.what << "\n" << text;
+            EXPECT_NE(text.find("mode automatic"), std::string::npos) << c.what << "\n" << text;
+        }
+    }
+}
+
 // Sessions of the fuzz harness's keys, each ending in a save: what it wrote, loaded on a
 // fresh start, is the configuration it was saved from, and saved again gives the same text.
 TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {

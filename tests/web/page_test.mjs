@@ -103,16 +103,20 @@ test('the canvas is the largest whole multiple of device pixels that fits, and h
       const canvas = document.getElementById('screen');
       const r = canvas.getBoundingClientRect();
       const bar = document.getElementById('bar').getBoundingClientRect();
+      const frame = document.getElementById('frame');
       return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, bottom: r.bottom,
-        barTop: bar.top, rendering: getComputedStyle(canvas).imageRendering,
+        barTop: bar.top, frameWidth: frame.clientWidth, frameHeight: frame.clientHeight, rendering: getComputedStyle(canvas).imageRendering,
         focused: document.activeElement === canvas,
         background: getComputedStyle(document.body).backgroundColor };
     });
     const scale = Math.round(got.w / 640);
     const what = `${width}x${height} at ${deviceScaleFactor}`;
-    assert.ok(Math.abs(got.w - 640 * scale) < 0.01 && Math.abs(got.h - 480 * scale) < 0.01, `${what}: ${got.w}x${got.h}`);
-    const fitsOneMore = 640 * (scale + 1) <= width * deviceScaleFactor &&
-      480 * (scale + 1) <= got.barTop * deviceScaleFactor;
+    // Layout sizes are whole 64ths of a CSS pixel: 640 / 1.5 is drawn 1/64 px short.
+    const slack = deviceScaleFactor / 64 + 0.001;
+    assert.ok(Math.abs(got.w - 640 * scale) < slack && Math.abs(got.h - 480 * scale) < slack, `${what}: ${got.w}x${got.h}`);
+    // The frame beside the panels of the page is the room the canvas has.
+    const fitsOneMore = 640 * (scale + 1) <= got.frameWidth * deviceScaleFactor &&
+      480 * (scale + 1) <= Math.min(got.barTop, got.frameHeight) * deviceScaleFactor;
     assert.ok(scale === 1 || !fitsOneMore, `${what}: scale ${scale} leaves room for a larger one`);
     assert.ok(scale === 1 || got.bottom <= got.barTop + 0.01, `${what}: the canvas runs under the key line`);
     assert.equal(got.rendering, 'pixelated');
