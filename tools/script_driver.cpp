@@ -436,13 +436,10 @@ int scriptMain(int argc, char** argv) {
 
     if (!lessonPath.empty()) {
         Lesson lesson;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(lessonPath, lesson, error, warnings)) {
-            std::cerr << "tempora-script: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora-script: " << w << "\n";
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(lessonPath, lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
+        if (!read) return 2;
         options.lesson = lesson;
     }
 

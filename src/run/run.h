@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/scheduler_model.h"
+
 namespace tempora {
 
 // Called by the run loop after every quantum, once its timeline cell is marked: how a
@@ -30,6 +32,17 @@ void drawArrowExit(std::int16_t colour, std::string_view label);
 void drawArrowActiv(std::int16_t colour, std::string_view label);
 void drawStatusBoxes();
 void showCycleAndQuantum(std::int16_t cycle, std::int16_t quantum);
+
+// ---- Process bodies ---------------------------------------------------------------------
+// What the bodies ask for, set before the first Run (by a lesson): the body of process p,
+// when it runs quantum q of cycle c, sets primitiveCode[0] to code[c][q][p] (0: nothing)
+// and primitiveTarget to target[c][q][p]. Quanta beyond a cycle's nine ask for nothing.
+constexpr int RequestQuanta = 9;
+struct BodyRequests {
+    std::int16_t code[TableCycles][RequestQuanta][ProcessCount + 1];
+    char target[TableCycles][RequestQuanta][ProcessCount + 1];
+};
+extern BodyRequests bodyRequests;
 
 // ---- Scheduling -------------------------------------------------------------------------
 void runSimulation(const QuantumHook& hook);
