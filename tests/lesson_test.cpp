@@ -14,6 +14,7 @@
 #include "support/fuzz_session.h"
 #include "support/run_binary.h"
 #include "support/scenario.h"
+#include "support/screen_reader.h"
 
 namespace tempora::test {
 namespace {
@@ -431,6 +432,73 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
         applyLesson(after);
         EXPECT_EQ(configurationDifference(started, model), "");
         fs::remove_all(out);
+    }
+}
+
+// The bodies' requests of lessons/7-requests.lesson: the pair labels on the timeline, in the
+// trace and on the screen, process 3 given the processor by code 1, and a request of a
+// process that does not run its quantum doing nothing; save writes the requests again.
+TEST(PreparedLessons, TheRequestLessonShowsItsPairsAndTheSwitch) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLessonFile(std::string(TEMPORA_SOURCE_DIR) + "/lessons/7-requests.lesson", lesson, messages));
+    ASSERT_EQ(lesson.requests.size(), 4u);
+    ScriptOptions options;
+    options.lesson = lesson;
+    Scenario s = runScenario("F2 Down Down Down Down Down Down Enter Space wait 120000 shot end.png "
+                             "state end.json Esc wait 100 save again.lesson",
+                             options);
+    ASSERT_EQ(s.result.status, 0) << s.result.message;
+    struct {
+        char process;
+        const char* label;
+    } expected[] = {{'1', "3,1"}, {'3', "3"}, {'2', "4,2"}, {'2', "2"}, {'6', "10,6"}, {'7', "7"}};
+    ASSERT_EQ(s.quanta.size(), std::size(expected));
+    const Screen& end = s.shot("end.png");
+    const int w = 580 / 6;
+    for (std::size_t k = 0; k < s.quanta.size(); ++k) {
+        SCOPED_TRACE("quantum " + std::to_string(k));
+        EXPECT_EQ(s.quanta[k].runningProcess, expected[k].process);
+        EXPECT_EQ(s.quanta[k].label, expected[k].label);
+        // The cell's label on the Run screen, in the timeline's text colour.
+        EXPECT_TRUE(hasText(end, 10 + 25 + static_cast<int>(k) * w, 30 + 40, expected[k].label, 0));
+    }
+    // The quantum step clears every request it has acted on.
+    EXPECT_EQ(s.state("end.json").model.primitiveCode[0], 0);
+
+    // Without the requests the same table runs by its slots alone.
+    ScriptOptions plain;
+    Lesson without = lesson;
+    without.requests.clear();
+    plain.lesson = without;
+    Scenario p = runScenario("F2 Down Down Down Down Down Down Enter Space wait 120000", plain);
+    std::string ran;
+    for (const Quantum& q : p.quanta) ran += q.label + " ";
+    EXPECT_EQ(ran, "1 1 2 2 6 7 ");
+}
+
+TEST(LessonSave, WritesTheRequestsBack) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson("cycles 2\nquanta 2\ncycle 0: 1/2\ncycle 1: 5/2\nrequest 1.1 7 4 10\n"
+                           "primitiva 0.0 1 1 3\n",
+                           "l", lesson, messages));
+    ScriptOptions options;
+    options.lesson = lesson;
+    options.writeFiles = false;
+    ScriptHooks hooks;
+    std::vector<std::string> saves;
+    hooks.onSave = [&](const std::string&, const std::string& t) { saves.push_back(t); };
+    // Fewer cycles, through the menu: a request beyond them is not written.
+    ASSERT_EQ(runScript("wait 10 save a.lesson F2 Enter 1 Enter wait 3000 save b.lesson", options, hooks).status, 0);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_NE(saves[0].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find("\nrequest 1.1 7 4 10\n"), std::string::npos) << saves[0];
+    EXPECT_NE(saves[1].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[1];
+    EXPECT_EQ(saves[1].find("request 1.1"), std::string::npos) << saves[1];
+    for (const std::string& t : saves) {
+        Lesson again;
+        EXPECT_TRUE(readLesson(t, "saved", again, messages)) << t;
     }
 }
 
