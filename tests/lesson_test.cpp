@@ -12,9 +12,11 @@
 #include "lesson.h"
 #include "run_scripts.h"
 #include "support/fuzz_session.h"
+#include "support/picture_files.h"
 #include "support/run_binary.h"
 #include "support/scenario.h"
 #include "support/screen_reader.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -407,6 +409,65 @@ TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
     }
     EXPECT_GE(lessons, 5);
     fs::remove_all(work);
+}
+
+// `wait run` ends a recording at the Run's last frame, whatever the length of the Run: the
+// GIF stops where the last quantum was marked, on the picture the Run ends with.
+TEST(PreparedLessons, WaitRunEndsARecordingAtTheRunsLastFrame) {
+    const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
+    TempDir dir;
+    std::ofstream(dir.path / "run.txt")
+        << "F2 Down Down Down Down Down Down Enter wait 1000 record run.gif Space wait run stop shot end.png\n";
+    int lessons = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".lesson") continue;
+        ++lessons;
+        SCOPED_TRACE(e.path().filename().string());
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", dir.path.string(),
+                                 "--trace", (dir.path / "trace.csv").string(), (dir.path / "run.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string trace = slurp(dir.path / "trace.csv");
+        const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+        const long lastQuantumMs = std::stol(last);
+        GifMovie movie = readGif((dir.path / "run.gif").string());
+        ASSERT_TRUE(movie.ok) << movie.error;
+        // Recorded from 1000 ms on; the delays are in hundredths, rounded.
+        const long gifMs = static_cast<long>(movie.totalCs) * 10;
+        EXPECT_GE(gifMs, lastQuantumMs - 1000 - 10);
+        EXPECT_LE(gifMs, lastQuantumMs - 1000 + 20);
+        EXPECT_EQ(firstDifference(movie.frames.back().picture, readPng((dir.path / "end.png").string())), "");
+    }
+    EXPECT_GE(lessons, 6);
+}
+
+// `wait run` at once when no Run is open; refused, with its line, when the Run cannot end:
+// one waiting for Space, one with a cycle whose quanta do not add up.
+TEST(ScriptWaitRun, AtOnceWithoutARunAndRefusedWhenTheRunCannotEnd) {
+    Scenario none = runScenario("wait 500 wait run state s.json");
+    ASSERT_EQ(none.result.status, 0) << none.result.message;
+    EXPECT_EQ(none.state("s.json").timeMs, 500u);
+    // A Run broken off by Esc is over too.
+    Scenario broken = runScenario("F2 Down Down Down Down Down Down Enter Esc wait run state s.json");
+    ASSERT_EQ(broken.result.status, 0) << broken.result.message;
+    EXPECT_TRUE(broken.quanta.empty());
+
+    Scenario begin = runScenario("F2 Down Down Down Down Down Down Enter\n  wait run");
+    EXPECT_EQ(begin.result.status, 2);
+    EXPECT_EQ(begin.result.message,
+              "line 2, word 'wait run': the Run waits for a key (Space to begin, and in manual mode for every quantum)");
+    // Manual mode: Space for each quantum, the last one shown is the end.
+    Scenario manual = runScenario("F2 Down Down Down Down Down Down Enter Space wait run state s.json");
+    ASSERT_EQ(manual.result.status, 0) << manual.result.message;
+    EXPECT_EQ(manual.quanta.size(), 1u);
+
+    ScriptOptions options;
+    options.lesson = read("cycles 2\nquanta 2\ncycle 0: 1/2\ncycle 1: 2/1\nmode automatic\n");
+    Scenario endless = runScenario("F2 Down Down Down Down Down Down Enter Space wait run", options);
+    EXPECT_EQ(endless.result.status, 2);
+    EXPECT_EQ(endless.result.message,
+              "line 1, word 'wait run': cycle 1 goes on past its last quantum (2 a cycle; the quanta of its "
+              "slots do not add up to that): the Run never ends");
+    EXPECT_EQ(endless.quanta.size(), 4u); // cycle 0's two, then cycle 1's up to one past its two
 }
 
 // The README's slides script, on every lesson: every picture, and the lesson saved at the

@@ -16,6 +16,7 @@
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless_backend.h"
+#include "platform/key_queue.h"
 
 #include "command_line.h"
 #include "gif_writer.h"
@@ -30,6 +31,9 @@
 namespace tempora {
 
 namespace {
+
+// Longer than any Run that ends: 15 quanta of 5.4 s.
+constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 std::string cannotWrite(const std::string& path, int err) {
     return "cannot write " + printable(path) + ": " + std::strerror(err);
@@ -83,6 +87,8 @@ struct ActiveRun {
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
+    bool runOpen = false;              // the Run screen is up
+    bool runOver = false;              // and its last quantum is marked
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -99,8 +105,12 @@ public:
     }
     void beforePoll(bool idle) override {
         present();
+        idle_ = idle;
         HeadlessBackend::beforePoll(idle);
+        idle_ = false;
     }
+    // True while steps are taken at a poll of a program that only polls.
+    bool idle() const { return idle_; }
     void delay(std::uint16_t ms) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
@@ -127,6 +137,7 @@ private:
     }
 
     double speed_ = 1;
+    bool idle_ = false;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
 };
@@ -154,6 +165,12 @@ void quantumDone(void* context) {
     }
     run.quanta.push_back(currentQuantumRecord(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+}
+
+void runScreen(void* context, RunScreenEvent event) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    run.runOpen = event != RunScreenEvent::Closed;
+    run.runOver = event == RunScreenEvent::LastQuantum;
 }
 
 void startUpDone(void* context) {
@@ -238,7 +255,39 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::size_t wordIndex = HeadlessBackend::NoStep;
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
+    RecordingBackend* recording = nullptr; // set once the backend exists
+    TraceFile trace;
+    trace.path = options.traceFile;
+    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    // `wait run`: one millisecond after another until the Run is over or no Run is open,
+    // the next word only then; refused when the Run can never get there.
+    bool waitingForRun = false;
+    std::uint64_t waitSince = 0;
+    auto runWaitOver = [&] {
+        if (!keyQueueEmpty()) return false; // the keys typed before it come first
+        if (!run.runOpen || run.runOver) return true;
+        if (!running) return false; // the program has ended: the word stays undone
+        std::string why;
+        if (model.quantumInCycle > model.quantaPerCycle)
+            why = "cycle " + std::to_string(model.currentCycle) + " goes on past its last quantum (" +
+                  std::to_string(model.quantaPerCycle) +
+                  " a cycle; the quanta of its slots do not add up to that): the Run never ends";
+        else if (recording->idle())
+            why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
+        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+            why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
+        if (why.empty()) return false;
+        failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
+        throw ProgramStop{};
+    };
     auto nextStep = [&](HeadlessStep& step) {
+        if (waitingForRun) {
+            if (!runWaitOver()) {
+                step = {HeadlessStep::Kind::Wait, {}, 1};
+                return true;
+            }
+            waitingForRun = false;
+        }
         if (reader.next(word) != ScriptReader::Result::Word) {
             if (reader.error().empty()) return false;
             if (failure.empty()) failure = reader.error();
@@ -247,13 +296,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         }
         ++wordIndex;
         step = headlessStep(word);
+        if (word.kind == ScriptWord::Kind::WaitRun) {
+            waitingForRun = true;
+            waitSince = recording->programTime();
+        }
         return true;
     };
 
-    RecordingBackend* recording = nullptr; // set once the backend exists
-    TraceFile trace;
-    trace.path = options.traceFile;
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
@@ -312,6 +361,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
     programHooks.startUpDone = startUpDone;
+    programHooks.runScreen = runScreen;
     running = true;
     const int programStatus = runProgram(backend, programHooks);
     running = false;
@@ -360,6 +410,8 @@ const char* const ScriptWordsHelp =
     "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
     "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
     "  wait MS                 let MS milliseconds of virtual time pass\n"
+    "  wait run                wait until the Run in progress has shown its last\n"
+    "                          quantum (at once when no Run is open)\n"
     "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
     "  state NAME.json         write the scheduler, shell and dialog state\n"
     "  save NAME.lesson        write the configuration as a lesson\n"

@@ -8,11 +8,20 @@
 
 namespace tempora {
 
-// Called by the run loop after every quantum, once its timeline cell is marked: how a
-// caller of the program watches a Run (the script driver's trace). done may be null.
+// What the Run screen is showing, for a caller that waits for the end of a Run.
+enum class RunScreenEvent {
+    Opened,       // the Run command began
+    LastQuantum,  // the last quantum of the last cycle is marked: the Run is over
+    Closed,       // the Run screen is erased
+};
+
+// How a caller of the program watches a Run (the script driver's trace): done is called
+// by the run loop after every quantum, once its timeline cell is marked; screen at each
+// event above. Either may be null.
 struct QuantumHook {
     void* context = nullptr;
     void (*done)(void* context) = nullptr;
+    void (*screen)(void* context, RunScreenEvent event) = nullptr;
 };
 
 // Called by the command executor for the row "Run".
