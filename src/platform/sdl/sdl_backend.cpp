@@ -7,6 +7,8 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -14,9 +16,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "changed_rects.h"
-#include "framebuffer.h"
-#include "key_queue.h"
+#include "platform/changed_rects.h"
+#include "platform/framebuffer.h"
+#include "platform/key_queue.h"
 #include "sdl_keys.h"
 #include "sdl_x11.h"
 
@@ -30,12 +32,24 @@ constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 constexpr std::uint64_t NoDeadline = UINT64_MAX;
 
 volatile std::sig_atomic_t signalStop = 0;
+volatile std::sig_atomic_t startingUp = 0;
+pthread_t mainThread;
 
-extern "C" void onStopSignal(int) { signalStop = 1; }
+// Until the window is up, SDL and Xlib may wait on the display without end (a server that
+// takes the connection and never answers), and there is no poll to take the stop at: then
+// a stop signal ends the program at once, with the exit status a stop has later on. After,
+// the next poll or delay takes it.
+extern "C" void onStopSignal(int sig) {
+    if (startingUp) _exit(0);
+    signalStop = 1;
+    // A thread SDL started during start-up may take it; the main thread may be asleep in a
+    // wait of its own with the signal held back, which the wait lets in.
+    if (!pthread_equal(pthread_self(), mainThread)) pthread_kill(mainThread, sig);
+}
 
 struct WindowState {
     bool started = false;
-    SdlBackend* backend = nullptr; // for its present hooks
+    SdlPresentHooks* hooks = nullptr;
     SDL_Window* window = nullptr;
     bool onX = false; // waits on the X connection, stop signals held back outside them
     bool fullScreen = false;
@@ -222,8 +236,8 @@ namespace {
 void present() {
     std::uint64_t generation = framebuffer.generation;
     ScreenRect bound = takeChangedArea();
-    if (win.backend->presentWhole(win.window)) {
-        win.backend->sent(nullptr, -1);
+    if (win.hooks->presentWhole(win.window)) {
+        win.hooks->sent(nullptr, -1);
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
         bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
                      surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
@@ -235,7 +249,7 @@ void present() {
             win.paintedWidth = surface->w;
             win.paintedHeight = surface->h;
             win.shownBackground = drawing.backgroundColour;
-            win.backend->sent(nullptr, -1);
+            win.hooks->sent(nullptr, -1);
         } else {
             ChangedRects changed = takeChangedRects(framebuffer.pixels, shownPixels, bound);
             SDL_Rect rects[MaxChangedRects];
@@ -245,13 +259,13 @@ void present() {
                 if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
             if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
-            win.backend->sent(changed.rects, changed.count);
+            win.hooks->sent(changed.rects, changed.count);
         }
     }
     win.shownGeneration = generation;
     win.redrawRequested = false;
     win.lastPresent = now();
-    win.backend->presented(generation);
+    win.hooks->presented(generation);
 }
 
 bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
@@ -314,7 +328,7 @@ void handleEvent(const SDL_Event& e) {
         win.redrawRequested = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        win.backend->renderDeviceReset(win.window);
+        win.hooks->renderDeviceReset(win.window);
         win.redrawRequested = true;
         break;
     default:
@@ -397,6 +411,8 @@ bool showsAWindow(const char* driver) {
 
 void installSignalHandlers() {
     signalStop = 0;
+    startingUp = 1;
+    mainThread = pthread_self();
     struct sigaction sa{};
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -405,12 +421,13 @@ void installSignalHandlers() {
 }
 
 void restoreSignalHandlers() {
+    startingUp = 0;
     sigaction(SIGINT, &win.oldInt, nullptr);
     sigaction(SIGTERM, &win.oldTerm, nullptr);
 }
 
 void closeWindow() {
-    if (win.backend) win.backend->closePresenter();
+    if (win.hooks) win.hooks->closePresenter();
     if (win.window) SDL_DestroyWindow(win.window);
     win.window = nullptr;
     SDL_Quit();
@@ -425,10 +442,9 @@ SdlBackend::~SdlBackend() { stop(); }
 int SdlBackend::start() {
     if (win.started) return 0;
     win = WindowState{};
-    win.backend = this;
-    installSignalHandlers();
+    win.hooks = hooks_;
+    installSignalHandlers(); // a stop signal ends the start-up at once
     prepareX11Start();
-    holdStopSignals(); // before SDL starts threads, which inherit the mask
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -469,7 +485,6 @@ int SdlBackend::start() {
         return -2;
     }
     win.onX = onX11(win.window);
-    if (!win.onX) releaseStopSignals(); // SDL's waits cannot let them in
     // The frame is known only once the window is shown; step down if it does not fit.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (scale > 1 && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
@@ -484,7 +499,7 @@ int SdlBackend::start() {
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (!SDL_GetWindowSurface(win.window) || !openPresenter(win.window)) {
+    if (!SDL_GetWindowSurface(win.window) || !hooks_->openPresenter(win.window)) {
         closeWindow();
         releaseStopSignals();
         restoreSignalHandlers();
@@ -502,6 +517,9 @@ int SdlBackend::start() {
     win.lastPresent = now() - win.presentInterval;
     win.shownGeneration = framebuffer.generation - 1;
     SDL_StartTextInput();
+    // From here on only the waits let a stop signal in (SDL's own waits cannot: only on X).
+    if (win.onX) holdStopSignals();
+    startingUp = 0;
     win.started = true;
     return 0;
 }

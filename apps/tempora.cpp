@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "command_line.h"
 #include "lesson.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -55,13 +55,10 @@ int main(int argc, char** argv) {
     Lesson lesson;
     ProgramHooks hooks;
     if (!operands.empty()) {
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(operands[0], lesson, error, warnings)) {
-            std::cerr << "tempora: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora: " << w << "\n";
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(operands[0], lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora: " << m << "\n";
+        if (!read) return 2;
         hooks.context = &lesson;
         hooks.startUpDone = startUpDone;
     }

@@ -3,6 +3,9 @@
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
 // is given another lesson or speed. The page is given the schedule chart and its summary
 // after every quantum, written as tempora-script's `chart` and `summary` write them.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,7 @@
 #include "command_line.h"
 #include "lesson.h"
 #include "model/scheduler_model.h"
-#include "platform/web_backend.h"
+#include "platform/web/web_backend.h"
 #include "schedule_chart.h"
 
 namespace {
@@ -21,6 +24,11 @@ struct PageRun {
     const tempora::Lesson* lesson = nullptr; // or null
     std::string loadedForm;                  // the lesson as applied
     std::vector<tempora::QuantumRecord> quanta;
+    // The quantum in its cycle, counted here as tempora-script counts it: the model's own
+    // count is 16 bits and wraps in a cycle that never ends.
+    bool inRun = false;
+    int cycle = 0;
+    std::int64_t quantum = 0;
 };
 
 PageRun current;
@@ -39,9 +47,26 @@ void startUpDone(void*) {
 }
 
 void quantumDone(void*) {
+    using tempora::model;
+    if (current.inRun && model.currentCycle == current.cycle) {
+        ++current.quantum;
+    } else {
+        current.inRun = true;
+        current.cycle = model.currentCycle;
+        current.quantum = 0;
+    }
+    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * current.cycle + current.quantum;
     // The page has no program clock; no chart or summary shows the times.
-    current.quanta.push_back(tempora::currentQuantumRecord(0));
+    tempora::QuantumRecord record = tempora::currentQuantumRecord(0);
+    record.quantum = static_cast<int>(std::min<std::int64_t>(current.quantum, INT_MAX));
+    record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
+    current.quanta.push_back(record);
     giveChart();
+}
+
+// Between two Runs the main loop polls: the next quantum starts a Run.
+void mainLoopPoll(void*) {
+    current.inRun = false;
 }
 
 // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
@@ -67,12 +92,10 @@ bool readSettings(tempora::WebBackend& page, tempora::Lesson& lesson, bool& have
     const std::string text = page.setting("lesson");
     haveLesson = !text.empty();
     if (haveLesson) {
-        std::string error;
         std::string name = page.setting("name");
-        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, error, messages)) {
-            messages.push_back(error);
-            refused = true;
-        }
+        std::vector<std::string> read;
+        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, read)) refused = true;
+        messages.insert(messages.end(), read.begin(), read.end());
     }
     std::string shown;
     for (const std::string& line : messages) shown += line + "\n";
@@ -100,6 +123,7 @@ int main() {
         ProgramHooks hooks;
         hooks.startUpDone = startUpDone;
         hooks.quantumDone = quantumDone;
+        hooks.beforeMainLoopPoll = mainLoopPoll;
         backend.setSpeed(speed);
         runProgram(backend, hooks);
         backend.waitForRestart(true);
