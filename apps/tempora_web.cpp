@@ -34,7 +34,8 @@ struct PageRun {
 PageRun current;
 
 void giveChart() {
-    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta));
+    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta,
+                                                             current.lesson ? current.lesson->title : ""));
     current.backend->give("summary", tempora::summaryCsv(current.quanta));
 }
 
