@@ -24,6 +24,7 @@ var temporaClassroom = (function () {
   let chartSvg = '';
   let summaryCsv = '';
   let chartUrl = null;
+  let chartOnScreen = ''; // the SVG of the picture shown
 
   function remembered(key) {
     try {
@@ -99,14 +100,16 @@ var temporaClassroom = (function () {
   function showChart() {
     chartSection.hidden = !chartShown.checked;
     if (!chartSection.hidden && chartSvg) {
+      const svg = chartSvg;
       const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
       const image = new Image();
-      const url = URL.createObjectURL(new Blob([chartSvg], { type: 'image/svg+xml' }));
+      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
       image.alt = 'Schedule chart';
       image.onload = () => {
         chart.replaceChildren(image);
         if (chartUrl) URL.revokeObjectURL(chartUrl);
         chartUrl = url;
+        chartOnScreen = svg;
         if (atEnd) chart.scrollLeft = chart.scrollWidth;
       };
       image.src = url;
@@ -243,5 +246,5 @@ var temporaClassroom = (function () {
 
   showNotes();
   showChart();
-  return { headerOf };
+  return { headerOf, shownChart: () => chartOnScreen };
 })();

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  comparePictures, launchBrowser, readCanvas, readPalettePng, settings, typeWords, waitUntilSettled,
+  comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
@@ -36,15 +36,26 @@ after(async () => {
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
+// A fresh page at url, the program on its main screen; touch: a touch screen (Chromium).
 async function openPage(url, { touch = false } = {}) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  await page.setViewport({ width: 1400, height: 1000, hasTouch: touch, isMobile: false });
-  await page.goto(url, { waitUntil: 'load' });
+  const page = await browser.newPage({ width: 1400, height: 1000, ...(touch ? { hasTouch: true } : {}) });
+  await page.goto(url);
   await waitUntilSettled(page);
-  return { page, errors };
+  return { page, errors: { async check() { assert.deepEqual(await page.errors(), []); } } };
+}
+
+// The page loaded again from its address, as the reload button does.
+async function reload(page) {
+  await page.evaluate(() => { window.loadedBefore = true; setTimeout(() => location.reload()); });
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error('the page was not loaded again');
+    await sleep(50);
+  }
+  await waitUntilSettled(page);
 }
 
 // Every file the page offers for download, kept in the page instead ({name, base64}).
@@ -86,9 +97,19 @@ function scriptFiles(args, words) {
   return { chart: read('c.svg'), summary: read('s.csv'), lesson: read('l.lesson'), shot: readPalettePng(read('p.png')) };
 }
 
+// A prepared lesson from the list; a running program has no way out but its Exit, so the
+// page may load again with the lesson in its address.
 async function startPrepared(page, name) {
   await page.click(`#prepared button[data-name="${name}"]`);
-  await page.waitForFunction((n) => temporaPage.setting('name') === n, {}, name);
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate((n) => document.readyState === 'complete' && typeof temporaPage === 'object' &&
+        temporaPage.setting('name') === n && temporaPage.state !== 'loading', name)) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error(`${name} did not start`);
+    await sleep(50);
+  }
   await waitUntilSettled(page);
 }
 
@@ -118,7 +139,7 @@ test('each prepared lesson of the list runs as tempora-script --lesson runs it; 
       await waitUntilSettled(page);
     });
   }
-  assert.deepEqual(errors, []);
+  await errors.check();
   await page.close();
 });
 
@@ -141,7 +162,7 @@ test('a lesson\'s comments are shown as text, never as markup, from a link or a 
   });
   await page.waitForFunction(() => temporaPage.setting('name') === 'plain.lesson' && temporaPage.state === 'waiting');
   assert.equal(await shown(page, 'notes'), false);
-  assert.deepEqual(errors, []);
+  await errors.check();
   await page.close();
 });
 
@@ -169,7 +190,8 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
       const chart = await save(page, '#save-chart');
       assert.match(chart.name, new RegExp(`^${stem}${dated}-chart\\.svg$`));
       assert.equal(chart.bytes.toString(), want.chart.toString());
-      const live = await page.evaluate(() => fetch(document.querySelector('#chart img').src).then((r) => r.text()));
+      await page.waitForFunction(() => temporaClassroom.shownChart() !== '' && document.querySelector('#chart img'));
+      const live = await page.evaluate(() => temporaClassroom.shownChart());
       assert.equal(live, want.chart.toString(), 'the live chart is the saved one');
       const summary = await save(page, '#save-summary');
       assert.match(summary.name, new RegExp(`^${stem}${dated}-summary\\.csv$`));
@@ -193,8 +215,8 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
       await page.select('#picture-scale', '2');
       const picture = await save(page, '#save-picture');
       assert.match(picture.name, new RegExp(`^${stem}${dated}-2x\\.png$`));
-      // Decoded by the browser: every pixel a 2x2 block of the shot's.
-      const rgba = await page.evaluate(async (b64) => {
+      // Decoded by the browser: every pixel a 2x2 block, the blocks the shot's pixels.
+      const decoded = await page.evaluate(async (b64) => {
         const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
         const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
         const c = document.createElement('canvas');
@@ -203,17 +225,22 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
         const g = c.getContext('2d');
         g.drawImage(bitmap, 0, 0);
         const d = g.getImageData(0, 0, c.width, c.height).data;
-        const out = [];
-        for (let i = 0; i < d.length; i += 4) out.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
-        return { width: c.width, height: c.height, pixels: out };
+        const corners = new Uint8Array(640 * 480 * 4);
+        let notBlocks = 0;
+        for (let y = 0; y < c.height; ++y) {
+          for (let x = 0; x < c.width; ++x) {
+            const at = (y * c.width + x) * 4, corner = ((y & ~1) * c.width + (x & ~1)) * 4;
+            for (let k = 0; k < 4; ++k) if (d[at + k] !== d[corner + k]) { ++notBlocks; break; }
+            if (!(x & 1) && !(y & 1)) corners.set(d.subarray(at, at + 4), ((y >> 1) * 640 + (x >> 1)) * 4);
+          }
+        }
+        let s = '';
+        for (let i = 0; i < corners.length; i += 8192) s += String.fromCharCode(...corners.subarray(i, i + 8192));
+        return { width: c.width, height: c.height, notBlocks, corners: btoa(s) };
       }, picture.bytes.toString('base64'));
-      assert.deepEqual([rgba.width, rgba.height], [1280, 960]);
-      const scaled = new Uint32Array(1280 * 960);
-      for (let y = 0; y < 960; ++y) for (let x = 0; x < 1280; ++x) scaled[y * 1280 + x] = want.shot[(y >> 1) * 640 + (x >> 1)];
-      let differ = 0;
-      for (let i = 0; i < scaled.length; ++i) if (rgba.pixels[i] !== scaled[i]) ++differ;
-      assert.equal(differ, 0, 'pixels of the saved picture differ from the shot at scale 2');
-      assert.deepEqual(errors, []);
+      assert.deepEqual([decoded.width, decoded.height, decoded.notBlocks], [1280, 960, 0]);
+      assert.equal(comparePictures(pictureOf(decoded.corners), want.shot), '', 'the saved picture differs from the shot');
+      await errors.check();
       await page.close();
     });
   }
@@ -223,7 +250,7 @@ test('the live chart grows quantum by quantum, and can be turned off', async () 
   const { page, errors } = await openPage(pageUrl + '#speed=16');
   await startPrepared(page, '1-one-cycle.lesson');
   assert.ok(await shown(page, 'chart'));
-  const live = () => page.evaluate(() => fetch(document.querySelector('#chart img').src).then((r) => r.text()));
+  const live = () => page.evaluate(() => temporaClassroom.shownChart());
   const want = scriptFiles(['--lesson', lessonPath('1-one-cycle.lesson')], run).chart.toString();
   // Four quanta: the chart of none, then one more for each.
   const seen = new Set([await live()]);
@@ -238,7 +265,7 @@ test('the live chart grows quantum by quantum, and can be turned off', async () 
   await page.click('#chart-shown');
   assert.equal(await shown(page, 'chart'), false);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-  assert.deepEqual(errors, []);
+  await errors.check();
   await page.close();
 });
 
@@ -270,15 +297,14 @@ test('a refused lesson is shown over the canvas with a start without it; warning
   assert.equal(await page.evaluate(() => temporaPage.state), 'waiting');
   assert.equal(await shown(page, 'refusal'), false);
   assert.match(await page.evaluate(() => document.getElementById('messages').textContent), /warning/);
-  assert.deepEqual(errors, []);
+  await errors.check();
   await page.close();
 });
 
 test('the guide closes, stays closed after a reload, and opens again', async () => {
   const { page, errors } = await openPage(pageUrl);
   await page.evaluate(() => localStorage.removeItem('tempora.guide'));
-  await page.reload({ waitUntil: 'load' });
-  await waitUntilSettled(page);
+  await reload(page);
   assert.ok(await shown(page, 'guide'));
   const words = await page.evaluate(() => document.getElementById('guide').textContent);
   for (const w of ['Comenzi', 'Selectie procese', 'Prioritati', 'Mod de lucru', 'Repaus', 'Gata de executie',
@@ -289,17 +315,15 @@ test('the guide closes, stays closed after a reload, and opens again', async () 
   await page.click('#guide-close');
   assert.equal(await shown(page, 'guide'), false);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-  await page.reload({ waitUntil: 'load' });
-  await waitUntilSettled(page);
+  await reload(page);
   assert.equal(await shown(page, 'guide'), false, 'closed after a reload');
   const alone = await width();
   await page.click('#guide-open');
   assert.ok(await shown(page, 'guide'));
   assert.ok(await width() <= alone, 'the canvas makes room for the guide');
-  await page.reload({ waitUntil: 'load' });
-  await waitUntilSettled(page);
+  await reload(page);
   assert.ok(await shown(page, 'guide'), 'open after a reload');
-  assert.deepEqual(errors, []);
+  await errors.check();
   await page.close();
 });
 
@@ -314,26 +338,36 @@ test('the touch keys type what the keyboard types, into the same queue', async (
   // waits for the program to take the one before, here and in tempora-script.
   const gapMs = 300;
   const labels = { Left: '\u2190', Up: '\u2191', Down: '\u2193', Right: '\u2192' };
-  const { page: touched, errors } = await openPage(pageUrl, { touch: true });
-  assert.ok(await shown(touched, 'touch'), 'the keys are shown on a touch device');
+  // Touch is emulated where the driver can (Chromium); elsewhere the keys are asked for
+  // and clicked.
+  const touch = browser.name === 'chromium';
+  const { page: touched, errors } = await openPage(pageUrl, { touch });
+  if (touch) assert.ok(await shown(touched, 'touch'), 'the keys are shown on a touch device');
+  else await touched.click('#touch-shown');
+  assert.ok(await shown(touched, 'touch'));
+  const codes = await touched.evaluate(() => Array.from(document.querySelectorAll('#touch button'), (b) => b.textContent));
   for (const w of words) {
-    const label = labels[w] || w;
-    const button = await touched.evaluateHandle((l) => Array.from(document.querySelectorAll('#touch button')).find((b) => b.textContent === l), label);
-    await button.tap();
-    await new Promise((r) => setTimeout(r, gapMs));
+    const at = codes.indexOf(labels[w] || w);
+    assert.ok(at >= 0, `a button for ${w}`);
+    const selector = `#touch button:nth-child(${at + 1})`;
+    if (touch) await (await touched.puppeteer.$(selector)).tap();
+    else await touched.click(selector);
+    await sleep(gapMs);
   }
   await waitUntilSettled(touched);
   assert.equal(await touched.evaluate(() => document.activeElement.id), 'screen', 'the canvas keeps the keyboard');
-  const { page: typed } = await openPage(pageUrl);
+  const want = scriptFiles([], words.map((w) => `${w} wait ${gapMs}`)).shot;
+  assert.equal(comparePictures(await readCanvas(touched), want), '', 'touched: the canvas differs from tempora-script');
+  await errors.check();
+  await touched.close();
+
+  const { page: typed, errors: typedErrors } = await openPage(pageUrl);
   assert.equal(await shown(typed, 'touch'), false, 'no keys without touch');
   await typed.click('#touch-shown');
   assert.ok(await shown(typed, 'touch'), 'shown on request');
   await typeWords(typed, words, gapMs);
   await waitUntilSettled(typed);
-  const want = scriptFiles([], words.map((w) => `${w} wait ${gapMs}`)).shot;
   assert.equal(comparePictures(await readCanvas(typed), want), '', 'typed: the canvas differs from tempora-script');
-  assert.equal(comparePictures(await readCanvas(touched), want), '', 'touched: the canvas differs from tempora-script');
-  assert.deepEqual(errors, []);
-  await touched.close();
+  await typedErrors.check();
   await typed.close();
 });
