@@ -3,7 +3,7 @@
 //   checkLesson    the limits that need the whole file (counts, cycles), the warnings
 //   applyLesson    the lesson through the commands' operations
 //   lessonText     the model written back as a lesson
-//   savedLessonText  what a save writes, keeping the teacher's header
+//   headedLessonText, savedLessonText  what a save writes, keeping the teacher's header
 #include "lesson.h"
 
 #include <algorithm>
@@ -608,14 +608,17 @@ std::string lessonHeader(std::string_view text) {
     return header;
 }
 
-std::string savedLessonText(const SchedulerModel& m, std::string_view source,
-                            std::string_view loadedForm, const std::string& header) {
-    std::string now = lessonText(m, "");
-    if (source.empty()) return lessonText(m, header);
-    if (now == loadedForm) return std::string(source);
+std::string headedLessonText(const SchedulerModel& m, std::string_view source,
+                             const std::string& header) {
     std::string own = lessonHeader(source);
     if (own.empty()) return lessonText(m, header);
-    return own + now;
+    return own + lessonText(m, "");
+}
+
+std::string savedLessonText(const SchedulerModel& m, std::string_view source,
+                            std::string_view loadedForm, const std::string& header) {
+    if (!source.empty() && lessonText(m, "") == loadedForm) return std::string(source);
+    return headedLessonText(m, source, header);
 }
 
 } // namespace tempora

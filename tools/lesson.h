@@ -87,10 +87,14 @@ std::string lessonText(const SchedulerModel& m, const std::string& header);
 // the last dropped), each as written and ended by '\n': the teacher's notes.
 std::string lessonHeader(std::string_view text);
 
-// What a save of the configuration writes: the lesson's own text (source) while the model
-// holds what the lesson loaded (loadedForm, lessonText(m, "") taken right after it was
-// applied); otherwise lessonText's form under the lesson's own header, or under header
-// when the lesson has none or there is no lesson (source empty).
+// The configuration the model holds in lessonText's form, under the comment lines at the
+// head of source (the lesson it started from), or under header when source has none.
+std::string headedLessonText(const SchedulerModel& m, std::string_view source,
+                             const std::string& header);
+
+// The page's Save lesson and Copy link: the lesson's own text (source) while the model holds
+// what it loaded (loadedForm, lessonText(m, "") taken right after it was applied), else
+// headedLessonText.
 std::string savedLessonText(const SchedulerModel& m, std::string_view source,
                             std::string_view loadedForm, const std::string& header);
 

@@ -131,7 +131,6 @@ struct ActiveRun {
     std::int64_t quantum = 0; // zero-based, in the cycle
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
-    std::string loadedForm;            // the lesson as applied, so a save knows it unchanged
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -234,10 +233,8 @@ void mainLoopPoll(void* context) {
 }
 
 void startUpDone(void* context) {
-    ActiveRun& run = *static_cast<ActiveRun*>(context);
-    if (!run.lesson) return;
-    applyLesson(*run.lesson);
-    run.loadedForm = lessonText(model, "");
+    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
+    if (run.lesson) applyLesson(*run.lesson);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -408,10 +405,9 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
         case Kind::Save: {
-            // The teacher's header stays: a lesson unchanged is saved as it was written.
-            const std::string text = savedLessonText(
+            // One form, under the teacher's header when the lesson has one.
+            const std::string text = headedLessonText(
                 model, run.lesson ? std::string_view(run.lesson->source) : std::string_view(),
-                run.loadedForm,
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
             if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
