@@ -225,11 +225,7 @@ void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
-}
-
-// Between two Runs the main loop polls: the next quantum starts a Run.
-void mainLoopPoll(void* context) {
-    static_cast<ActiveRun*>(context)->inRun = false;
+    if (event == RunScreenEvent::Opened) run.inRun = false; // its first quantum starts the count
 }
 
 void startUpDone(void* context) {
@@ -428,7 +424,6 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     programHooks.quantumDone = quantumDone;
     programHooks.startUpDone = startUpDone;
     programHooks.runScreen = runScreen;
-    programHooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, programHooks);
     running = false;
