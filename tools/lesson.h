@@ -22,25 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/lesson.h"
 #include "model/scheduler_model.h"
 
 namespace tempora {
-
-struct LessonSlot {
-    std::int16_t process; // 0 for "-"
-    std::int16_t quanta;
-};
-
-// What a lesson file says; a line number of 0 means the line was left out.
-struct Lesson {
-    int cyclesLine = 0, quantaLine = 0, repausLine = 0, priorityLine = 0, modeLine = 0;
-    std::int16_t cycles = 1, quanta = 1;
-    int cycleLine[TableCycles] = {};
-    std::vector<LessonSlot> slots[TableCycles];
-    std::vector<std::int16_t> repaus;   // in the order written: the order of the sleep list
-    std::vector<std::int16_t> priority; // processes on level 1
-    bool automatic = false;
-};
 
 // Reads a lesson. On a fault returns false with "NAME:LINE: what is wrong" in error;
 // otherwise true, with one "NAME:LINE: warning: ..." per odd cycle in warnings.
@@ -50,11 +35,6 @@ bool readLesson(std::string_view text, const std::string& name, Lesson& lesson,
 // Reads the lesson file at path ("cannot read PATH: reason" when it cannot).
 bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
                     std::vector<std::string>& warnings);
-
-// Applies a lesson to the model just reset by start-up, through the operations of the
-// commands, so the lists are those the dialogs would have made. Called once, before the
-// first pass of the main loop.
-void applyLesson(const Lesson& lesson);
 
 // The configuration the model holds, as a lesson; `header` becomes the comment lines at
 // the top (one '#' line per '\n'-separated line).

@@ -81,7 +81,6 @@ struct ActiveRun {
     const ScriptHooks* hooks;
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
-    const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
 };
 
@@ -93,29 +92,25 @@ public:
     using HeadlessBackend::HeadlessBackend;
     GifRecorder recorder;
 
-    void useSpeed(double speed) {
-        speed_ = speed;
-        setSpeed(speed);
-    }
     void beforePoll(bool idle) override {
         present();
         HeadlessBackend::beforePoll(idle);
     }
-    void delay(std::uint16_t ms) override {
+    void delay(std::uint16_t ms, double wallMs) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
         delayStartClock_ = now();
         delayStartProgram_ = programTime();
         delayMs_ = ms;
         inDelay_ = true;
-        HeadlessBackend::delay(ms);
+        HeadlessBackend::delay(ms, wallMs);
         inDelay_ = false;
     }
     // The program's time when the clock reads clockMs (a mark's time).
     std::uint64_t programTimeAt(std::uint64_t clockMs) const {
         if (!inDelay_) return programTime();
         auto into = static_cast<std::uint64_t>(
-            static_cast<double>(clockMs - delayStartClock_) * speed_ + 0.5);
+            static_cast<double>(clockMs - delayStartClock_) * delaySpeed() + 0.5);
         return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
     }
 
@@ -126,7 +121,6 @@ private:
                            framebuffer.generation, programTime());
     }
 
-    double speed_ = 1;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
 };
@@ -154,11 +148,6 @@ void quantumDone(void* context) {
     }
     run.quanta.push_back(currentQuantumRecord(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
-}
-
-void startUpDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
-    if (run.lesson) applyLesson(*run.lesson);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -253,7 +242,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend* recording = nullptr; // set once the backend exists
     TraceFile trace;
     trace.path = options.traceFile;
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
@@ -307,13 +296,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend backend(nextStep, options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
-    backend.useSpeed(options.speed);
-    ProgramHooks programHooks;
-    programHooks.context = &run;
-    programHooks.quantumDone = quantumDone;
-    programHooks.startUpDone = startUpDone;
+    ProgramDesc desc;
+    desc.speed = options.speed;
+    desc.lesson = options.lesson ? &*options.lesson : nullptr;
+    desc.hooks.user_data = &run;
+    desc.hooks.quantumDone = quantumDone;
     running = true;
-    const int programStatus = runProgram(backend, programHooks);
+    const int programStatus = runProgram(backend, desc);
     running = false;
     setBackend(nullptr);
     // The end of the script ends an open recording.
