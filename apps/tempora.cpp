@@ -46,13 +46,10 @@ int main(int argc, char** argv) {
 
     Lesson lesson;
     if (!operands.empty()) {
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(operands[0], lesson, error, warnings)) {
-            std::cerr << "tempora: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora: " << w << "\n";
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(operands[0], lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora: " << m << "\n";
+        if (!read) return 2;
         desc.lesson = &lesson;
     }
 

@@ -1,6 +1,8 @@
 // Applying a lesson after start-up.
 #include "app/lesson.h"
 
+#include "run/run.h"
+
 namespace tempora {
 
 void applyLesson(const Lesson& l) {
@@ -21,6 +23,11 @@ void applyLesson(const Lesson& l) {
         for (std::int16_t p : l.priority) m.asyncPriority[p] = 1;
     }
     if (l.modeLine) m.automaticMode = l.automatic;
+    bodyRequests = BodyRequests{};
+    for (const LessonRequest& r : l.requests) {
+        bodyRequests.code[r.cycle][r.quantum][r.process] = r.code;
+        bodyRequests.target[r.cycle][r.quantum][r.process] = processCharacter(r.target);
+    }
 }
 
 } // namespace tempora

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/scheduler_model.h"
 
 namespace tempora {
+
+// What the body of `process` asks for when it runs quantum `quantum` of cycle `cycle`.
+struct LessonRequest {
+    std::int16_t cycle, quantum, process, code, target;
+    int line;
+};
 
 struct LessonSlot {
     std::int16_t process; // 0 for "-"
@@ -23,6 +30,9 @@ struct Lesson {
     std::vector<std::int16_t> repaus;   // in the order written: the order of the sleep list
     std::vector<std::int16_t> priority; // processes on level 1
     bool automatic = false;
+    std::vector<LessonRequest> requests; // in the order written
+    std::string title;  // the file's name without folder and ".lesson"
+    std::string header; // the comment lines before the first word, without their '#'
 };
 
 // Applies a lesson to the model just reset by start-up, through the operations of the

@@ -1,6 +1,8 @@
 // The whole program: start-up, the main loop and shutdown, on a given backend.
 #pragma once
 
+#include "run/run.h"
+
 namespace tempora {
 
 class Backend;
@@ -15,12 +17,16 @@ struct ProgramHooks {
     void (*beforeMainLoopPoll)(void* user_data) = nullptr;
     // Called by the Run after every quantum, once its timeline cell is marked.
     void (*quantumDone)(void* user_data) = nullptr;
+    // Called by the Run when its screen opens, when its last quantum is marked and when
+    // its screen closes.
+    void (*runScreen)(void* user_data, RunScreenEvent event) = nullptr;
 };
 
 // Everything a run is started with; the zero value is the program as it is without options.
 struct ProgramDesc {
-    // Every delay lasts ms / speed (MinSpeed to MaxSpeed); 1 is the program's own timing.
-    // Set as the platform's delay speed at start; the caller may change that while it runs.
+    // Every delay lasts ms / speed (MinDelaySpeed to MaxDelaySpeed); 1 is the program's own
+    // timing. Set as the platform's delay speed at start; a backend may change that while
+    // the program runs.
     double speed = 1;
     // Applied after start-up's reset and main screen, before the first pass of the main
     // loop; null for none. Must outlive the run.
