@@ -388,7 +388,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
             break;
         case Kind::Chart:
-            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);

@@ -10,7 +10,8 @@
 // The window is 640x480 logical pixels at the largest integer scale that fits the
 // desktop, black borders around the picture when the window is larger. F11 and Alt+Enter
 // switch full screen. Closing the window, SIGINT or SIGTERM end the program through
-// ProgramStop from the next poll or delay. On X an idle program sleeps in one wait until an
+// ProgramStop from the next poll or delay; during start-up a signal ends it at once, with
+// the same exit status 0. On X an idle program sleeps in one wait until an
 // event or a signal comes, and a present sends only the pixels that changed.
 #pragma once
 
