@@ -29,6 +29,7 @@ struct PageRun {
     bool inRun = false;
     int cycle = 0;
     std::int64_t quantum = 0;
+    bool started = false; // the main loop has polled
 };
 
 PageRun current;
@@ -37,14 +38,6 @@ void giveChart() {
     current.backend->give("chart", tempora::scheduleChartSvg(current.quanta,
                                                              current.lesson ? current.lesson->title : ""));
     current.backend->give("summary", tempora::summaryCsv(current.quanta));
-}
-
-void startUpDone(void*) {
-    if (current.lesson) {
-        tempora::applyLesson(*current.lesson);
-        current.loadedForm = tempora::lessonText(tempora::model, "");
-    }
-    giveChart();
 }
 
 void quantumDone(void*) {
@@ -65,9 +58,14 @@ void quantumDone(void*) {
     giveChart();
 }
 
-// Between two Runs the main loop polls: the next quantum starts a Run.
+// Between two Runs the main loop polls: the next quantum starts a Run. Its first poll comes
+// before any key: the model holds the lesson just as it loaded.
 void mainLoopPoll(void*) {
     current.inRun = false;
+    if (current.started) return;
+    current.started = true;
+    current.loadedForm = tempora::lessonText(tempora::model, "");
+    giveChart();
 }
 
 // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
@@ -120,13 +118,12 @@ int main() {
             backend.waitForRestart(false);
             continue;
         }
-        if (haveLesson) current.lesson = &lesson;
-        ProgramHooks hooks;
-        hooks.startUpDone = startUpDone;
-        hooks.quantumDone = quantumDone;
-        hooks.beforeMainLoopPoll = mainLoopPoll;
-        backend.setSpeed(speed);
-        runProgram(backend, hooks);
+        ProgramDesc desc;
+        desc.speed = speed;
+        if (haveLesson) desc.lesson = current.lesson = &lesson;
+        desc.hooks.quantumDone = quantumDone;
+        desc.hooks.beforeMainLoopPoll = mainLoopPoll;
+        runProgram(backend, desc);
         backend.waitForRestart(true);
     }
 }
