@@ -392,7 +392,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Save: {
             // One form, under the teacher's header when the lesson has one.
             const std::string text = headedLessonText(
-                model, run.lesson ? std::string_view(run.lesson->source) : std::string_view(),
+                model, options.lesson ? std::string_view(options.lesson->source) : std::string_view(),
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
             if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
