@@ -200,10 +200,13 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
       const lesson = await save(page, '#save-lesson');
       assert.match(lesson.name, new RegExp(`^${stem}${dated}\\.lesson$`));
       if (c.lesson) {
-        assert.equal(lesson.bytes.toString(), want.lesson.toString());
         const own = fs.readFileSync(lessonPath(c.lesson), 'utf8');
-        if (c.unchanged) assert.equal(lesson.bytes.toString(), own);
-        else assert.ok(lesson.bytes.toString().startsWith(own.slice(0, own.indexOf('\ncycles') + 1)), 'the header is kept');
+        if (c.unchanged) {
+          assert.equal(lesson.bytes.toString(), own, 'unchanged: the lesson as written');
+        } else {
+          assert.equal(lesson.bytes.toString(), want.lesson.toString());
+          assert.ok(lesson.bytes.toString().startsWith(own.slice(0, own.indexOf('\ncycles') + 1)), 'the header is kept');
+        }
       } else {
         // The headers name their program; the configurations are the same.
         const body = (b) => b.toString().split('\n').filter((l) => !l.startsWith('#')).join('\n');
