@@ -67,6 +67,22 @@ var temporaClassroom = (function () {
     return header.join('\n');
   }
 
+  // The notes as paragraphs: a teacher's lines are cut for a file at about 88 columns, the
+  // panel is narrower. Lines join; a blank line, an indented line or a list item (-, *, 1.)
+  // starts anew.
+  function paragraphsOf(header) {
+    let out = '';
+    for (const line of header.split('\n')) {
+      if (out === '' || out.endsWith('\n') || line === '' || /^(\s|[-*\u2022]|\d+[.)]\s)/.test(line)) {
+        if (out !== '' && !out.endsWith('\n')) out += '\n';
+        out += line === '' ? '\n' : line;
+      } else {
+        out += ' ' + line;
+      }
+    }
+    return out.replace(/\n\n+/g, '\n\n');
+  }
+
   function lessonName() {
     return temporaPage.setting('name') || (temporaPage.setting('lesson') ? 'lesson' : '');
   }
@@ -74,7 +90,7 @@ var temporaClassroom = (function () {
   function showNotes() {
     const text = temporaPage.setting('lesson');
     const header = text ? headerOf(text) : '';
-    notes.textContent = header;
+    notes.textContent = paragraphsOf(header);
     notesTitle.textContent = 'Notes: ' + (lessonName() || 'lesson');
     notesSection.hidden = header === '';
     for (const b of document.querySelectorAll('#prepared button'))
@@ -106,6 +122,8 @@ var temporaClassroom = (function () {
       const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
       image.alt = 'Schedule chart';
       image.onload = () => {
+        // A short chart fits the panel; a long one keeps its size and scrolls.
+        image.style.maxWidth = image.naturalWidth <= 1.6 * chart.clientWidth ? '100%' : 'none';
         chart.replaceChildren(image);
         if (chartUrl) URL.revokeObjectURL(chartUrl);
         chartUrl = url;
@@ -246,5 +264,5 @@ var temporaClassroom = (function () {
 
   showNotes();
   showChart();
-  return { headerOf, shownChart: () => chartOnScreen };
+  return { headerOf, paragraphsOf, shownChart: () => chartOnScreen };
 })();

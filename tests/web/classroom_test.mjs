@@ -128,7 +128,11 @@ test('each prepared lesson of the list runs as tempora-script --lesson runs it; 
       await startPrepared(page, name);
       const header = text.split('\n').filter((l, i, all) => all.slice(0, i + 1).every((m) => m.startsWith('#')))
         .map((l) => l.replace(/^# ?/, '')).join('\n').replace(/\n+$/, '');
-      assert.equal(await page.evaluate(() => document.getElementById('notes').textContent), header);
+      // The words as written, in paragraphs.
+      const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
+      const notes = await page.evaluate(() => document.getElementById('notes').textContent);
+      assert.equal(words(notes), words(header));
+      assert.equal(notes.split('\n\n').length, header.split('\n\n').length, 'a paragraph for each');
       assert.ok(await shown(page, 'notes'), 'the notes are shown');
       assert.equal(await page.evaluate(() => temporaPage.setting('lesson')), text);
       await typeWords(page, run);
@@ -144,7 +148,7 @@ test('each prepared lesson of the list runs as tempora-script --lesson runs it; 
 });
 
 test('a lesson\'s comments are shown as text, never as markup, from a link or a dropped file', async () => {
-  const text = '# <img src=x onerror="window.injected=1"> & <b>bold</b>\n#\n#   indented\ncycles 1\n# not a note\n';
+  const text = '# <img src=x onerror="window.injected=1"> & <b>bold</b>\n# <script>window.injected=2</script>\n#\n#   indented\n# - a list\ncycles 1\n# not a note\n';
   const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=x.lesson');
   const notes = await page.evaluate(() => ({
     text: document.getElementById('notes').textContent,
@@ -152,7 +156,7 @@ test('a lesson\'s comments are shown as text, never as markup, from a link or a 
     images: document.querySelectorAll('#notes-section img, #refusal img').length,
     injected: window.injected === undefined ? 'none' : window.injected,
   }));
-  assert.deepEqual(notes, { text: '<img src=x onerror="window.injected=1"> & <b>bold</b>\n\n  indented',
+  assert.deepEqual(notes, { text: '<img src=x onerror="window.injected=1"> & <b>bold</b> <script>window.injected=2</script>\n\n  indented\n- a list',
     elements: 0, images: 0, injected: 'none' });
   // Dropped: the new lesson's notes replace them; none without a header.
   await page.evaluate(() => {
