@@ -98,8 +98,13 @@ var temporaPage = (function () {
     const W = target.width, ca = columns.a, cb = columns.b, cw = columns.w;
     for (let ty = y1; ty <= y2; ++ty) {
       const ra = rows.a[ty] * Width, rb = rows.b[ty] * Width, rw = rows.w[ty];
-      const strengthY = Math.min(rw, 256 - rw);
       let o = ty * W + x1;
+      // A row like the one above it is a copy of it: most rows, at any scale above 1.
+      if (ty > y1 && rows.a[ty - 1] === rows.a[ty] && rows.b[ty - 1] === rows.b[ty] && rows.w[ty - 1] === rw) {
+        targetWords.copyWithin(o, o - W, o - W + x2 - x1 + 1);
+        continue;
+      }
+      const strengthY = Math.min(rw, 256 - rw);
       for (let tx = x1; tx <= x2; ++tx, ++o) {
         const xw = cw[tx];
         if (rw === 0) {
@@ -134,7 +139,7 @@ var temporaPage = (function () {
     canvas.height = H;
     target = context.createImageData(W, H);
     targetWords = new Uint32Array(target.data.buffer);
-    targetWords.fill(0xff000000);
+    if (!source) targetWords.fill(0xff000000);
     columns = axis(Width, W);
     rows = axis(Height, H);
     draw(0, 0, Width, Height);
