@@ -52,11 +52,8 @@ public:
     int start() override;
     void stop() override;
     void beforePoll(bool idle) override;
-    void delay(std::uint16_t ms) override;
+    void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
-
-    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
-    void setSpeed(double speed) { speed_ = speed; }
 
     // What every poll does before it may wait: lets a stop signal in, takes the window's
     // events and presents when a present is due.
@@ -66,7 +63,6 @@ public:
     void setPresentHooks(SdlPresentHooks* hooks) { hooks_ = hooks ? hooks : &ownHooks_; }
 
 private:
-    double speed_ = 1;
     SdlPresentHooks ownHooks_;
     SdlPresentHooks* hooks_ = &ownHooks_;
 };
