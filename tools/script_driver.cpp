@@ -224,9 +224,8 @@ void runScreen(void* context, RunScreenEvent event) {
 }
 
 // The handout of the configuration as it stands, with the latest Run for the answers.
-Worksheet worksheetOf(const ActiveRun& run, bool answers) {
-    Worksheet w = run.lesson ? currentWorksheet(run.lesson->title, run.lesson->header)
-                             : currentWorksheet("TEMPORA", "");
+Worksheet worksheetOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    Worksheet w = lesson ? currentWorksheet(lesson->title, lesson->header) : currentWorksheet("TEMPORA", "");
     w.answers = answers;
     if (answers) {
         // Each Run starts again at cycle 0, quantum 0.
@@ -413,7 +412,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                         "': no quantum has run yet (start a Run and wait run first)";
                 break;
             }
-            const std::string pdf = worksheetPdf(worksheetOf(run, answers), error);
+            const std::string pdf = worksheetPdf(worksheetOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
             if (write && error.empty()) writeWholeFile(path, pdf, error);
             break;
         }
