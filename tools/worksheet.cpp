@@ -6,8 +6,10 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/scheduler_model.h"
@@ -269,6 +271,19 @@ void drawGrid(cairo_t* cr, const Worksheet& sheet, const WorksheetGrid& g) {
     }
 }
 
+// Cairo and fontconfig keep the fonts they found until the end of the process; given back
+// then, so a leak checker sees only what was really lost.
+void releaseFontsAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -324,6 +339,7 @@ WorksheetGrid worksheetGrid(const Worksheet& sheet) {
 
 std::string worksheetPdf(const Worksheet& sheet, std::string& error) {
     const Layout l = layOut(sheet);
+    releaseFontsAtExit();
     std::string pdf;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, PageWidth, PageHeight);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
