@@ -15,7 +15,7 @@
 #include "app/program.h"
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 #include "command_line.h"
 #include "gif_writer.h"

@@ -22,7 +22,7 @@
 #include "command_line.h"
 #include "lesson.h"
 #include "model/scheduler_model.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "rgb_png.h"
 #include "user_files.h"
 
@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
         "                          folder (XDG_PICTURES_DIR): tempora-DATE-TIME.png\n"
         "  Ctrl+S                  save the configuration as a lesson beside the opened\n"
         "                          one (NAME-saved.lesson), else in the documents folder\n"
-        "Files are never written over: a taken name gets -2, -3 ...; the window's title\n"
-        "says what was saved.\n"
+        "Files are never written over: a taken name gets a number (NAME-2, NAME-3 ...);\n"
+        "the window's title says what was saved.\n"
+        "\n"
         "Closing the window ends the program.\n",
     };
     std::vector<std::string> operands;

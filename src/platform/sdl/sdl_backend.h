@@ -1,26 +1,54 @@
+// Does: a resizable window as large as fits, the picture as large as fits it, crisp
+// (or whole scales only), black borders; full screen on F11 and Alt+Enter, a picture on
+// F12, a lesson saved on Ctrl+S (keys the program never sees); a title that names the
+// lesson and says what was saved; a message box; stop on window close, SIGINT and
+// SIGTERM; changed-rectangle present, at most once a refresh, whole again on expose,
+// resize and render reset; idle waits on the X connection with no wake-up; real-time
+// delays to an absolute deadline; present hooks for the measurements.
+//
 // The SDL2 window backend: shows the framebuffer in a window titled "TEMPORA", collects
 // its keys in PC codes and keeps real time.
 //
 // The window opens as large as the desktop fits and shows the picture as large as the
 // window fits, crisp (picture_scaler.h), black borders around it; or, with whole pixels
 // only, at the largest whole scale. F11 and Alt+Enter switch full screen; F12 (and Print
-// Screen) and Ctrl+S are the window's actions. Closing the window, SIGINT or SIGTERM end the program through
-// ProgramStop from the next poll or delay. On X an idle program sleeps in one wait until an
-// event or a signal comes, and a present sends only the pixels that changed.
+// // Screen) and Ctrl+S are the window's actions. Closing the window, SIGINT or SIGTERM end
+// the program through ProgramStop from the next poll or delay. On X an idle program sleeps
+// in one wait until an event or a signal comes, and a present sends only the pixels that
+// changed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "framebuffer.h"
-#include "picture_scaler.h"
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
+#include "platform/picture_scaler.h"
 
 struct SDL_Surface;
 struct SDL_Window;
 
 namespace tempora {
+
+// Ways to present other than the window surface, for the comparisons in bench/, which
+// implements them; the program presents with these defaults. Called after the window is
+// made (false: it cannot be shown that way, the graphics error), for every present (true:
+// presented, the surface path is skipped), when SDL lost the render device, and before
+// the window closes.
+class SdlPresentHooks {
+public:
+    virtual ~SdlPresentHooks() = default;
+    virtual bool openPresenter(SDL_Window*) { return true; }
+    virtual bool presentWhole(SDL_Window*) { return false; }
+    virtual void renderDeviceReset(SDL_Window*) {}
+    virtual void closePresenter() {}
+    // Called by every present with what it sent: the framebuffer rectangles (inclusive),
+    // or count -1 for the whole picture.
+    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
+    // Called after every present with the framebuffer generation it showed.
+    virtual void presented(std::uint64_t /*generation*/) {}
+};
 
 class SdlBackend : public Backend {
 public:
@@ -59,19 +87,8 @@ public:
     // events and presents when a present is due.
     void serviceWindow();
 
-    // Ways to present other than the window surface, for the comparisons in bench/.
-    // Called after the window is made (false: it cannot be shown that way, the graphics
-    // error), for every present (true: presented, the surface path is skipped), when SDL
-    // lost the render device, and before the window closes.
-    virtual bool openPresenter(SDL_Window*) { return true; }
-    virtual bool presentWhole(SDL_Window*) { return false; }
-    virtual void renderDeviceReset(SDL_Window*) {}
-    virtual void closePresenter() {}
-    // Called by every present with what it sent: the framebuffer rectangles (inclusive),
-    // or count -1 for the whole picture.
-    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
-    // Called after every present with the framebuffer generation it showed.
-    virtual void presented(std::uint64_t /*generation*/) {}
+    // Hands the presents to hooks (bench/'s measurements); null puts the window's own back.
+    void setPresentHooks(SdlPresentHooks* hooks) { hooks_ = hooks ? hooks : &ownHooks_; }
 
     // Set by start.
     const WindowActions& windowActions() const { return actions_; }
@@ -82,6 +99,8 @@ private:
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
+    SdlPresentHooks ownHooks_;
+    SdlPresentHooks* hooks_ = &ownHooks_;
 };
 
 // The picture as the window shows it now, at its scale, without the borders: rows of R, G,
