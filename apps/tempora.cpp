@@ -227,13 +227,10 @@ int main(int argc, char** argv) {
     app.backend = &backend;
     ProgramHooks hooks;
     if (!operands.empty()) {
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(operands[0], lesson, error, warnings)) {
-            showLines({error}, true);
-            return 2;
-        }
-        showLines(warnings, false);
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(operands[0], lesson, messages);
+        showLines(messages, !read);
+        if (!read) return 2;
         app.lesson = &lesson;
         app.lessonPath = operands[0];
         app.header = commentHeader(operands[0]);

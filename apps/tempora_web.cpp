@@ -36,12 +36,10 @@ bool readSettings(tempora::WebBackend& page, tempora::Lesson& lesson, bool& have
     const std::string text = page.setting("lesson");
     haveLesson = !text.empty();
     if (haveLesson) {
-        std::string error;
         std::string name = page.setting("name");
-        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, error, messages)) {
-            messages.push_back(error);
-            refused = true;
-        }
+        std::vector<std::string> read;
+        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, read)) refused = true;
+        messages.insert(messages.end(), read.begin(), read.end());
     }
     std::string shown;
     for (const std::string& line : messages) shown += line + "\n";

@@ -14,7 +14,8 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin strace
                libxml2-utils python3 emscripten chromium nodejs npm
-               help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db)
+               help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db
+               libcairo2-dev poppler-utils fonts-dejavu-core)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
 
 set_name=${1:-bench}

@@ -358,7 +358,8 @@ TEST(Pictures, TheReadmePicturesAreWhatTheirScriptMakes) {
     }
     GifMovie movie = readGif((dir.path / "run.gif").string());
     ASSERT_TRUE(movie.ok) << movie.error;
-    EXPECT_EQ(movie.totalCs, 8200u) << "from the record word to stop: 1 s, then 81 s";
+    // From the record word to stop: 1 s, the Run to its last quantum, 2 s of the finished screen.
+    EXPECT_EQ(movie.totalCs, 8202u);
 }
 
 } // namespace

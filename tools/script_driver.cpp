@@ -1,10 +1,13 @@
 #include "script_driver.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_queue.h"
 
 #include "command_line.h"
 #include "gif_writer.h"
@@ -31,30 +35,63 @@ namespace tempora {
 
 namespace {
 
+// Longer than any Run that ends: 15 quanta of 5.4 s.
+constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
+
 std::string cannotWrite(const std::string& path, int err) {
     return "cannot write " + printable(path) + ": " + std::strerror(err);
 }
 
-// The trace: opened only when there is something to write, so a run that never started
-// leaves an older trace alone; then written row by row and flushed, so a run that is
-// stopped keeps every row so far.
+// The trace: opened before the run, under an advisory lock, so that a second run on the
+// same trace is refused before it runs instead of tearing the first one's rows; emptied
+// only when the first row comes, so a run that never started leaves an older trace alone
+// (and leaves no trace where there was none); then written row by row and flushed, so a
+// run that is stopped keeps every row so far.
 struct TraceFile {
     std::string path; // empty: no trace
     std::FILE* file = nullptr;
     std::string error;
 
+    // Opens and locks the file; false, with error set, when it cannot be written or another
+    // run holds it. Only a regular file is locked: a terminal or /dev/null may be shared.
+    bool open() {
+        if (path.empty()) return true;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created_ = fd >= 0;
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return fail(errno);
+        struct stat st {};
+        regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            created_ = false;
+            if (err != EWOULDBLOCK) return fail(err);
+            error = "cannot write " + printable(path) + ": in use by another run";
+            return false;
+        }
+        file = ::fdopen(fd, "w");
+        if (!file) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        return true;
+    }
     // Writes row (the header first); false, with error set, when the file cannot take it.
     bool write(const std::string& row) {
         if (path.empty() || !error.empty()) return error.empty();
-        if (!file) {
-            file = std::fopen(path.c_str(), "w");
-            if (!file) return fail(errno);
+        if (!file) return fail(EBADF);
+        if (!begun_) {
+            begun_ = true;
+            if (regular_ && ::ftruncate(::fileno(file), 0) != 0) return fail(errno);
             if (!put("timeMs,cycle,quantum,cell,process,label\n")) return false;
         }
         return row.empty() || put(row);
     }
     bool close() {
         if (!file) return error.empty();
+        if (created_ && !begun_) ::unlink(path.c_str()); // still locked: no other run has it
         const int result = std::fclose(file);
         file = nullptr;
         if (result != 0 && error.empty()) return fail(errno);
@@ -73,6 +110,9 @@ struct TraceFile {
         error = cannotWrite(path, err);
         return false;
     }
+    bool created_ = false; // made by this run
+    bool regular_ = false;
+    bool begun_ = false;   // the header written
 };
 
 // What the hooks need of the run in progress.
@@ -83,6 +123,14 @@ struct ActiveRun {
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
+    // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
+    // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
+    // counts them itself. inRun is false until the first quantum of a Run.
+    bool inRun = false;
+    int cycle = 0;
+    std::int64_t quantum = 0; // zero-based, in the cycle
+    bool runOpen = false;              // the Run screen is up
+    bool runOver = false;              // and its last quantum is marked
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -99,8 +147,12 @@ public:
     }
     void beforePoll(bool idle) override {
         present();
+        idle_ = idle;
         HeadlessBackend::beforePoll(idle);
+        idle_ = false;
     }
+    // True while steps are taken at a poll of a program that only polls.
+    bool idle() const { return idle_; }
     void delay(std::uint16_t ms) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
@@ -127,6 +179,7 @@ private:
     }
 
     double speed_ = 1;
+    bool idle_ = false;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
 };
@@ -144,16 +197,39 @@ std::string csvField(const std::string& s) {
 void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
+    // Every quantum moves the model's count on by one; a new cycle starts it again at 0.
+    if (run.inRun && model.currentCycle == run.cycle) {
+        ++run.quantum;
+    } else {
+        run.inRun = true;
+        run.cycle = model.currentCycle;
+        run.quantum = 0;
+    }
+    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * run.cycle + run.quantum;
     char row[128];
-    std::snprintf(row, sizeof row, "%llu,%d,%d,%d,%d,", static_cast<unsigned long long>(t),
-                  model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
+    std::snprintf(row, sizeof row, "%llu,%d,%lld,%lld,%d,", static_cast<unsigned long long>(t),
+                  run.cycle, static_cast<long long>(run.quantum), static_cast<long long>(cell),
                   processNumber(model.runningProcess));
     if (!run.trace->write(row + csvField(model.timelineLabel) + "\n")) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    run.quanta.push_back(currentQuantumRecord(t));
+    QuantumRecord record = currentQuantumRecord(t);
+    record.quantum = static_cast<int>(std::min<std::int64_t>(run.quantum, INT_MAX));
+    record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
+    run.quanta.push_back(record);
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+}
+
+void runScreen(void* context, RunScreenEvent event) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    run.runOpen = event != RunScreenEvent::Closed;
+    run.runOver = event == RunScreenEvent::LastQuantum;
+}
+
+// Between two Runs the main loop polls: the next quantum starts a Run.
+void mainLoopPoll(void* context) {
+    static_cast<ActiveRun*>(context)->inRun = false;
 }
 
 void startUpDone(void* context) {
@@ -213,12 +289,17 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         return result;
     };
 
-    // A script that can be read again is checked whole first, so a bad word runs nothing;
-    // one from a pipe is checked word by word as it comes.
+    // A script that can be read again is checked whole first, so a bad word runs nothing and
+    // no word's file would overwrite the script; one from a pipe is checked word by word as
+    // it comes (and cannot be overwritten).
+    std::string overwritesScript; // the first word's file that is the script
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
+            if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
+            const std::string path = joinPath(options.outDir, word.name);
+            if (reader.isFile(path, false)) overwritesScript = path;
         }
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
@@ -229,8 +310,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
+    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
+    TraceFile trace;
+    trace.path = options.traceFile;
+    if (!trace.open()) return refuse(trace.error);
 
     // The word of the step last handed to the backend; steps are carried out in order, one
     // at a time, so a mark is always that word.
@@ -238,7 +323,37 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::size_t wordIndex = HeadlessBackend::NoStep;
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
+    RecordingBackend* recording = nullptr; // set once the backend exists
+    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    // `wait run`: one millisecond after another until the Run is over or no Run is open,
+    // the next word only then; refused when the Run can never get there.
+    bool waitingForRun = false;
+    std::uint64_t waitSince = 0;
+    auto runWaitOver = [&] {
+        if (!keyQueueEmpty()) return false; // the keys typed before it come first
+        if (!run.runOpen || run.runOver) return true;
+        if (!running) return false; // the program has ended: the word stays undone
+        std::string why;
+        if (model.quantumInCycle > model.quantaPerCycle)
+            why = "cycle " + std::to_string(model.currentCycle) + " goes on past its last quantum (" +
+                  std::to_string(model.quantaPerCycle) +
+                  " a cycle; the quanta of its slots do not add up to that): the Run never ends";
+        else if (recording->idle())
+            why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
+        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+            why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
+        if (why.empty()) return false;
+        failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
+        throw ProgramStop{};
+    };
     auto nextStep = [&](HeadlessStep& step) {
+        if (waitingForRun) {
+            if (!runWaitOver()) {
+                step = {HeadlessStep::Kind::Wait, {}, 1};
+                return true;
+            }
+            waitingForRun = false;
+        }
         if (reader.next(word) != ScriptReader::Result::Word) {
             if (reader.error().empty()) return false;
             if (failure.empty()) failure = reader.error();
@@ -247,13 +362,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         }
         ++wordIndex;
         step = headlessStep(word);
+        if (word.kind == ScriptWord::Kind::WaitRun) {
+            waitingForRun = true;
+            waitSince = recording->programTime();
+        }
         return true;
     };
 
-    RecordingBackend* recording = nullptr; // set once the backend exists
-    TraceFile trace;
-    trace.path = options.traceFile;
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
@@ -312,6 +427,8 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
     programHooks.startUpDone = startUpDone;
+    programHooks.runScreen = runScreen;
+    programHooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, programHooks);
     running = false;
@@ -360,6 +477,8 @@ const char* const ScriptWordsHelp =
     "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
     "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
     "  wait MS                 let MS milliseconds of virtual time pass\n"
+    "  wait run                wait until the Run in progress has shown its last\n"
+    "                          quantum (at once when no Run is open)\n"
     "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
     "  state NAME.json         write the scheduler, shell and dialog state\n"
     "  save NAME.lesson        write the configuration as a lesson\n"
@@ -436,13 +555,10 @@ int scriptMain(int argc, char** argv) {
 
     if (!lessonPath.empty()) {
         Lesson lesson;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(lessonPath, lesson, error, warnings)) {
-            std::cerr << "tempora-script: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora-script: " << w << "\n";
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(lessonPath, lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
+        if (!read) return 2;
         options.lesson = lesson;
     }
 
@@ -463,6 +579,7 @@ int scriptMain(int argc, char** argv) {
                   << std::strerror(errno) << "\n";
         return 2;
     }
+    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
     ScriptReader reader(fd, name);
     ScriptResult r = runScript(reader, options);
     if (fd != 0) ::close(fd);

@@ -247,10 +247,12 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
         if (!readRaw()) return final_ == Result::Error ? final_ : fail(command, commandLine, "missing argument");
         if (tooLong) return tooLongWord();
         word.text += " " + text;
-        if (!file) {
+        if (!file && text == "run") {
+            word.kind = ScriptWord::Kind::WaitRun;
+        } else if (!file) {
             word.kind = ScriptWord::Kind::Wait;
             if (!parseWaitMs(text, word.waitMs))
-                return fail(text, line, "wait needs a number of milliseconds (0 to 999999999)");
+                return fail(text, line, "wait needs a number of milliseconds (0 to 999999999) or run");
         } else {
             word.kind = file->kind;
             if (!plainFileName(text, file->extension))
@@ -351,6 +353,8 @@ HeadlessStep headlessStep(const ScriptWord& word) {
         return {HeadlessStep::Kind::Key, word.key, 0};
     case ScriptWord::Kind::Wait:
         return {HeadlessStep::Kind::Wait, {}, word.waitMs};
+    case ScriptWord::Kind::WaitRun: // the driver waits for the Run itself
+        return {HeadlessStep::Kind::Wait, {}, 0};
     default:
         return {HeadlessStep::Kind::Mark, {}, 0};
     }

@@ -1,5 +1,5 @@
 // The script language of tempora-script: words separated by blanks or line ends, `#`
-// starts a comment. A key word types one key; `wait MS`, `shot NAME.png` and
+// starts a comment. A key word types one key; `wait MS`, `wait run`, `shot NAME.png` and
 // `state NAME.json` move the virtual time and take pictures and state dumps;
 // `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
 // and `summary NAME.csv` write the schedule of the quanta run so far; `save NAME.lesson`
@@ -18,7 +18,7 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, Shot, State, Record, Stop, Chart, Summary, Save };
+    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Save };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait

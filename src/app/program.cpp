@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "screen/screen_state.h"
 
 namespace tempora {
@@ -58,6 +59,7 @@ void resetGlobals() {
     menu = MenuState{};
     colours = ColourSettings{};
     dialog = DialogState{};
+    bodyRequests = BodyRequests{};
     keyEvent = KeyEvent{};
     clearKeyQueue();
 }

@@ -1,6 +1,8 @@
 // The whole program: start-up, the main loop and shutdown, on a given backend.
 #pragma once
 
+#include "run/run.h"
+
 namespace tempora {
 
 class Backend;
@@ -13,6 +15,9 @@ struct ProgramHooks {
     void (*beforeMainLoopPoll)(void* context) = nullptr;
     // Called by the Run after every quantum, once its timeline cell is marked.
     void (*quantumDone)(void* context) = nullptr;
+    // Called by the Run when its screen opens, when its last quantum is marked and when
+    // its screen closes.
+    void (*runScreen)(void* context, RunScreenEvent event) = nullptr;
     // Called once by start-up after the reset and the main screen, before the first pass
     // of the main loop: where a lesson is applied.
     void (*startUpDone)(void* context) = nullptr;

@@ -130,8 +130,8 @@ protected:
 
     ProgramEnvironment folders() {
         ProgramEnvironment e;
-        e.variables = {{"HOME", home}, {"XDG_PICTURES_DIR", pictures}, {"XDG_DOCUMENTS_DIR", documents},
-                       {"XDG_CONFIG_HOME", home + "/.config"}};
+        e.variables = {"HOME=" + home, "XDG_PICTURES_DIR=" + pictures, "XDG_DOCUMENTS_DIR=" + documents,
+                       "XDG_CONFIG_HOME=" + home + "/.config"};
         return e;
     }
 };
@@ -261,6 +261,17 @@ TEST_F(WindowActions, CtrlSWithoutALessonSavesIntoTheDocumentsFolder) {
 
 std::string spyRecord(const std::string& workDir) { return readFile(workDir + "/message-box.txt"); }
 
+// The lines of standard error without their "tempora: ".
+std::string withoutProgramName(const std::string& err) {
+    std::string lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(0u, line.rfind("tempora: ", 0)) << line;
+        lines += line.substr(9) + "\n";
+    }
+    return lines;
+}
+
 // Standard error is a file here, as when the desktop starts the program: the lines go there
 // and into a message box, and a refused lesson starts nothing.
 TEST_F(WindowTest, RefusedLessonShowsItsLineInAMessageBox) {
@@ -273,10 +284,9 @@ TEST_F(WindowTest, RefusedLessonShowsItsLineInAMessageBox) {
     ASSERT_EQ("", startProgram(program, e, workDir));
     EXPECT_EQ(2, waitForExit(program, 20000));
     const std::string err = readFile(program.stderrPath);
-    ASSERT_EQ(0u, err.rfind("tempora: " + lesson + ":3: ", 0)) << err;
-    ASSERT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
-    // SDL_MESSAGEBOX_ERROR, the line without the program's name.
-    EXPECT_EQ("flags 16\ntitle TEMPORA\n" + err.substr(9) + "\n--\n", spyRecord(workDir));
+    ASSERT_NE(std::string::npos, err.find("tempora: " + lesson + ":3: cycle 7")) << err;
+    // SDL_MESSAGEBOX_ERROR, every line without the program's name.
+    EXPECT_EQ("flags 16\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", spyRecord(workDir));
 }
 
 TEST_F(WindowTest, WarnedLessonShowsItsLinesThenStarts) {
@@ -287,11 +297,8 @@ TEST_F(WindowTest, WarnedLessonShowsItsLinesThenStarts) {
     ASSERT_EQ("", launch());
     const std::string err = readFile(program.stderrPath);
     ASSERT_NE(std::string::npos, err.find("warning")) << err;
-    std::string lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) lines += line.substr(9) + "\n";
     // SDL_MESSAGEBOX_WARNING, shown before the window opened.
-    EXPECT_EQ("flags 32\ntitle TEMPORA\n" + lines + "\n--\n", spyRecord(workDir));
+    EXPECT_EQ("flags 32\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", spyRecord(workDir));
 }
 
 // No lesson, no box; the graphics error stays its one line.

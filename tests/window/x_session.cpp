@@ -386,6 +386,10 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     else if (!environment.keepRuntimeDir) setVariable(env, "XDG_RUNTIME_DIR", nullptr);
     if (!environment.videoDriver.empty()) setVariable(env, "SDL_VIDEODRIVER", &environment.videoDriver);
     if (!environment.sessionBus) setVariable(env, "DBUS_SESSION_BUS_ADDRESS", nullptr);
+    for (const std::string& v : environment.variables) {
+        const std::string value = v.substr(v.find('=') + 1);
+        setVariable(env, v.substr(0, v.find('=')), &value);
+    }
     if (!environment.processTrace.empty()) {
         // LeakSanitizer stops the process's threads with ptrace of its own at the end,
         // which cannot be done under strace.
@@ -408,7 +412,6 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     std::string asanOptions = getVariable(env, "ASAN_OPTIONS");
     asanOptions = asanOptions.empty() ? "verify_asan_link_order=0" : asanOptions + ":verify_asan_link_order=0";
     setVariable(env, "ASAN_OPTIONS", &asanOptions);
-    for (const auto& [name, value] : environment.variables) setVariable(env, name, &value);
 
     program.stdoutPath = workDir + "/tempora.stdout";
     program.stderrPath = workDir + "/tempora.stderr";

@@ -12,10 +12,10 @@
 // The window opens as large as the desktop fits and shows the picture as large as the
 // window fits, crisp (picture_scaler.h), black borders around it; or, with whole pixels
 // only, at the largest whole scale. F11 and Alt+Enter switch full screen; F12 (and Print
-// // Screen) and Ctrl+S are the window's actions. Closing the window, SIGINT or SIGTERM end
-// the program through ProgramStop from the next poll or delay. On X an idle program sleeps
-// in one wait until an event or a signal comes, and a present sends only the pixels that
-// changed.
+// Screen) and Ctrl+S are the window's actions. Closing the window, SIGINT or SIGTERM end
+// the program through ProgramStop from the next poll or delay; during start-up a signal
+// ends it at once, with the same exit status 0. On X an idle program sleeps in one wait
+// until an event or a signal comes, and a present sends only the pixels that changed.
 #pragma once
 
 #include <cstdint>
