@@ -37,14 +37,9 @@ constexpr int FailedTitleMs = 8000;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;
-    const Lesson* lesson = nullptr;
     std::string lessonPath; // empty: started without one
     std::string header;     // the opened lesson's leading comment lines, as written
 };
-
-void startUpDone(void* app) {
-    applyLesson(*static_cast<WindowApp*>(app)->lesson);
-}
 
 // What a write did, in the title for a while and, when it failed, on standard error.
 void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
@@ -164,7 +159,7 @@ int openPage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    double speed = 1;
+    ProgramDesc desc;
     bool wholePixels = false, page = false;
     CommandLine cl{
         "tempora",
@@ -176,7 +171,7 @@ int main(int argc, char** argv) {
              "divide every delay by X (0.25 to 16, default 1):\nthe Run's pacing, the blinks, "
              "the messages, the cursor",
              [&](const std::string& v) {
-                 return parseSpeed(v, speed) ? std::string()
+                 return parseSpeed(v, desc.speed) ? std::string()
                                                      : std::string("a number from 0.25 to 16");
              }},
             {"whole-pixels", 0, nullptr, nullptr,
@@ -225,22 +220,18 @@ int main(int argc, char** argv) {
     Lesson lesson;
     WindowApp app;
     app.backend = &backend;
-    ProgramHooks hooks;
     if (!operands.empty()) {
         std::vector<std::string> messages;
         const bool read = readLessonFile(operands[0], lesson, messages);
         showLines(messages, !read);
         if (!read) return 2;
-        app.lesson = &lesson;
+        desc.lesson = &lesson;
         app.lessonPath = operands[0];
         app.header = commentHeader(operands[0]);
-        hooks.context = &app;
-        hooks.startUpDone = startUpDone;
         backend.setTitle("TEMPORA - " + std::filesystem::path(operands[0]).stem().string());
     }
 
-    backend.setSpeed(speed);
     backend.setWholePixels(wholePixels);
     backend.setWindowActions({&app, takePicture, saveLesson});
-    return runProgram(backend, hooks);
+    return runProgram(backend, desc);
 }

@@ -33,7 +33,7 @@ function observe() {
 }
 
 const server = await servePage(webDir);
-const browser = await launchBrowser();
+const browser = (await launchBrowser({ name: 'chromium' })).puppeteer;
 const forms = { single: pathToFileURL(path.join(webDir, 'tempora.html')).href, served: `${server.url}index.html` };
 const reference = pathToFileURL(path.join(path.dirname(new URL(import.meta.url).pathname), 'browser_reference.html')).href;
 

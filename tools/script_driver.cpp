@@ -121,7 +121,6 @@ struct ActiveRun {
     const ScriptHooks* hooks;
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
-    const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
     // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
     // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
@@ -141,10 +140,6 @@ public:
     using HeadlessBackend::HeadlessBackend;
     GifRecorder recorder;
 
-    void useSpeed(double speed) {
-        speed_ = speed;
-        setSpeed(speed);
-    }
     void beforePoll(bool idle) override {
         present();
         idle_ = idle;
@@ -153,21 +148,21 @@ public:
     }
     // True while steps are taken at a poll of a program that only polls.
     bool idle() const { return idle_; }
-    void delay(std::uint16_t ms) override {
+    void delay(std::uint16_t ms, double wallMs) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
         delayStartClock_ = now();
         delayStartProgram_ = programTime();
         delayMs_ = ms;
         inDelay_ = true;
-        HeadlessBackend::delay(ms);
+        HeadlessBackend::delay(ms, wallMs);
         inDelay_ = false;
     }
     // The program's time when the clock reads clockMs (a mark's time).
     std::uint64_t programTimeAt(std::uint64_t clockMs) const {
         if (!inDelay_) return programTime();
         auto into = static_cast<std::uint64_t>(
-            static_cast<double>(clockMs - delayStartClock_) * speed_ + 0.5);
+            static_cast<double>(clockMs - delayStartClock_) * delaySpeed() + 0.5);
         return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
     }
 
@@ -178,7 +173,6 @@ private:
                            framebuffer.generation, programTime());
     }
 
-    double speed_ = 1;
     bool idle_ = false;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
@@ -230,11 +224,6 @@ void runScreen(void* context, RunScreenEvent event) {
 // Between two Runs the main loop polls: the next quantum starts a Run.
 void mainLoopPoll(void* context) {
     static_cast<ActiveRun*>(context)->inRun = false;
-}
-
-void startUpDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
-    if (run.lesson) applyLesson(*run.lesson);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -324,7 +313,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, {}};
     // `wait run`: one millisecond after another until the Run is over or no Run is open,
     // the next word only then; refused when the Run can never get there.
     bool waitingForRun = false;
@@ -399,7 +388,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
             break;
         case Kind::Chart:
-            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
@@ -422,15 +411,15 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend backend(nextStep, options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
-    backend.useSpeed(options.speed);
-    ProgramHooks programHooks;
-    programHooks.context = &run;
-    programHooks.quantumDone = quantumDone;
-    programHooks.startUpDone = startUpDone;
-    programHooks.runScreen = runScreen;
-    programHooks.beforeMainLoopPoll = mainLoopPoll;
+    ProgramDesc desc;
+    desc.speed = options.speed;
+    desc.lesson = options.lesson ? &*options.lesson : nullptr;
+    desc.hooks.user_data = &run;
+    desc.hooks.quantumDone = quantumDone;
+    desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
-    const int programStatus = runProgram(backend, programHooks);
+    const int programStatus = runProgram(backend, desc);
     running = false;
     setBackend(nullptr);
     // The end of the script ends an open recording.

@@ -25,12 +25,8 @@ struct ScriptWord {
     std::string name;     // the file of Shot, State, Record, Chart, Summary, Save
     std::uint64_t line;
     std::string text; // the word as written, for messages (through printable)
-    double speed = 1; // Kind::Record: how much faster than the program the GIF plays
+    double speed = 1; // Kind::Record: how much faster than the program the GIF plays (parseSpeed)
 };
-
-// The speeds a recording may play at.
-constexpr double MinRecordSpeed = 0.25;
-constexpr double MaxRecordSpeed = 16;
 
 // Longer than any word of the language (a file name included): such a word is an error.
 constexpr std::size_t MaxWordLength = 256;

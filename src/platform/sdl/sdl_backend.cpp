@@ -533,9 +533,9 @@ void SdlBackend::beforePoll(bool idle) {
     }
 }
 
-void SdlBackend::delay(std::uint16_t ms) {
+void SdlBackend::delay(std::uint16_t, double ms) {
     if (!win.started) return;
-    std::uint64_t end = now() + msToTicks(speed_ == 1 ? ms : ms / speed_);
+    std::uint64_t end = now() + msToTicks(ms);
     win.delayedSinceLastPoll = true;
     // Events are taken until the end and frames presented until shortly before it, so no
     // present can make the delay late. The wait ends at the deadline itself: measured here,

@@ -58,11 +58,9 @@ public:
     int start() override;
     void stop() override;
     void beforePoll(bool idle) override;
-    void delay(std::uint16_t ms) override;
+    void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
 
-    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
-    void setSpeed(double speed) { speed_ = speed; }
     // Only whole scales, every pixel a block (the window's size at start too).
     void setWholePixels(bool whole) { wholePixels_ = whole; }
     bool wholePixels() const { return wholePixels_; }
@@ -95,7 +93,6 @@ public:
     const std::string& title() const { return title_; }
 
 private:
-    double speed_ = 1;
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
