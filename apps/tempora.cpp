@@ -82,7 +82,7 @@ void saveLesson(void* context) {
         // lesson), in the documents folder.
         std::filesystem::path opened(app.lessonPath);
         std::string folder = opened.parent_path().string();
-        if (folder.empty()) folder = ".";
+        if (folder.empty()) folder.assign(1, '.');
         ok = writeNewFile(folder, opened.stem().string() + "-saved", "lesson", text, path, error);
     }
     if (!ok) {
