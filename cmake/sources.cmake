@@ -4,6 +4,7 @@
 # The program without any backend: drawing core, model, screens, run, app.
 set(TEMPORA_CORE_SOURCES
   src/platform/changed_rects.cpp
+  src/platform/picture_scaler.cpp
   src/platform/font.cpp
   src/platform/graphics.cpp
   src/platform/keyboard.cpp
@@ -34,6 +35,9 @@ set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 
 # Around the program, shared by every main: the command line and lessons.
 set(TEMPORA_LESSON_SOURCES tools/command_line.cpp tools/lesson.cpp)
+
+# What the window writes for its user: its own PNG encoder, files under new names.
+set(TEMPORA_WINDOW_FILES_SOURCES tools/rgb_png.cpp tools/user_files.cpp)
 
 # The script driver: runs the program headless from a key script (shots, state, trace).
 set(TEMPORA_SCRIPT_DRIVER_SOURCES
