@@ -85,16 +85,21 @@ fuzz:
 # here, so `sudo make install` leaves the build folder the user's.
 install:
 	@test -x $(BUILD)/tempora-script || { echo "install: nothing built in $(BUILD); run make build first"; exit 1; }
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install.sh $(BUILD)
 
-# Removes what the last `make install` put down, from the list it kept.
+# Removes what the last `make install` put down, from the list it kept (which says the
+# DESTDIR it was made with), and nothing else.
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/installed-files.txt
 
-# make package: $(BUILD)/tempora_VERSION_ARCH.deb
-package: build
-	@cmake --build $(BUILD) --target package
+# make package: $(BUILD)/tempora_VERSION_ARCH.deb, with the page. Only what the package
+# holds is built (the programs, the page, the icons, the manual pages), not the tests.
+package: web
+	@scripts/install-deps.sh test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_TESTS=ON \
+		-DTEMPORA_WEB_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tempora_installed
+	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(NOX11_BUILD) $(WEB_BUILD) build-bench build-fuzz

@@ -13,10 +13,6 @@
 
 namespace {
 
-void startUpDone(void* lesson) {
-    tempora::applyLesson(*static_cast<const tempora::Lesson*>(lesson));
-}
-
 std::string writeConfiguration() {
     return tempora::lessonText(tempora::model, "Copied from the TEMPORA page");
 }
@@ -61,13 +57,10 @@ int main() {
             backend.waitForRestart(false);
             continue;
         }
-        ProgramHooks hooks;
-        if (haveLesson) {
-            hooks.context = &lesson;
-            hooks.startUpDone = startUpDone;
-        }
-        backend.setSpeed(speed);
-        runProgram(backend, hooks);
+        ProgramDesc desc;
+        desc.speed = speed;
+        if (haveLesson) desc.lesson = &lesson;
+        runProgram(backend, desc);
         backend.waitForRestart(true);
     }
 }

@@ -30,6 +30,7 @@
 #include "schedule_chart.h"
 #include "script_language.h"
 #include "state_json.h"
+#include "worksheet.h"
 
 namespace tempora {
 
@@ -121,7 +122,6 @@ struct ActiveRun {
     const ScriptHooks* hooks;
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
-    const Lesson* lesson;              // applied after start-up's reset, or null
     std::vector<QuantumRecord> quanta; // for chart and summary
     // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
     // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
@@ -141,10 +141,6 @@ public:
     using HeadlessBackend::HeadlessBackend;
     GifRecorder recorder;
 
-    void useSpeed(double speed) {
-        speed_ = speed;
-        setSpeed(speed);
-    }
     void beforePoll(bool idle) override {
         present();
         idle_ = idle;
@@ -153,21 +149,21 @@ public:
     }
     // True while steps are taken at a poll of a program that only polls.
     bool idle() const { return idle_; }
-    void delay(std::uint16_t ms) override {
+    void delay(std::uint16_t ms, double wallMs) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
         delayStartClock_ = now();
         delayStartProgram_ = programTime();
         delayMs_ = ms;
         inDelay_ = true;
-        HeadlessBackend::delay(ms);
+        HeadlessBackend::delay(ms, wallMs);
         inDelay_ = false;
     }
     // The program's time when the clock reads clockMs (a mark's time).
     std::uint64_t programTimeAt(std::uint64_t clockMs) const {
         if (!inDelay_) return programTime();
         auto into = static_cast<std::uint64_t>(
-            static_cast<double>(clockMs - delayStartClock_) * speed_ + 0.5);
+            static_cast<double>(clockMs - delayStartClock_) * delaySpeed() + 0.5);
         return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
     }
 
@@ -178,7 +174,6 @@ private:
                            framebuffer.generation, programTime());
     }
 
-    double speed_ = 1;
     bool idle_ = false;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
@@ -225,16 +220,21 @@ void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
+    if (event == RunScreenEvent::Opened) run.inRun = false; // its first quantum starts the count
 }
 
-// Between two Runs the main loop polls: the next quantum starts a Run.
-void mainLoopPoll(void* context) {
-    static_cast<ActiveRun*>(context)->inRun = false;
-}
-
-void startUpDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
-    if (run.lesson) applyLesson(*run.lesson);
+// The handout of the configuration as it stands, with the latest Run for the answers.
+Worksheet worksheetOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    Worksheet w = lesson ? currentWorksheet(lesson->title, lesson->header) : currentWorksheet("TEMPORA", "");
+    w.answers = answers;
+    if (answers) {
+        // Each Run starts again at cycle 0, quantum 0.
+        std::size_t first = run.quanta.size();
+        while (first > 0 && !(run.quanta[first - 1].cycle == 0 && run.quanta[first - 1].quantum == 0)) --first;
+        if (first > 0) --first;
+        w.run.assign(run.quanta.begin() + static_cast<std::ptrdiff_t>(first), run.quanta.end());
+    }
+    return w;
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -324,7 +324,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, {}};
     // `wait run`: one millisecond after another until the Run is over or no Run is open,
     // the next word only then; refused when the Run can never get there.
     bool waitingForRun = false;
@@ -399,11 +399,23 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
             break;
         case Kind::Chart:
-            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Worksheet:
+        case Kind::Answers: {
+            const bool answers = word.kind == Kind::Answers;
+            if (answers && run.quanta.empty()) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) +
+                        "': no quantum has run yet (start a Run and wait run first)";
+                break;
+            }
+            const std::string pdf = worksheetPdf(worksheetOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
+            if (write && error.empty()) writeWholeFile(path, pdf, error);
+            break;
+        }
         case Kind::Save: {
             const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
                                                            ").\nOpen it with: tempora " + word.name);
@@ -422,15 +434,14 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend backend(nextStep, options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
-    backend.useSpeed(options.speed);
-    ProgramHooks programHooks;
-    programHooks.context = &run;
-    programHooks.quantumDone = quantumDone;
-    programHooks.startUpDone = startUpDone;
-    programHooks.runScreen = runScreen;
-    programHooks.beforeMainLoopPoll = mainLoopPoll;
+    ProgramDesc desc;
+    desc.speed = options.speed;
+    desc.lesson = options.lesson ? &*options.lesson : nullptr;
+    desc.hooks.user_data = &run;
+    desc.hooks.quantumDone = quantumDone;
+    desc.hooks.runScreen = runScreen;
     running = true;
-    const int programStatus = runProgram(backend, programHooks);
+    const int programStatus = runProgram(backend, desc);
     running = false;
     setBackend(nullptr);
     // The end of the script ends an open recording.
@@ -488,6 +499,9 @@ const char* const ScriptWordsHelp =
     "  stop                    end the recording\n"
     "  chart NAME.svg          write the chart of the quanta run so far\n"
     "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
+    "                          timeline grid empty, to be filled in\n"
+    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
     "\n"
     "Exit status:\n"
     "  0  every word of the script was carried out\n"

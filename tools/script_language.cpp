@@ -37,26 +37,6 @@ bool plainFileName(std::string_view name, std::string_view extension) {
     return true;
 }
 
-// "speed X" of a recording: a plain decimal number in range.
-bool parseSpeed(std::string_view s, double& speed) {
-    if (s.empty() || s.size() > 8) return false;
-    double whole = 0, part = 0, unit = 1;
-    bool point = false, digits = false;
-    for (char c : s) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            if (point) part += (unit /= 10) * (c - '0');
-            else whole = whole * 10 + (c - '0');
-        } else {
-            return false;
-        }
-    }
-    speed = whole + part;
-    return digits && speed >= MinRecordSpeed && speed <= MaxRecordSpeed;
-}
-
 // The words that write a file: the extension their name must have.
 struct FileWord {
     const char* word;
@@ -68,6 +48,7 @@ constexpr FileWord fileWords[] = {
     {"shot", ScriptWord::Kind::Shot, ".png"},     {"state", ScriptWord::Kind::State, ".json"},
     {"record", ScriptWord::Kind::Record, ".gif"}, {"chart", ScriptWord::Kind::Chart, ".svg"},
     {"summary", ScriptWord::Kind::Summary, ".csv"}, {"save", ScriptWord::Kind::Save, ".lesson"},
+    {"worksheet", ScriptWord::Kind::Worksheet, ".pdf"}, {"answers", ScriptWord::Kind::Answers, ".pdf"},
 };
 
 const FileWord* fileWord(std::string_view text) {
@@ -275,7 +256,7 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
                         return final_ == Result::Error ? final_ : fail("speed", speedLine, "missing argument");
                     if (tooLong) return tooLongWord();
                     word.text += " speed " + text;
-                    if (!parseSpeed(std::string_view(text), word.speed))
+                    if (!parseSpeed(text, word.speed))
                         return fail(text, line, "speed needs a number from 0.25 to 16");
                 }
             } else if (final_ == Result::Error) {

@@ -1,7 +1,9 @@
 // Start-up, the main loop and shutdown.
 #include "app/program.h"
 
+#include "app/lesson.h"
 #include "app/menus.h"
+#include "app/program_state.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
 #include "platform/backend.h"
@@ -51,19 +53,6 @@ std::int16_t menuForKey(std::int16_t menuKey, std::uint8_t character, std::int16
     return -1;
 }
 
-// What a fresh process holds before start-up, so that runProgram can be run again: every
-// global owner, the keys typed for an earlier run included.
-void resetGlobals() {
-    model = SchedulerModel{};
-    shell = ShellState{};
-    menu = MenuState{};
-    colours = ColourSettings{};
-    dialog = DialogState{};
-    bodyRequests = BodyRequests{};
-    keyEvent = KeyEvent{};
-    clearKeyQueue();
-}
-
 void setStartDefaults() {
     colours = startColours;
     for (std::int16_t& row : menu.menuSelection) row = 0;
@@ -90,7 +79,7 @@ void drawMainScreen() {
 void mainLoopPass(const ProgramHooks& hooks) {
     rebuildAsyncLists();
 
-    if (hooks.beforeMainLoopPoll) hooks.beforeMainLoopPoll(hooks.context);
+    if (hooks.beforeMainLoopPoll) hooks.beforeMainLoopPoll(hooks.user_data);
     pollKey(keyEvent);
     shell.lastRunKey = keyEvent.charCode;
     if (shell.carryKeyFlag == 0) shell.menuKey = keyEvent.scanCode;
@@ -110,9 +99,10 @@ void mainLoopPass(const ProgramHooks& hooks) {
 
 } // namespace
 
-int runProgram(Backend& backend, const ProgramHooks& hooks) {
+int runProgram(Backend& backend, const ProgramDesc& desc) {
+    makeStateAfresh();
     setBackend(&backend);
-    resetGlobals();
+    setDelaySpeed(desc.speed);
     bool graphicsStarted = false;
     try {
         int code = startGraphics();
@@ -124,9 +114,9 @@ int runProgram(Backend& backend, const ProgramHooks& hooks) {
         resetSchedulerModel();
         setStartDefaults();
         drawMainScreen();
-        if (hooks.startUpDone) hooks.startUpDone(hooks.context);
+        if (desc.lesson) applyLesson(*desc.lesson);
         do {
-            mainLoopPass(hooks);
+            mainLoopPass(desc.hooks);
         } while (!shell.exitRequested);
     } catch (const ProgramStop&) {
         // The window was closed, a signal came or the script ended: close up as after Exit.

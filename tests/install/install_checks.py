@@ -2,6 +2,7 @@
 """The installed program as a user and a packager meet it: a DESTDIR install, the Debian
 package, the desktop entry, the metadata, the manual pages. One subcommand per check;
 tests/install/CMakeLists.txt gives each its arguments."""
+import gzip
 import json
 import os
 import re
@@ -42,7 +43,8 @@ def required_files(app_id):
              "share/mime/packages/tempora.xml",
              "share/icons/hicolor/scalable/apps/tempora.svg",
              "share/man/man1/tempora.1.gz", "share/man/man1/tempora-script.1.gz",
-             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz"]
+             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz",
+             "share/tempora/web/tempora.html"]
     files += ["share/icons/hicolor/%dx%d/apps/tempora.png" % (s, s) for s in ICON_SIZES]
     return files
 
@@ -69,15 +71,37 @@ def cmd_install(build, destdir):
     must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
 
 
+def install_listed(source, build, listed, prefix, destdir=None):
+    """scripts/install.sh, as make install runs it: the files, and the list of them."""
+    env = {k: v for k, v in QUIET.items() if k != "DESTDIR"}
+    env["PREFIX"] = prefix
+    if destdir is not None:
+        env["DESTDIR"] = destdir
+    must([os.path.join(source, "scripts/install.sh"), build, listed], env=env)
+
+
+def uninstall_listed(source, listed, destdir=None):
+    """scripts/uninstall.sh, as make uninstall runs it."""
+    env = {k: v for k, v in QUIET.items() if k != "DESTDIR"}
+    if destdir is not None:
+        env["DESTDIR"] = destdir
+    return run([os.path.join(source, "scripts/uninstall.sh"), listed], env=env)
+
+
+def listed_files(listed):
+    with open(listed, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.startswith("/")]
+
+
 def cmd_uninstall(source, build, destdir):
     """make uninstall takes away everything make install put down, folders of ours too."""
     shutil.rmtree(destdir, ignore_errors=True)
-    must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
     with tempfile.TemporaryDirectory() as tmp:
         recorded = os.path.join(tmp, "installed-files.txt")
-        shutil.copy(os.path.join(build, "install_manifest.txt"), recorded)
-        must([os.path.join(source, "scripts/uninstall.sh"), recorded],
-             env=dict(QUIET, DESTDIR=destdir))
+        install_listed(source, build, recorded, "/usr", destdir)
+        r = uninstall_listed(source, recorded, destdir)
+        if r.returncode != 0:
+            fail("uninstall exited %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
         if os.path.exists(recorded):
             fail("uninstall kept its list")
     left = files_under(destdir)
@@ -87,6 +111,133 @@ def cmd_uninstall(source, build, destdir):
         if os.path.basename(d) == "tempora":
             fail("left after uninstall: the folder " + d)
     shutil.rmtree(destdir)
+
+
+def cmd_uninstall_safety(source, build, workdir):
+    """make uninstall removes only the files the list's own install wrote: under its DESTDIR
+    and PREFIX, regular files and links, and counts only what it removed."""
+    failures = []
+
+    def check(case, condition, what, r=None):
+        if not condition:
+            failures.append("%s: %s%s" % (case, what, "\n" + r.stdout + r.stderr if r else ""))
+
+    def staged(w):
+        """An install under w/stage with PREFIX /usr: (its list, its files)."""
+        listed = os.path.join(w, "installed-files.txt")
+        install_listed(source, build, listed, "/usr", os.path.join(w, "stage"))
+        return listed, listed_files(listed)
+
+    def append(listed, line):
+        with open(listed, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    def victim(w):
+        os.makedirs(os.path.join(w, "victim"), exist_ok=True)
+        path = os.path.join(w, "victim", "keep.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("keep")
+        return path
+
+    def refused(case, w, listed, files, r, line, why):
+        check(case, r.returncode != 0, "a refused list is a failure", r)
+        check(case, "uninstall: refused line: %s (%s)" % (line, why) in r.stdout,
+              "the refused line is not named as %r" % why, r)
+        check(case, all(os.path.lexists(f) for f in files), "a file was removed all the same", r)
+        check(case, os.path.exists(listed), "the refused list was removed", r)
+        check(case, open(victim_path, encoding="utf-8").read() == "keep" if os.path.exists(victim_path)
+              else False, "the file outside was removed", r)
+
+    shutil.rmtree(workdir, ignore_errors=True)
+
+    # Installed for real under PREFIX, then staged under DESTDIR with that PREFIX: the list is
+    # the staged install's, and so is what make uninstall removes.
+    w = os.path.join(workdir, "staged-after-real")
+    real = os.path.join(w, "real")
+    listed = os.path.join(w, "installed-files.txt")
+    install_listed(source, build, listed, real)
+    install_listed(source, build, listed, real, os.path.join(w, "stage"))
+    files = listed_files(listed)
+    r = uninstall_listed(source, listed)
+    check("staged after real", r.returncode == 0, "exit %d" % r.returncode, r)
+    check("staged after real", not files_under(os.path.join(w, "stage")), "staged files left", r)
+    check("staged after real", os.path.isfile(os.path.join(real, "bin/tempora")) and
+          os.path.isfile(os.path.join(real, "share/applications/tempora.desktop")),
+          "the real install's files were removed", r)
+    check("staged after real", "uninstall: removed %d files" % len(files) in r.stdout, "the count", r)
+
+    # Lines that name what the install did not write.
+    for case, line_of, why in [
+            ("a line with ..", lambda w: os.path.join(w, "stage") + "/../victim/keep.txt", "it has .."),
+            ("a line outside the root", lambda w: os.path.join(w, "victim", "keep.txt"),
+             "outside " + "%s/stage/usr"),
+            ("a relative line", lambda w: "victim/keep.txt", "outside " + "%s/stage/usr")]:
+        w = os.path.join(workdir, case.replace(" ", "-"))
+        listed, files = staged(w)
+        victim_path = victim(w)
+        line = line_of(w)
+        append(listed, line)
+        r = uninstall_listed(source, listed)
+        refused(case, w, listed, files, r, line, why.replace("%s", w))
+
+    # A folder of the install replaced by a link elsewhere: its files are not under the root.
+    case = "a folder that leads outside"
+    w = os.path.join(workdir, "folder-link")
+    listed, files = staged(w)
+    victim_path = victim(w)
+    lessons = os.path.join(w, "stage/usr/share/tempora/lessons")
+    inside = [f for f in files if f.startswith(lessons + "/")]
+    shutil.rmtree(lessons)
+    os.symlink(os.path.join(w, "victim"), lessons)
+    for f in inside:
+        with open(os.path.join(w, "victim", os.path.basename(f)), "w", encoding="utf-8") as out:
+            out.write("keep")
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode != 0, "a refused list is a failure", r)
+    check(case, "uninstall: refused line: %s (its folder leads outside %s/stage/usr)" % (inside[0], w)
+          in r.stdout, "the line is not named", r)
+    check(case, all(os.path.exists(os.path.join(w, "victim", os.path.basename(f))) for f in inside),
+          "a file outside was removed", r)
+
+    # Paths gone or changed since: said, not counted, the rest removed.
+    case = "missing and changed paths"
+    w = os.path.join(workdir, "missing")
+    listed, files = staged(w)
+    gone = [f for f in files if f.endswith(".png")][:2]
+    for f in gone:
+        os.remove(f)
+    changed = [f for f in files if f.endswith(".lesson")][0]
+    os.remove(changed)
+    os.mkdir(changed)
+    with open(os.path.join(changed, "notes.txt"), "w", encoding="utf-8") as f:
+        f.write("a user's")
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode == 0, "exit %d" % r.returncode, r)
+    check(case, "uninstall: removed %d files" % (len(files) - 3) in r.stdout, "the count", r)
+    for f in gone:
+        check(case, "uninstall: not found, removed already: " + f in r.stdout, "not said: " + f, r)
+    check(case, "uninstall: kept %s: no longer a file" % changed in r.stdout, "not said: " + changed, r)
+    check(case, os.path.isfile(os.path.join(changed, "notes.txt")), "the folder in its place was removed", r)
+
+    # Another DESTDIR than the list's, and a list that does not say its own.
+    case = "another DESTDIR"
+    w = os.path.join(workdir, "other-destdir")
+    listed, files = staged(w)
+    r = uninstall_listed(source, listed, os.path.join(w, "other"))
+    check(case, r.returncode != 0 and "was made with DESTDIR=%s/stage" % w in r.stdout, "not refused", r)
+    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
+    case = "a list without its DESTDIR"
+    w = os.path.join(workdir, "no-header")
+    listed, files = staged(w)
+    with open(listed, "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in files))
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode != 0 and "nothing removed" in r.stdout, "not refused", r)
+    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
+
+    if failures:
+        fail("\n".join(failures))
+    shutil.rmtree(workdir)
 
 
 def cmd_package(build, outdir):
@@ -118,17 +269,25 @@ def cmd_desktop(destdir):
     usr = os.path.join(destdir, "usr")
     entry = os.path.join(usr, "share/applications/tempora.desktop")
     must(["desktop-file-validate", entry])
-    fields = {}
+    fields, groups, group = {}, {}, None
     with open(entry, encoding="utf-8") as f:
         for line in f:
-            if "=" in line and not line.startswith("#"):
+            if line.startswith("["):
+                group = line.strip()[1:-1]
+                groups[group] = {}
+            elif "=" in line and not line.startswith("#"):
                 k, v = line.rstrip("\n").split("=", 1)
-                fields[k] = v
+                groups[group][k] = v
+    fields = groups.get("Desktop Entry", {})
     # Opening a lesson file from the file manager gives its path as the one argument.
     if fields.get("Exec") != "tempora %f":
         fail("Exec is %r" % fields.get("Exec"))
     if not os.path.isfile(os.path.join(usr, "bin", fields["Exec"].split()[0])):
         fail("Exec names no installed program")
+    # The page from the menu, as an action of the entry.
+    page = groups.get("Desktop Action page", {})
+    if "page" not in fields.get("Actions", "").rstrip(";").split(";") or page.get("Exec") != "tempora --page":
+        fail("no desktop action opens the page with tempora --page: %r" % page)
     icon = fields.get("Icon", "")
     if not os.path.isfile(os.path.join(usr, "share/icons/hicolor/48x48/apps", icon + ".png")):
         fail("Icon %r has no 48x48 picture in hicolor" % icon)
@@ -156,6 +315,36 @@ def cmd_mime(destdir):
         with open(os.path.join(tmp, "mime/subclasses"), encoding="utf-8") as f:
             if "text/x-tempora-lesson text/plain" not in f.read():
                 fail("a lesson is not text/plain to editors")
+
+
+def cmd_licence(source, destdir, app_id):
+    """MIT: LICENSE at the top, the machine-readable copyright, the metadata's licences,
+    and no placeholder address in anything installed."""
+    usr = os.path.join(destdir, "usr")
+    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as f:
+        licence = f.read()
+    if not licence.startswith("MIT License") or "Copyright (c) 2026 The TEMPORA developers" not in licence:
+        fail("LICENSE is not the MIT licence of the TEMPORA developers")
+    with open(os.path.join(usr, "share/doc/tempora/copyright"), encoding="utf-8") as f:
+        copyright = f.read()
+    if not copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"):
+        fail("the copyright file is not in Debian's machine-readable format")
+    if "License: Expat" not in copyright or "Copyright: 2026 The TEMPORA developers" not in copyright:
+        fail("the copyright file does not give the MIT (Expat) licence")
+    # The licence's own words, line for line, as the copyright file indents them.
+    body = licence.split("\n\n", 2)[2].strip()
+    quoted = "\n".join(l[1:] if l != " ." else "" for l in copyright.split("License: Expat\n", 2)[2].splitlines())
+    if " ".join(body.split()) not in " ".join(quoted.split()):
+        fail("the copyright file's licence text is not LICENSE's")
+    meta = ET.parse(os.path.join(usr, "share/metainfo/%s.metainfo.xml" % app_id)).getroot()
+    if meta.findtext("project_license") != "MIT" or meta.findtext("metadata_license") != "CC0-1.0":
+        fail("the metadata's licences are %r and %r" % (meta.findtext("project_license"),
+                                                         meta.findtext("metadata_license")))
+    for path in files_under(usr):
+        opener = gzip.open if path.endswith(".gz") else open
+        with opener(os.path.join(usr, path), "rb") as f:
+            if re.search(rb"[@.]example\.(org|com|net)\b", f.read()):
+                fail(path + " holds a placeholder address")
 
 
 def cmd_appstream(destdir, app_id):
@@ -213,6 +402,26 @@ def cmd_runs(source, build, destdir, version):
                 shots.append(f.read())
     if shots[0] != shots[1]:
         fail("the installed tempora-script's shot differs from the build tree's")
+    # tempora --page hands the installed page to xdg-open as its one argument, no shell
+    # between: a fake xdg-open on PATH writes down what it was given.
+    page = os.path.join(usr, "share/tempora/web/tempora.html")
+    with tempfile.TemporaryDirectory() as tmp:
+        fake = os.path.join(tmp, "xdg-open")
+        with open(fake, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$#" "$@" > "%s/given"\n' % tmp)
+        os.chmod(fake, 0o755)
+        env = dict(os.environ, PATH=tmp + ":/usr/bin:/bin")
+        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        given = open(os.path.join(tmp, "given")).read() if os.path.exists(os.path.join(tmp, "given")) else ""
+        if r.returncode != 0 or given != "1\n%s\n" % os.path.realpath(page):
+            fail("tempora --page: status %d, xdg-open given %r, not the page %s (%s)"
+                 % (r.returncode, given, page, r.stderr))
+        # A failing xdg-open is a failure of --page.
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\nexit 3\n")
+        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        if r.returncode != 1 or "xdg-open" not in r.stderr:
+            fail("tempora --page with a failing xdg-open: status %d, %r" % (r.returncode, r.stderr))
 
 
 # ---- the manual pages --------------------------------------------------------------------
