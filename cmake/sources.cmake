@@ -8,6 +8,7 @@ set(TEMPORA_CORE_SOURCES
   src/platform/font.cpp
   src/platform/graphics.cpp
   src/platform/keyboard.cpp
+  src/platform/platform_state.cpp
   src/platform/us_keys.cpp
   src/model/scheduler_model.cpp
   src/screen/dialog_panel.cpp
@@ -23,7 +24,8 @@ set(TEMPORA_CORE_SOURCES
   src/app/command_executor.cpp
   src/app/lesson.cpp
   src/app/menus.cpp
-  src/app/program.cpp)
+  src/app/program.cpp
+  src/app/program_state.cpp)
 
 # The backends. The headless one goes with the core (tests, script driver); the page's
 # key translation is a pure function, tested natively too.
