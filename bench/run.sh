@@ -3,7 +3,8 @@
 #   bench/run.sh BUILD_DIR        (as `make bench` does: bench/run.sh build-bench)
 #   bench/run.sh BUILD_DIR --report    the table again from the figures of the last run
 # Every figure is the median of repeated runs with its spread (min..max). The window
-# figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2).
+# figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2.08;
+# BENCH_SCREEN=1280x800 for a projector's, scale 1.67).
 # BENCH_REPEATS=N sets the repeats of the slow figures (processor use, exits; default 5).
 # Figures are reported, never asserted: the exit status is 0 unless something could not
 # be measured (no window, a state not reached, a script that did not run through).
@@ -15,6 +16,7 @@ measure=1
 [[ ${2:-} == --report ]] && measure=0
 here=$(cd "$(dirname "$0")" && pwd)
 repeats=${BENCH_REPEATS:-5}
+screen=${BENCH_SCREEN:-1400x1000}
 bench=$build/bench
 tempora=$build/tempora
 script=$build/tempora-script
@@ -120,7 +122,7 @@ export DISPLAY=$display
 unset WAYLAND_DISPLAY
 
 start_x() {
-    Xvfb "$DISPLAY" -screen 0 1400x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xpid=$!
     for _ in $(seq 50); do
         xdpyinfo >/dev/null 2>&1 && return 0
@@ -356,7 +358,7 @@ if ((measure)); then
     rm -f "$work/esc-1mb.txt" "$work/esc-100mb.txt"
 
     start_x
-    say "window measurements under Xvfb $DISPLAY (1400x1000)"
+    say "window measurements under Xvfb $DISPLAY ($screen)"
     make_state_pictures
 
     say "delayMs accuracy"
@@ -734,6 +736,8 @@ declare -A drawing_what=(
     [BM_PaintFramebuffer/1]="a present's scaling loop, scale 1"
     [BM_PaintFramebuffer/2]="a present's scaling loop, scale 2"
     [BM_PaintFramebuffer/3]="a present's scaling loop, scale 3"
+    [BM_PaintFramebufferInto/1280/800]="the same into 1280x800 (scale 1.67, with blends)"
+    [BM_PaintFramebufferInto/1366/768]="the same into 1366x768 (scale 1.6, with blends)"
 )
 for name in $(awk '{ print $1 }' "$results/drawing.txt" | uniq); do
     read -r m lo hi < <(awk -v n="$name" '$1 == n { print $2 }' "$results/drawing.txt" | stats)

@@ -165,14 +165,19 @@ var temporaClassroom = (function () {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // The picture of the canvas, each pixel a block of scale x scale.
+  // The program's picture, each pixel a block of scale x scale (whatever the canvas's size).
   function picture(scale) {
+    const small = document.createElement('canvas');
+    small.width = 640;
+    small.height = 480;
+    const shot = temporaPage.picture();
+    if (shot) small.getContext('2d').putImageData(shot, 0, 0);
     const big = document.createElement('canvas');
     big.width = 640 * scale;
     big.height = 480 * scale;
     const c = big.getContext('2d', { alpha: false });
     c.imageSmoothingEnabled = false;
-    c.drawImage(canvas, 0, 0, big.width, big.height);
+    c.drawImage(small, 0, 0, big.width, big.height);
     return new Promise((resolve) => big.toBlob(resolve, 'image/png'));
   }
 
