@@ -20,7 +20,13 @@ var temporaClassroom = (function () {
   const refusalLines = byId('refusal-lines');
   const touch = byId('touch');
   const touchShown = byId('touch-shown');
+  const main = byId('main');
+  const sideOpen = byId('side-open');
   const GuideKey = 'tempora.guide';
+  const SideKey = 'tempora.side';
+  // The panel stands beside the canvas when the canvas, filling the height, leaves it this
+  // much of the width; else a tab opens it.
+  const SideLeast = 240, SideMost = 640, SideChosen = 416;
   let chartSvg = '';
   let summaryCsv = '';
   let chartUrl = null;
@@ -40,11 +46,29 @@ var temporaClassroom = (function () {
     } catch (e) { /* the choice then lasts as long as the page */ }
   }
 
-  // The side panel shows while anything in it does; the canvas takes the rest.
+  // The panel beside the canvas takes the width the canvas leaves when it fills the height;
+  // where that is too little, a tab stands in for it, unless it was opened by hand.
   function layout() {
-    side.hidden = notesSection.hidden && chartSection.hidden && guide.hidden;
+    const chosen = remembered(SideKey); // 'open', 'closed' or none
+    const room = window.innerWidth - Math.floor(main.clientHeight * 4 / 3);
+    const open = chosen === 'open' || (chosen !== 'closed' && room >= SideLeast);
+    side.hidden = !open;
+    sideOpen.hidden = open;
+    if (open) side.style.width = Math.min(SideMost, Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px';
     temporaPage.fit();
   }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  sideOpen.addEventListener('click', () => {
+    remember(SideKey, 'open');
+    layout();
+    canvas.focus();
+  });
+  byId('side-close').addEventListener('click', () => {
+    remember(SideKey, 'closed');
+    layout();
+    canvas.focus();
+  });
 
   // The comment lines at the head of a lesson, without their '#' (and one space after it);
   // blank lines among them kept, those after the last dropped.
@@ -257,7 +281,7 @@ var temporaClassroom = (function () {
   function showTouch(shown) {
     touch.hidden = !shown;
     touchShown.setAttribute('aria-pressed', String(shown));
-    temporaPage.fit();
+    layout();
   }
   touchShown.addEventListener('click', () => {
     showTouch(touch.hidden);

@@ -38,7 +38,8 @@ after(async () => {
 
 // A fresh page at url, the program on its main screen; touch: a touch screen (Chromium).
 async function openPage(url, { touch = false } = {}) {
-  const page = await browser.newPage({ width: 1400, height: 1000, ...(touch ? { hasTouch: true } : {}) });
+  // Wide enough for the panel beside a canvas that fills the height.
+  const page = await browser.newPage({ width: 1600, height: 1000, ...(touch ? { hasTouch: true } : {}) });
   await page.goto(url);
   await waitUntilSettled(page);
   return { page, errors: { async check() { assert.deepEqual(await page.errors(), []); } } };
