@@ -1,7 +1,7 @@
 // The README's pictures of the page: node scripts/web_screenshot.mjs [WEB_DIR] [DOCS_DIR]
 // Both from the single file in headless chromium:
-//   web.png            the canvas at scale 1 with the Comenzi menu open, the lines under it
-//                      (guide closed, no chart)
+//   web.png            a window too small for the panel beside the canvas: the Comenzi menu
+//                      open, the lines under it, the panel's tab
 //   web-classroom.png  a prepared lesson after its Run: its notes, the live chart and the
 //                      guide beside the canvas
 import fs from 'node:fs';
@@ -30,14 +30,13 @@ try {
   const page = await browser.newPage({ width: 900, height: 640 });
   await page.goto(url);
   await waitUntilSettled(page);
-  await page.click('#chart-shown');
   await typeWords(page, ['F2', 'Down', 'Down']);
   await waitUntilSettled(page);
   write('web.png', await page.screenshot());
   await page.close();
 
   const lesson = '6-everything-at-once.lesson';
-  const classroom = await browser.newPage({ width: 1500, height: 900 });
+  const classroom = await browser.newPage({ width: 1920, height: 1080 });
   await classroom.goto(url + '#speed=16');
   await waitUntilSettled(classroom);
   await classroom.click('#guide-open');
