@@ -19,7 +19,7 @@ bench=$build/bench
 tempora=$build/tempora
 script=$build/tempora-script
 for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$bench/compare_shot" \
-         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run" "$bench/floor"; do
+         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run" "$bench/floor-xlib" "$bench/floor-sdl"; do
     [[ -x $f ]] || { echo "bench: $f is missing; build with -DTEMPORA_BENCH=ON" >&2; exit 1; }
 done
 web=${WEB_BUILD:-build-web}
@@ -213,9 +213,9 @@ dialog_phases() {
 floor_command() {
     if [[ $1 == dialog ]]; then
         # shellcheck disable=SC2046
-        echo "$bench/floor $2 blink $(dialog_phases)"
+        echo "$bench/floor-$2 $2 blink $(dialog_phases)"
     else
-        echo "$bench/floor $2 idle $(floor_picture "$1")"
+        echo "$bench/floor-$2 $2 idle $(floor_picture "$1")"
     fi
 }
 
@@ -373,7 +373,7 @@ if ((measure)); then
 
     for toolkit in xlib sdl; do
         for _ in $(seq 7); do
-            "$bench/floor" launch "$toolkit" startup "$(floor_picture idle)" 2>/dev/null
+            "$bench/floor-$toolkit" launch "$toolkit" startup "$(floor_picture idle)" 2>/dev/null
         done >"$results/startup-floor-$toolkit.txt"
     done
 
@@ -392,7 +392,7 @@ if ((measure)); then
     fi
     end_app "$fpid"
     for toolkit in xlib sdl; do
-        "$bench/floor" "$toolkit" keys "$(floor_picture idle)" "$(floor_picture menu)" \
+        "$bench/floor-$toolkit" "$toolkit" keys "$(floor_picture idle)" "$(floor_picture menu)" \
             >"$results/frames-floor-$toolkit.txt" 2>>"$results/app-stderr.txt" &
         fpid=$!
         apps+=("$fpid")
@@ -488,7 +488,7 @@ declare -A cpu_why=(
     [idle]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
     [run]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
     [dialog]="every 100 ms cursor phase is a delay and a present of the cursor's pixels: profile it
-    with perf record -g -p PID beside bench/floor sdl blink"
+    with perf record -g -p PID beside floor-sdl sdl blink"
 )
 declare -A cpu_label=(
     [idle]="idle in the main loop"

@@ -82,6 +82,7 @@ struct ActiveRun {
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     const Lesson* lesson;              // applied after start-up's reset, or null
+    bool keepQuanta;                   // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
 };
 
@@ -152,7 +153,7 @@ void quantumDone(void* context) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    run.quanta.push_back(currentQuantumRecord(t));
+    if (run.keepQuanta) run.quanta.push_back(currentQuantumRecord(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
@@ -202,6 +203,16 @@ bool folderExists(const std::string& path, std::string& error) {
     return true;
 }
 
+// The words that write the quanta run so far: only a script with one keeps them, so a long
+// session without one runs in flat memory.
+bool writesQuanta(ScriptWord::Kind kind) {
+    switch (kind) {
+    case ScriptWord::Kind::Chart:
+    case ScriptWord::Kind::Summary: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
@@ -214,12 +225,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     };
 
     // A script that can be read again is checked whole first, so a bad word runs nothing;
-    // one from a pipe is checked word by word as it comes.
+    // one from a pipe is checked word by word as it comes, and keeps the quanta in case.
+    bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
-        while ((r = reader.next(word)) == ScriptReader::Result::Word) {
-        }
+        keepQuanta = false;
+        while ((r = reader.next(word)) == ScriptReader::Result::Word) keepQuanta |= writesQuanta(word.kind);
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
     }
@@ -253,7 +265,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend* recording = nullptr; // set once the backend exists
     TraceFile trace;
     trace.path = options.traceFile;
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, keepQuanta, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
