@@ -6,7 +6,9 @@
 
 namespace tempora {
 
-BenchBackend::BenchBackend(BenchOptions options) : options_(std::move(options)) {}
+BenchBackend::BenchBackend(BenchOptions options) : options_(std::move(options)) {
+    setPresentHooks(this);
+}
 
 void BenchBackend::beforePoll(bool idle) {
     if (options_.pollWaits)

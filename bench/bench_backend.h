@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -24,19 +24,19 @@ struct BenchOptions {
     std::function<void(const ScreenRect* rects, int count)> sent;
 };
 
-class BenchBackend : public SdlBackend {
+class BenchBackend : public SdlBackend, private SdlPresentHooks {
   public:
     explicit BenchBackend(BenchOptions options);
 
     void beforePoll(bool idle) override;
+
+  private:
     bool openPresenter(SDL_Window* window) override;
     bool presentWhole(SDL_Window* window) override;
     void renderDeviceReset(SDL_Window* window) override;
     void closePresenter() override;
     void presented(std::uint64_t generation) override;
     void sent(const ScreenRect* rects, int count) override;
-
-  private:
     bool createRenderer(SDL_Window* window);
 
     BenchOptions options_;

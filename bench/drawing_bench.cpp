@@ -5,9 +5,9 @@
 
 #include "app/program.h"
 #include "platform/framebuffer.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 using namespace tempora;
 

@@ -13,7 +13,7 @@ set(TEMPORA_MAINTAINER "TEMPORA developers <tempora@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 
 # The icon, drawn by the program's own palette and font.
-add_executable(tempora-make-icon tools/make_icon.cpp)
+add_executable(tempora-make-icon ${TEMPORA_ICON_MAIN})
 target_link_libraries(tempora-make-icon PRIVATE tempora_script_driver)
 set(TEMPORA_ICON_SIZES 16 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)

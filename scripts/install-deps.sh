@@ -60,8 +60,8 @@ fi
 # apt's own progress goes to a log, shown only when it fails.
 log=$(mktemp "${TMPDIR:-/tmp}/tempora-install-deps.XXXXXX")
 export DEBIAN_FRONTEND=noninteractive
-if ! { "${sudo[@]}" apt-get update -qq &&
-       "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+if ! { "${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600 &&
+       "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "install-deps: apt-get failed (log: $log)" >&2
     exit 1

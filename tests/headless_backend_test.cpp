@@ -7,7 +7,7 @@
 
 #include "app/program.h"
 #include "platform/framebuffer.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
 #include "script_language.h"

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,18 +42,27 @@ struct Outcome {
 // How tempora-script's standard input is set up.
 enum class Input { Null, Closed };
 
-// Runs tempora-script with args in dir; fileSizeLimit (bytes, 0 for none) makes writes
-// beyond it fail as on a full disk.
-Outcome runScriptBinary(const fs::path& dir, const std::vector<std::string>& args,
-                        Input input = Input::Null, rlim_t fileSizeLimit = 0) {
+// Starts tempora-script with args in dir, as a shell would: every signal at its default.
+// Its standard error goes to dir/.stderr; its standard input is stdinFd when given, else
+// as input says. fileSizeLimit (bytes, 0 for none) makes writes beyond it fail as on a
+// full disk.
+pid_t startScriptBinary(const fs::path& dir, const std::vector<std::string>& args,
+                        Input input = Input::Null, rlim_t fileSizeLimit = 0, int stdinFd = -1) {
     const fs::path errPath = dir / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         if (::chdir(dir.c_str()) != 0) _exit(126);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
         ::close(err);
-        if (input == Input::Closed) {
+        if (stdinFd >= 0) {
+            ::dup2(stdinFd, 0);
+            ::close(stdinFd);
+        } else if (input == Input::Closed) {
             ::close(0);
         } else {
             const int null = ::open("/dev/null", O_RDONLY);
@@ -69,13 +80,24 @@ Outcome runScriptBinary(const fs::path& dir, const std::vector<std::string>& arg
         ::execv(argv[0], argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for the run started in dir: its exit status (128 + the signal that ended it) and
+// what it wrote on standard error.
+Outcome waitForScriptBinary(const fs::path& dir, pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     Outcome o;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.err = readFile(errPath);
-    fs::remove(errPath);
+    o.err = readFile(dir / ".stderr");
+    fs::remove(dir / ".stderr");
     return o;
+}
+
+Outcome runScriptBinary(const fs::path& dir, const std::vector<std::string>& args,
+                        Input input = Input::Null, rlim_t fileSizeLimit = 0) {
+    return waitForScriptBinary(dir, startScriptBinary(dir, args, input, fileSizeLimit));
 }
 
 // Names in dir but the captured standard error.
@@ -179,6 +201,62 @@ TEST_F(ScriptFiles, OutputsThatWouldOverwriteTheScriptAreRefusedBeforeTheRun) {
     }
 }
 
+// Opens the FIFO at path for writing once its reader has opened it, and writes text;
+// false when no reader came within 10 s.
+bool writeToFifo(const fs::path& path, const std::string& text) {
+    int fd = -1;
+    for (int i = 0; i < 2000 && fd < 0; ++i) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, 0);
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A script from a file is read whole before it runs, so a word whose file would replace
+// the script is refused before any word runs; one from a FIFO is refused at that word.
+TEST_F(ScriptFiles, AWordWhoseFileIsTheScriptIsRefusedBeforeAnyWordRunsWhenTheScriptIsAFile) {
+    const struct {
+        const char* name;
+        const char* script; // its path in dir
+        const char* text;
+        std::vector<std::string> options;
+        const char* earlier; // the file of an earlier word
+    } cases[] = {
+        {"a shot after another", "s.png", "F2 shot menu.png Esc shot s.png", {}, "menu.png"},
+        {"a recording in the output folder", "out/r.gif", "F2 state menu.json record r.gif stop", {"--out", "out"},
+         "out/menu.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "out");
+        writeFile(dir / c.script, c.text);
+        std::vector<std::string> args = c.options;
+        args.push_back(c.script);
+        const Outcome o = runScriptBinary(dir, args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, std::string("tempora-script: cannot write ") + c.script + ": it is the script\n");
+        EXPECT_FALSE(fs::exists(dir / c.earlier)) << "an earlier word ran";
+        EXPECT_EQ(readFile(dir / c.script), c.text);
+    }
+
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "s.png").c_str(), 0600), 0);
+    const pid_t pid = startScriptBinary(dir, {"s.png"});
+    const bool written = writeToFifo(dir / "s.png", "F2 shot menu.png Esc shot s.png");
+    const Outcome o = waitForScriptBinary(dir, pid);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "tempora-script: cannot write s.png: it is the script\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "menu.png")) << "the words before it ran";
+    EXPECT_TRUE(fs::is_fifo(dir / "s.png"));
+}
+
 TEST_F(ScriptFiles, TheOutputFolderIsMadeWhenMissing) {
     writeFile(dir / "s.txt", "F2 shot menu.png");
     const Outcome o = runScriptBinary(dir, {"--out", "pictures/today", "s.txt"});
@@ -231,6 +309,69 @@ TEST_F(ScriptFiles, ARunStoppedHalfWayKeepsEveryTraceRowSoFar) {
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5) << rows;
         EXPECT_EQ(readFile(trace), rows);
     }
+}
+
+// A run ended by a signal while it writes a file removes the file's temporary name; the
+// older file of that name is left as it was.
+TEST_F(ScriptFiles, ASignalDuringARecordingLeavesNoTemporaryFile) {
+    writeFile(dir / "never.lesson", "cycles 1\nquanta 2\ncycle 0: 1/1\nmode automatic\n"); // never ends
+    writeFile(dir / "s.txt", "F2 Down Down Down Down Down Down Enter Space\nrecord run.gif wait 999999999 stop\n");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        writeFile(dir / "run.gif", "an older recording");
+        // 64 MB at most, should the signal not end it.
+        const pid_t pid = startScriptBinary(dir, {"--lesson", "never.lesson", "s.txt"}, Input::Null, 64 << 20);
+        // The recording is under way once its temporary file has its first bytes.
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(dir, ec))
+                if (e.path().filename().string().rfind("run.gif.tmp-", 0) == 0 && fs::file_size(e.path(), ec) > 0 &&
+                    !ec)
+                    writing = true;
+            if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, sig);
+        const Outcome o = waitForScriptBinary(dir, pid);
+        EXPECT_TRUE(writing) << "no recording was written";
+        EXPECT_EQ(o.status, 128 + sig) << "ended as the signal ends a program; " << o.err;
+        EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"never.lesson", "run.gif", "s.txt"}));
+        EXPECT_EQ(readFile(dir / "run.gif"), "an older recording");
+    }
+}
+
+// Two runs on one trace would tear each other's rows: the second is refused while the
+// first runs, and the first's rows stay whole.
+TEST_F(ScriptFiles, ASecondRunOnTheSameTraceIsRefused) {
+    const std::string script = runToTheEnd();
+    writeFile(dir / "s.txt", script);
+    fs::create_directory(dir / "first");
+    // The first run reads its script from a pipe that stays open: it waits for more words
+    // after its quanta, holding the trace.
+    int toScript[2];
+    ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
+    const pid_t first = startScriptBinary(dir / "first", {"--trace", "../trace.csv", "-"}, Input::Null, 0, toScript[0]);
+    ::close(toScript[0]);
+    ASSERT_EQ(::write(toScript[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    std::string rows;
+    for (int i = 0; i < 1000 && std::count(rows.begin(), rows.end(), '\n') < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rows = readFile(dir / "trace.csv");
+    }
+    const Outcome second = runScriptBinary(dir, {"--trace", "trace.csv", "s.txt"});
+    ::kill(first, SIGTERM);
+    waitForScriptBinary(dir / "first", first);
+    ::close(toScript[1]);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5) << rows;
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "tempora-script: cannot write trace.csv: in use by another run\n");
+    EXPECT_EQ(readFile(dir / "trace.csv"), rows);
+
+    // Once the first has ended, the trace is free.
+    fs::remove(dir / "trace.csv");
+    const Outcome again = runScriptBinary(dir, {"--trace", "trace.csv", "s.txt"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readFile(dir / "trace.csv"), rows);
 }
 
 // ---- Scripts that cannot be read -------------------------------------------------------

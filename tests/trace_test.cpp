@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "lesson.h"
 #include "run_scripts.h"
 #include "script_driver.h"
 #include "support/temp_dir.h"
@@ -56,6 +59,49 @@ TEST(Trace, OneRowPerQuantum) {
         ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(readFile(options.traceFile), c.csv);
     }
+}
+
+// A table whose quanta add up to less than the cycle's: in automatic mode the cycle never
+// ends. Past 32,767 quanta the Run screen's 16-bit count wraps, as it always has; the
+// trace's rows go on counting.
+TEST(Trace, ACycleThatNeverEndsIsCountedPast32767Quanta) {
+    Lesson lesson;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(readLesson("cycles 1\nquanta 2\ncycle 0: 1/1\nmode automatic\n", "never", lesson,
+                           error, warnings))
+        << error;
+    TempDir dir;
+    ScriptOptions options;
+    options.writeFiles = false;
+    options.lesson = lesson;
+    options.speed = 16; // 5.4 s of the program's time a quantum, 337.6 ms of the clock's
+    options.traceFile = (dir.path / "trace.csv").string();
+    // Some 35,500 quanta, about 53 hours of the program's time.
+    ScriptResult r = runScript("F2 Down Down Down Down Down Down Enter Space wait 12000000", options);
+    ASSERT_EQ(r.status, 0) << r.message;
+
+    std::istringstream rows(readFile(options.traceFile));
+    std::string row;
+    ASSERT_TRUE(std::getline(rows, row));
+    ASSERT_EQ(row + "\n", Header);
+    long long expected = 0;
+    std::string wrong;
+    while (std::getline(rows, row)) {
+        // timeMs,cycle,quantum,cell,process,label: one cycle, every quantum in its cell.
+        long long time = 0, quantum = 0, cell = 0;
+        int cycle = -1, process = 0;
+        char label[8] = {};
+        if (std::sscanf(row.c_str(), "%lld,%d,%lld,%lld,%d,%7s", &time, &cycle, &quantum, &cell, &process,
+                        label) != 6 ||
+            cycle != 0 || quantum != expected || cell != expected) {
+            wrong = "row " + std::to_string(expected + 1) + ": " + row;
+            break;
+        }
+        ++expected;
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(expected, 35000);
 }
 
 TEST(Trace, UnwritableTraceFileIsABadOption) {

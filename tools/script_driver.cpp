@@ -1,10 +1,13 @@
 #include "script_driver.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +18,7 @@
 #include "app/program.h"
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 
 #include "command_line.h"
 #include "gif_writer.h"
@@ -35,26 +38,56 @@ std::string cannotWrite(const std::string& path, int err) {
     return "cannot write " + printable(path) + ": " + std::strerror(err);
 }
 
-// The trace: opened only when there is something to write, so a run that never started
-// leaves an older trace alone; then written row by row and flushed, so a run that is
-// stopped keeps every row so far.
+// The trace: opened before the run, under an advisory lock, so that a second run on the
+// same trace is refused before it runs instead of tearing the first one's rows; emptied
+// only when the first row comes, so a run that never started leaves an older trace alone
+// (and leaves no trace where there was none); then written row by row and flushed, so a
+// run that is stopped keeps every row so far.
 struct TraceFile {
     std::string path; // empty: no trace
     std::FILE* file = nullptr;
     std::string error;
 
+    // Opens and locks the file; false, with error set, when it cannot be written or another
+    // run holds it. Only a regular file is locked: a terminal or /dev/null may be shared.
+    bool open() {
+        if (path.empty()) return true;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created_ = fd >= 0;
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return fail(errno);
+        struct stat st {};
+        regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (regular_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            created_ = false;
+            if (err != EWOULDBLOCK) return fail(err);
+            error = "cannot write " + printable(path) + ": in use by another run";
+            return false;
+        }
+        file = ::fdopen(fd, "w");
+        if (!file) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        return true;
+    }
     // Writes row (the header first); false, with error set, when the file cannot take it.
     bool write(const std::string& row) {
         if (path.empty() || !error.empty()) return error.empty();
-        if (!file) {
-            file = std::fopen(path.c_str(), "w");
-            if (!file) return fail(errno);
+        if (!file) return fail(EBADF);
+        if (!begun_) {
+            begun_ = true;
+            if (regular_ && ::ftruncate(::fileno(file), 0) != 0) return fail(errno);
             if (!put("timeMs,cycle,quantum,cell,process,label\n")) return false;
         }
         return row.empty() || put(row);
     }
     bool close() {
         if (!file) return error.empty();
+        if (created_ && !begun_) ::unlink(path.c_str()); // still locked: no other run has it
         const int result = std::fclose(file);
         file = nullptr;
         if (result != 0 && error.empty()) return fail(errno);
@@ -73,6 +106,9 @@ struct TraceFile {
         error = cannotWrite(path, err);
         return false;
     }
+    bool created_ = false; // made by this run
+    bool regular_ = false;
+    bool begun_ = false;   // the header written
 };
 
 // What the hooks need of the run in progress.
@@ -84,6 +120,12 @@ struct ActiveRun {
     const Lesson* lesson;              // applied after start-up's reset, or null
     bool keepQuanta;                   // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
+    // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
+    // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
+    // counts them itself. inRun is false until the first quantum of a Run.
+    bool inRun = false;
+    int cycle = 0;
+    std::int64_t quantum = 0; // zero-based, in the cycle
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -145,16 +187,35 @@ std::string csvField(const std::string& s) {
 void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
+    // Every quantum moves the model's count on by one; a new cycle starts it again at 0.
+    if (run.inRun && model.currentCycle == run.cycle) {
+        ++run.quantum;
+    } else {
+        run.inRun = true;
+        run.cycle = model.currentCycle;
+        run.quantum = 0;
+    }
+    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * run.cycle + run.quantum;
     char row[128];
-    std::snprintf(row, sizeof row, "%llu,%d,%d,%d,%d,", static_cast<unsigned long long>(t),
-                  model.currentCycle, model.quantumInCycle - 1, model.timelineCell,
+    std::snprintf(row, sizeof row, "%llu,%d,%lld,%lld,%d,", static_cast<unsigned long long>(t),
+                  run.cycle, static_cast<long long>(run.quantum), static_cast<long long>(cell),
                   processNumber(model.runningProcess));
     if (!run.trace->write(row + csvField(model.timelineLabel) + "\n")) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    if (run.keepQuanta) run.quanta.push_back(currentQuantumRecord(t));
+    if (run.keepQuanta) {
+        QuantumRecord record = currentQuantumRecord(t);
+        record.quantum = static_cast<int>(std::min<std::int64_t>(run.quantum, INT_MAX));
+        record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
+        run.quanta.push_back(record);
+    }
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+}
+
+// Between two Runs the main loop polls: the next quantum starts a Run.
+void mainLoopPoll(void* context) {
+    static_cast<ActiveRun*>(context)->inRun = false;
 }
 
 void startUpDone(void* context) {
@@ -224,14 +285,21 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         return result;
     };
 
-    // A script that can be read again is checked whole first, so a bad word runs nothing;
-    // one from a pipe is checked word by word as it comes, and keeps the quanta in case.
+    // A script that can be read again is checked whole first, so a bad word runs nothing and
+    // no word's file would overwrite the script; one from a pipe is checked word by word as
+    // it comes (and cannot be overwritten), and keeps the quanta in case.
+    std::string overwritesScript; // the first word's file that is the script
     bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
-        while ((r = reader.next(word)) == ScriptReader::Result::Word) keepQuanta |= writesQuanta(word.kind);
+        while ((r = reader.next(word)) == ScriptReader::Result::Word) {
+            keepQuanta |= writesQuanta(word.kind);
+            if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
+            const std::string path = joinPath(options.outDir, word.name);
+            if (reader.isFile(path, false)) overwritesScript = path;
+        }
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
     }
@@ -241,8 +309,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
+    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
+    TraceFile trace;
+    trace.path = options.traceFile;
+    if (!trace.open()) return refuse(trace.error);
 
     // The word of the step last handed to the backend; steps are carried out in order, one
     // at a time, so a mark is always that word.
@@ -263,8 +335,6 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     };
 
     RecordingBackend* recording = nullptr; // set once the backend exists
-    TraceFile trace;
-    trace.path = options.traceFile;
     ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, keepQuanta, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
@@ -324,6 +394,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     programHooks.context = &run;
     programHooks.quantumDone = quantumDone;
     programHooks.startUpDone = startUpDone;
+    programHooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, programHooks);
     running = false;
@@ -475,6 +546,7 @@ int scriptMain(int argc, char** argv) {
                   << std::strerror(errno) << "\n";
         return 2;
     }
+    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
     ScriptReader reader(fd, name);
     ScriptResult r = runScript(reader, options);
     if (fd != 0) ::close(fd);

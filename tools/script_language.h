@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless_backend.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/key_queue.h"
 
 namespace tempora {

@@ -18,7 +18,7 @@ var temporaPage = (function () {
   const context = canvas.getContext('2d', { alpha: false });
   const keys = [];
   const KeyQueueCapacity = 256;
-  // The bits of webmod in src/platform/web_keys.h.
+  // The bits of webmod in src/platform/web/web_keys.h.
   const Modifier = { Shift: 1, Ctrl: 2, Alt: 4, Meta: 8, AltGraph: 16 };
   let picture = null;
   let wake = null;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace tempora::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/us_keys.h"
 #include "script_language.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/framebuffer.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace tempora::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framebuffer.h"
-#include "key_queue.h"
+#include "platform/framebuffer.h"
+#include "platform/key_queue.h"
 #include "web_keys.h"
 
 namespace tempora {

@@ -1,3 +1,9 @@
+// Does: a resizable window, the largest whole scale that fits, black borders; full screen
+// on F11 and Alt+Enter (keys the program never sees); stop on window close, SIGINT and
+// SIGTERM; changed-rectangle present, at most once a refresh, whole again on expose,
+// resize and render reset; idle waits on the X connection with no wake-up; real-time
+// delays to an absolute deadline; present hooks for the measurements.
+//
 // The SDL2 window backend: shows the framebuffer in a window titled "TEMPORA", collects
 // its keys in PC codes and keeps real time.
 //
@@ -10,13 +16,32 @@
 
 #include <cstdint>
 
-#include "backend.h"
-#include "framebuffer.h"
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
 
 struct SDL_Surface;
 struct SDL_Window;
 
 namespace tempora {
+
+// Ways to present other than the window surface, for the comparisons in bench/, which
+// implements them; the program presents with these defaults. Called after the window is
+// made (false: it cannot be shown that way, the graphics error), for every present (true:
+// presented, the surface path is skipped), when SDL lost the render device, and before
+// the window closes.
+class SdlPresentHooks {
+public:
+    virtual ~SdlPresentHooks() = default;
+    virtual bool openPresenter(SDL_Window*) { return true; }
+    virtual bool presentWhole(SDL_Window*) { return false; }
+    virtual void renderDeviceReset(SDL_Window*) {}
+    virtual void closePresenter() {}
+    // Called by every present with what it sent: the framebuffer rectangles (inclusive),
+    // or count -1 for the whole picture.
+    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
+    // Called after every present with the framebuffer generation it showed.
+    virtual void presented(std::uint64_t /*generation*/) {}
+};
 
 class SdlBackend : public Backend {
 public:
@@ -36,22 +61,13 @@ public:
     // events and presents when a present is due.
     void serviceWindow();
 
-    // Ways to present other than the window surface, for the comparisons in bench/.
-    // Called after the window is made (false: it cannot be shown that way, the graphics
-    // error), for every present (true: presented, the surface path is skipped), when SDL
-    // lost the render device, and before the window closes.
-    virtual bool openPresenter(SDL_Window*) { return true; }
-    virtual bool presentWhole(SDL_Window*) { return false; }
-    virtual void renderDeviceReset(SDL_Window*) {}
-    virtual void closePresenter() {}
-    // Called by every present with what it sent: the framebuffer rectangles (inclusive),
-    // or count -1 for the whole picture.
-    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
-    // Called after every present with the framebuffer generation it showed.
-    virtual void presented(std::uint64_t /*generation*/) {}
+    // Hands the presents to hooks (bench/'s measurements); null puts the window's own back.
+    void setPresentHooks(SdlPresentHooks* hooks) { hooks_ = hooks ? hooks : &ownHooks_; }
 
 private:
     double speed_ = 1;
+    SdlPresentHooks ownHooks_;
+    SdlPresentHooks* hooks_ = &ownHooks_;
 };
 
 // Paints the framebuffer into target at the largest integer scale that fits it (at least

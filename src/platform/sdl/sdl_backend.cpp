@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "changed_rects.h"
-#include "framebuffer.h"
-#include "key_queue.h"
+#include "platform/changed_rects.h"
+#include "platform/framebuffer.h"
+#include "platform/key_queue.h"
 #include "sdl_keys.h"
 #include "sdl_x11.h"
 
@@ -35,7 +35,7 @@ extern "C" void onStopSignal(int) { signalStop = 1; }
 
 struct WindowState {
     bool started = false;
-    SdlBackend* backend = nullptr; // for its present hooks
+    SdlPresentHooks* hooks = nullptr;
     SDL_Window* window = nullptr;
     bool onX = false; // waits on the X connection, stop signals held back outside them
     bool fullScreen = false;
@@ -222,8 +222,8 @@ namespace {
 void present() {
     std::uint64_t generation = framebuffer.generation;
     ScreenRect bound = takeChangedArea();
-    if (win.backend->presentWhole(win.window)) {
-        win.backend->sent(nullptr, -1);
+    if (win.hooks->presentWhole(win.window)) {
+        win.hooks->sent(nullptr, -1);
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
         bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
                      surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
@@ -235,7 +235,7 @@ void present() {
             win.paintedWidth = surface->w;
             win.paintedHeight = surface->h;
             win.shownBackground = drawing.backgroundColour;
-            win.backend->sent(nullptr, -1);
+            win.hooks->sent(nullptr, -1);
         } else {
             ChangedRects changed = takeChangedRects(framebuffer.pixels, shownPixels, bound);
             SDL_Rect rects[MaxChangedRects];
@@ -245,13 +245,13 @@ void present() {
                 if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
             if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
-            win.backend->sent(changed.rects, changed.count);
+            win.hooks->sent(changed.rects, changed.count);
         }
     }
     win.shownGeneration = generation;
     win.redrawRequested = false;
     win.lastPresent = now();
-    win.backend->presented(generation);
+    win.hooks->presented(generation);
 }
 
 bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
@@ -314,7 +314,7 @@ void handleEvent(const SDL_Event& e) {
         win.redrawRequested = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        win.backend->renderDeviceReset(win.window);
+        win.hooks->renderDeviceReset(win.window);
         win.redrawRequested = true;
         break;
     default:
@@ -410,7 +410,7 @@ void restoreSignalHandlers() {
 }
 
 void closeWindow() {
-    if (win.backend) win.backend->closePresenter();
+    if (win.hooks) win.hooks->closePresenter();
     if (win.window) SDL_DestroyWindow(win.window);
     win.window = nullptr;
     SDL_Quit();
@@ -425,7 +425,7 @@ SdlBackend::~SdlBackend() { stop(); }
 int SdlBackend::start() {
     if (win.started) return 0;
     win = WindowState{};
-    win.backend = this;
+    win.hooks = hooks_;
     installSignalHandlers();
     prepareX11Start();
     holdStopSignals(); // before SDL starts threads, which inherit the mask
@@ -484,7 +484,7 @@ int SdlBackend::start() {
     SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (!SDL_GetWindowSurface(win.window) || !openPresenter(win.window)) {
+    if (!SDL_GetWindowSurface(win.window) || !hooks_->openPresenter(win.window)) {
         closeWindow();
         releaseStopSignals();
         restoreSignalHandlers();

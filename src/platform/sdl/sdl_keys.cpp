@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "key_codes.h"
+#include "platform/key_codes.h"
 
 namespace tempora {
 

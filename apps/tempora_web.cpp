@@ -9,7 +9,7 @@
 #include "command_line.h"
 #include "lesson.h"
 #include "model/scheduler_model.h"
-#include "platform/web_backend.h"
+#include "platform/web/web_backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "command_line.h"
 #include "lesson.h"
-#include "platform/sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

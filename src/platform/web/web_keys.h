@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "key_queue.h"
+#include "platform/key_queue.h"
 
 namespace tempora {
 

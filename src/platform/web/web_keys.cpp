@@ -1,6 +1,6 @@
 #include "web_keys.h"
 
-#include "key_codes.h"
+#include "platform/key_codes.h"
 
 namespace tempora {
 

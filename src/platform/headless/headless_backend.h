@@ -1,3 +1,7 @@
+// Does: the framebuffer in memory, no window; keys and marks from a stream of steps at
+// their virtual time; a virtual clock that jumps while the program is idle; a graphics
+// start that fails on request; the console kept as text.
+//
 // The headless backend: the framebuffer in memory, keys from a list of steps, a virtual
 // clock.
 //
@@ -19,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backend.h"
-#include "key_queue.h"
+#include "platform/backend.h"
+#include "platform/key_queue.h"
 
 namespace tempora {
 

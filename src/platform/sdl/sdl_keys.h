@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "key_queue.h"
+#include "platform/key_queue.h"
 
 namespace tempora {
 
