@@ -226,6 +226,11 @@ private:
 class SdlWindow : public FloorWindow {
 public:
     bool open(int scale) override {
+        // What the program sets around SDL before it starts, so that the floor carries
+        // SDL's own work only: no compose table read, no session bus started, X11 at once.
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;

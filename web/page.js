@@ -27,8 +27,20 @@ var temporaPage = (function () {
   const wanted = []; // who waits for the program's configuration
   let settings = readAddress();
 
-  // The largest whole multiple of device pixels that fits; the rest stays black.
+  // Sized at the next frame, when the browser lays the page out anyway: sizing at once would
+  // force a layout of the bar (its fonts) before the program has shown its first picture.
+  let fitting = false;
   function fit() {
+    if (fitting) return;
+    fitting = true;
+    requestAnimationFrame(() => {
+      fitting = false;
+      fitNow();
+    });
+  }
+
+  // The largest whole multiple of device pixels that fits; the rest stays black.
+  function fitNow() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === frame;
     const width = full ? frame.clientWidth : window.innerWidth;
