@@ -85,10 +85,10 @@ fuzz:
 # here, so `sudo make install` leaves the build folder the user's.
 install:
 	@test -x $(BUILD)/tempora-script || { echo "install: nothing built in $(BUILD); run make build first"; exit 1; }
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" scripts/install.sh $(BUILD)
 
-# Removes what the last `make install` put down, from the list it kept.
+# Removes what the last `make install` put down, from the list it kept (which says the
+# DESTDIR it was made with), and nothing else.
 uninstall:
 	@DESTDIR="$(DESTDIR)" scripts/uninstall.sh $(BUILD)/installed-files.txt
 

@@ -8,17 +8,9 @@
 #include "lesson.h"
 #include "platform/sdl/sdl_backend.h"
 
-namespace {
-
-void startUpDone(void* lesson) {
-    tempora::applyLesson(*static_cast<const tempora::Lesson*>(lesson));
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     using namespace tempora;
-    double speed = 1;
+    ProgramDesc desc;
     CommandLine cl{
         "tempora",
         "[LESSON]",
@@ -29,7 +21,7 @@ int main(int argc, char** argv) {
              "divide every delay by X (0.25 to 16, default 1):\nthe Run's pacing, the blinks, "
              "the messages, the cursor",
              [&](const std::string& v) {
-                 return parseSpeed(v, speed) ? std::string()
+                 return parseSpeed(v, desc.speed) ? std::string()
                                                      : std::string("a number from 0.25 to 16");
              }},
         },
@@ -53,20 +45,14 @@ int main(int argc, char** argv) {
     }
 
     Lesson lesson;
-    ProgramHooks hooks;
     if (!operands.empty()) {
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(operands[0], lesson, error, warnings)) {
-            std::cerr << "tempora: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora: " << w << "\n";
-        hooks.context = &lesson;
-        hooks.startUpDone = startUpDone;
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(operands[0], lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora: " << m << "\n";
+        if (!read) return 2;
+        desc.lesson = &lesson;
     }
 
     SdlBackend backend;
-    backend.setSpeed(speed);
-    return runProgram(backend, hooks);
+    return runProgram(backend, desc);
 }

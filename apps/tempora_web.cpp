@@ -13,10 +13,6 @@
 
 namespace {
 
-void startUpDone(void* lesson) {
-    tempora::applyLesson(*static_cast<const tempora::Lesson*>(lesson));
-}
-
 std::string writeConfiguration() {
     return tempora::lessonText(tempora::model, "Copied from the TEMPORA page");
 }
@@ -36,12 +32,10 @@ bool readSettings(tempora::WebBackend& page, tempora::Lesson& lesson, bool& have
     const std::string text = page.setting("lesson");
     haveLesson = !text.empty();
     if (haveLesson) {
-        std::string error;
         std::string name = page.setting("name");
-        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, error, messages)) {
-            messages.push_back(error);
-            refused = true;
-        }
+        std::vector<std::string> read;
+        if (!readLesson(text, name.empty() ? "#lesson" : name, lesson, read)) refused = true;
+        messages.insert(messages.end(), read.begin(), read.end());
     }
     std::string shown;
     for (const std::string& line : messages) shown += line + "\n";
@@ -63,13 +57,10 @@ int main() {
             backend.waitForRestart(false);
             continue;
         }
-        ProgramHooks hooks;
-        if (haveLesson) {
-            hooks.context = &lesson;
-            hooks.startUpDone = startUpDone;
-        }
-        backend.setSpeed(speed);
-        runProgram(backend, hooks);
+        ProgramDesc desc;
+        desc.speed = speed;
+        if (haveLesson) desc.lesson = &lesson;
+        runProgram(backend, desc);
         backend.waitForRestart(true);
     }
 }

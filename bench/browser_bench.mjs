@@ -76,7 +76,7 @@ function observe() {
 }
 
 const server = await servePage(webDir);
-const browser = await launchBrowser();
+const browser = (await launchBrowser({ name: 'chromium' })).puppeteer;
 const forms = { single: pathToFileURL(path.join(webDir, 'tempora.html')).href, served: `${server.url}index.html` };
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-reference-'));
 

@@ -366,7 +366,7 @@ measure_session() {
 measure_gif() {
     local pictures=$here/../docs/pictures.txt scale
     local lesson=(--lesson "$here/../lessons/6-everything-at-once.lesson")
-    sed -e 's/record run.gif//' -e 's/^wait 81000 stop/wait 81000/' "$pictures" >"$work/no-gif.txt"
+    sed -e 's/record run.gif//' -e 's/^wait run wait 2000 stop/wait run wait 2000/' "$pictures" >"$work/no-gif.txt"
     for scale in 1 2; do
         mkdir -p "$work/gif-$scale"
         "$script" "${lesson[@]}" --scale "$scale" --out "$work/gif-$scale" "$pictures" \

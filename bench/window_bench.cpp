@@ -270,13 +270,11 @@ void countChanged(std::uint64_t) {
     ++c.presents;
 }
 
-void applyBenchLesson(void* lesson) { applyLesson(*static_cast<const Lesson*>(lesson)); }
-
 int runPixels(int argc, char** argv) {
     BenchOptions options = parseOptions(argc, argv, 2, countChanged);
     options.sent = countSent;
     Lesson lesson;
-    ProgramHooks hooks;
+    ProgramDesc desc;
     if (argc > 2 && argv[2][0] != '-') {
         std::string error;
         std::vector<std::string> warnings;
@@ -284,11 +282,10 @@ int runPixels(int argc, char** argv) {
             std::fprintf(stderr, "window_bench: %s\n", error.c_str());
             return 2;
         }
-        hooks.context = &lesson;
-        hooks.startUpDone = applyBenchLesson;
+        desc.lesson = &lesson;
     }
     BenchBackend backend(std::move(options));
-    runProgram(backend, hooks);
+    runProgram(backend, desc);
     std::printf("sent %ld changed %ld presents %ld\n", pixelCount.sent, pixelCount.changed, pixelCount.presents);
     return pixelCount.presents > 1 ? 0 : 1;
 }

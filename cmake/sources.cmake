@@ -20,6 +20,7 @@ set(TEMPORA_CORE_SOURCES
   src/run/run_loop.cpp
   src/run/run_screen.cpp
   src/app/command_executor.cpp
+  src/app/lesson.cpp
   src/app/menus.cpp
   src/app/program.cpp)
 

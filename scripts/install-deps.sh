@@ -3,7 +3,8 @@
 #   run     build and run tempora (make run)
 #   web     adds what building the web page needs (make web)
 #   test    adds what make test needs (the script driver, the tests, the window tests, the
-#           browser tests: chromium, and npm for the pinned puppeteer-core), which also
+#           browser tests: chromium, firefox-esr and WebKitGTK's driver, and npm for the
+#           pinned puppeteer-core), which also
 #           builds the manual pages and checks make install and make package
 #   bench   adds what make bench and make fuzz need
 # Each set includes the ones above it; no set given means bench (everything).
@@ -13,8 +14,9 @@ set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin strace
-               libxml2-utils python3 emscripten chromium nodejs npm
-               help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db)
+               libxml2-utils python3 emscripten chromium firefox-esr webkit2gtk-driver nodejs npm
+               help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db
+               libcairo2-dev poppler-utils fonts-dejavu-core)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
 
 set_name=${1:-bench}

@@ -7,16 +7,15 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser, typeWords, waitUntilSettled } from '../tests/web/browser.mjs';
 
 const [webDir = 'build-web', out = 'docs/web.png'] = process.argv.slice(2);
-const browser = await launchBrowser();
+const browser = await launchBrowser({ name: 'chromium' });
 try {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 540 });
-  await page.goto(pathToFileURL(path.resolve(webDir, 'tempora.html')).href, { waitUntil: 'load' });
+  const page = await browser.newPage({ width: 800, height: 540 });
+  await page.goto(pathToFileURL(path.resolve(webDir, 'tempora.html')).href);
   await waitUntilSettled(page);
   await typeWords(page, ['F2', 'Down', 'Down']);
   await waitUntilSettled(page);
   const temporary = path.join(path.dirname(out), `.${path.basename(out)}.tmp`);
-  fs.writeFileSync(temporary, await page.screenshot({ type: 'png' }));
+  fs.writeFileSync(temporary, await page.screenshot());
   fs.renameSync(temporary, out);
 } finally {
   await browser.close();

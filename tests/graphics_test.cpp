@@ -83,7 +83,7 @@ struct FakeBackend : Backend {
     }
     void stop() override { ++stops; }
     void beforePoll(bool) override {}
-    void delay(std::uint16_t) override {}
+    void delay(std::uint16_t, double) override {}
     void consoleLine(std::string_view) override {}
 };
 

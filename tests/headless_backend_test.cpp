@@ -169,10 +169,10 @@ TEST(HeadlessProgram, QuietTimePassesAtOnce) {
     ASSERT_TRUE(parseScript("wait 86400000 F2 wait 10", words, error)) << error;
     HeadlessBackend backend(headlessSteps(words), 0, nullptr);
     int passes = 0;
-    ProgramHooks hooks;
-    hooks.context = &passes;
-    hooks.beforeMainLoopPoll = [](void* passes) { ++*static_cast<int*>(passes); };
-    runProgram(backend, hooks);
+    ProgramDesc desc;
+    desc.hooks.user_data = &passes;
+    desc.hooks.beforeMainLoopPoll = [](void* passes) { ++*static_cast<int*>(passes); };
+    runProgram(backend, desc);
     setBackend(nullptr);
     EXPECT_EQ(backend.now(), 86400010u);
     EXPECT_LT(passes, 100) << "the clock went through the day a millisecond at a time";

@@ -3,6 +3,7 @@
 // bound without disturbing the order, and a zero delay does not wait.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/backend.h"
@@ -16,11 +17,15 @@ namespace {
 // Counts what the poll and the delay ask of the backend.
 struct CountingBackend : Backend {
     std::vector<std::uint16_t> delays;
+    std::vector<double> waits; // what each delay was told to wait
     std::vector<bool> idlePolls;
     int start() override { return 0; }
     void stop() override {}
     void beforePoll(bool idle) override { idlePolls.push_back(idle); }
-    void delay(std::uint16_t ms) override { delays.push_back(ms); }
+    void delay(std::uint16_t ms, double wait) override {
+        delays.push_back(ms);
+        waits.push_back(wait);
+    }
     void consoleLine(std::string_view) override {}
 };
 
@@ -33,6 +38,7 @@ protected:
     void TearDown() override {
         setBackend(nullptr);
         clearKeyQueue();
+        setDelaySpeed(1);
     }
 
     // Polls once and returns what came as {charCode, scanCode}; kind must match.
@@ -106,10 +112,31 @@ TEST_F(KeyQueue, AZeroDelayReturnsAtOnce) {
     EXPECT_EQ(backend.delays, (std::vector<std::uint16_t>{1, 2000}));
 }
 
+// The speed is applied here, once, for every backend; one out of range, or no number,
+// is taken as the nearest bound.
+TEST_F(KeyQueue, EveryDelayIsDividedByTheDelaySpeed) {
+    const struct {
+        double set, speed, wait; // the wait of a 1000 ms delay
+    } cases[] = {
+        {1, 1, 1000},   {4, 4, 250},       {0.25, 0.25, 4000}, {16, 16, 62.5},
+        {0.1, 0.25, 4000}, {40, 16, 62.5}, {-3, 0.25, 4000},   {std::nan(""), 0.25, 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        backend.delays.clear();
+        backend.waits.clear();
+        setDelaySpeed(c.set);
+        EXPECT_EQ(delaySpeed(), c.speed);
+        delayMs(1000);
+        EXPECT_EQ(backend.delays, (std::vector<std::uint16_t>{1000}));
+        EXPECT_EQ(backend.waits, (std::vector<double>{c.wait}));
+    }
+}
+
 TEST_F(KeyQueue, KeysTypedDuringADelayWaitForTheNextPoll) {
     struct TypingBackend : CountingBackend {
-        void delay(std::uint16_t ms) override {
-            CountingBackend::delay(ms);
+        void delay(std::uint16_t ms, double wait) override {
+            CountingBackend::delay(ms, wait);
             pushKey({' ', 0x39});
             pushKey({27, 0x01});
         }

@@ -8,11 +8,15 @@
 #include <random>
 #include <sstream>
 
+#include "command_line.h"
 #include "lesson.h"
 #include "run_scripts.h"
 #include "support/fuzz_session.h"
+#include "support/picture_files.h"
 #include "support/run_binary.h"
 #include "support/scenario.h"
+#include "support/screen_reader.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -24,7 +28,8 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"cycles 2\n\nfoo 3", "l:3: unknown word 'foo' (the words are cycles, quanta, cycle, repaus, priority, mode)"},
+        {"cycles 1\n\nfoo 3", "l:3: unknown word 'foo' (the words are cycles, quanta, cycle, repaus, priority, mode, "
+                              "request; or cicluri, cuante, ciclu, prioritate, mod, primitiva)"},
         {"cycles x", "l:1: 'x' is not a number"},
         {"cycles", "l:1: cycles needs one number from 1 to 5"},
         {"cycles 2 3", "l:1: cycles needs one number from 1 to 5"},
@@ -53,8 +58,28 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         {"repaus 4 8 4", "l:1: process 4 is given twice"},
         {"repaus 4\nrepaus 3", "l:2: repaus is given twice (first on line 1)"},
         {"priority 3", "l:1: priority takes processes 6 to 10, not 3"},
-        {"mode fast", "l:1: mode is automatic or manual"},
-        {"mode", "l:1: mode is automatic or manual"},
+        {"mode fast", "l:1: mode is automatic (automat) or manual"},
+        {"mode", "l:1: mode is automatic (automat) or manual"},
+        {"mod rapid", "l:1: mod is automatic (automat) or manual"},
+        {"cycles 2\ncicluri 3", "l:2: cicluri is given twice (first on line 1)"},
+        {"ciclu 0 1/1", "l:1: ciclu needs its number and a colon: ciclu 0: 2/1 5/1"},
+        {"prioritate 4", "l:1: prioritate takes processes 6 to 10, not 4"},
+        // Requests: cycle.quantum, process, code, target.
+        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 0.1 5 1 3"},
+        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 0.1 5 1 3"},
+        {"request 0 5 1 3", "l:1: request: '0' is not cycle.quantum (as in 0.1)"},
+        {"request 0.x 5 1 3", "l:1: request: '0.x' is not cycle.quantum (as in 0.1)"},
+        {"request 5.0 5 1 3", "l:1: request: cycle 5 does not exist (cycles are 0 to 4)"},
+        {"request 0.9 5 1 3", "l:1: request: quantum 9 does not exist (quanta are 0 to 8)"},
+        {"request 0.0 11 1 3", "l:1: request: the process is a process from 1 to 10, not 11"},
+        {"request 0.0 p 1 3", "l:1: request: 'p' is not a process number"},
+        {"request 0.0 5 3 3", "l:1: request: the code is 1, 2 or 4, not '3'"},
+        {"request 0.0 5 0 3", "l:1: request: the code is 1, 2 or 4, not '0'"},
+        {"request 0.0 5 1 0", "l:1: request: the target is a process from 1 to 10, not 0"},
+        {"request 0.0 5 1 3\nrequest 0.0 5 2 4", "l:2: request 0.0 of process 5 is given twice (first on line 1)"},
+        {"cycles 2\nquanta 2\ncycle 0: 5/2\ncycle 1: 5/2\nrequest 2.0 5 1 3",
+         "l:5: request 2.0: cycle 2 is beyond the cycles (2: cycle 0 to 1)"},
+        {"quanta 2\ncycle 0: 5/2\nrequest 0.2 5 1 3", "l:3: request 0.2: quantum 2 is beyond the quanta (2: quantum 0 to 1)"},
         {"cycles \x1b[2J", "l:1: '\\x1b[2J' is not a number"},
     };
     for (const Case& c : cases) {
@@ -64,6 +89,90 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         EXPECT_FALSE(readLesson(c.text, "l", lesson, error, warnings)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// One reading gives every fault of the file, with the warnings, in line order; a mistake in
+// a count does not bring the checks that need it down with it.
+TEST(LessonRead, EveryFaultAtOnceInLineOrder) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"cycles 2\nquanta 3\ncycle 0: 1/1 2/2 3/2\nrepaus 5\nmode fast\nfoo\ncycle 1: 7/1",
+         {"l:3: warning: cycle 0: the quanta add up to 5, not 3; as written, the Run ends the cycle after 3 quanta",
+          "l:4: the base process 5 is always active; it cannot be in Repaus",
+          "l:5: mode is automatic (automat) or manual",
+          "l:6: unknown word 'foo' (the words are cycles, quanta, cycle, repaus, priority, mode, request; or "
+          "cicluri, cuante, ciclu, prioritate, mod, primitiva)",
+          "l:7: cycle 1: '7/1': a slot holds a process from 1 to 5 (or - for none)"}},
+        // A fault of the whole file stands at its own line, among the others.
+        {"quanta 4\ncycle 3: 1/4\ncycles 4\nrepaus 11",
+         {"l:3: cycles times quanta is 16; at most 15", "l:4: repaus takes processes 1 to 10, not 11"}},
+        {"cycles x\ncycle 3: 1/1\nquanta 0", {"l:1: 'x' is not a number", "l:3: quanta must be from 1 to 9, not 0"}},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        EXPECT_FALSE(readLesson(c.text, "l", lesson, messages)) << c.text;
+        EXPECT_EQ(messages, c.messages) << c.text;
+        // The one-refusal form carries the same lines.
+        std::string error;
+        std::vector<std::string> warnings;
+        readLesson(c.text, "l", lesson, error, warnings);
+        std::string joined;
+        for (const std::string& m : c.messages) joined += (joined.empty() ? "" : "\n") + m;
+        EXPECT_EQ(error, joined);
+    }
+}
+
+// CR, LF and CRLF all end a line; the screen's Romanian words read as today's.
+TEST(LessonRead, LineEndsAndTheScreensWords) {
+    const std::string english = "cycles 2\nquanta 3\ncycle 0: 2/1 5/1 3/1\ncycle 1: 1/2 4/1\n"
+                                "repaus 4 8\npriority 9 10\nmode automatic\nrequest 1.0 1 2 4\n";
+    const std::string romanian = "cicluri 2\ncuante 3\nciclu 0: 2/1 5/1 3/1\nCiclu 1: 1/2 4/1\n"
+                                 "repaus 4 8\nprioritate 9 10\nmod automat\nprimitiva 1.0 1 2 4\n";
+    auto applied = [](const std::string& text) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        EXPECT_TRUE(readLesson(text, "l", lesson, messages)) << text;
+        EXPECT_EQ(messages, std::vector<std::string>{}) << text;
+        resetSchedulerModel();
+        applyLesson(lesson);
+        return lessonText(model, "");
+    };
+    const std::string expected = applied(english);
+    EXPECT_NE(expected.find("request 1.0 1 2 4"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("mode automatic"), std::string::npos) << expected;
+    auto withEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    for (const std::string& end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(printable(end));
+        EXPECT_EQ(applied(withEnds(english, end)), expected);
+        EXPECT_EQ(applied(withEnds(romanian, end)), expected);
+    }
+    for (const char* m : {"mode automat", "mod automatic", "MOD Automat"}) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(applied(m), applied("mode automatic"));
+    }
+    EXPECT_EQ(applied("mod manual"), applied("mode manual"));
+    // A CR-only file with a fault names the fault's own line.
+    Lesson lesson;
+    std::vector<std::string> messages;
+    EXPECT_FALSE(readLesson("cycles 1\rquanta 3\rcycle 0: 1/3\rmode fast\r", "l", lesson, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"l:4: mode is automatic (automat) or manual"});
+}
+
+// The header: the comment lines before the first word; the title: the file's name.
+TEST(LessonRead, HeaderAndTitle) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson("# Two cycles.\n#\n#   Watch for: x\n\ncycles 1 # not this\n# nor this\n",
+                           "some/where/2-two.lesson", lesson, messages));
+    EXPECT_EQ(lesson.header, "Two cycles.\n\n  Watch for: x");
+    EXPECT_EQ(lesson.title, "2-two");
 }
 
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
@@ -302,6 +411,65 @@ TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
     fs::remove_all(work);
 }
 
+// `wait run` ends a recording at the Run's last frame, whatever the length of the Run: the
+// GIF stops where the last quantum was marked, on the picture the Run ends with.
+TEST(PreparedLessons, WaitRunEndsARecordingAtTheRunsLastFrame) {
+    const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
+    TempDir dir;
+    std::ofstream(dir.path / "run.txt")
+        << "F2 Down Down Down Down Down Down Enter wait 1000 record run.gif Space wait run stop shot end.png\n";
+    int lessons = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != ".lesson") continue;
+        ++lessons;
+        SCOPED_TRACE(e.path().filename().string());
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", dir.path.string(),
+                                 "--trace", (dir.path / "trace.csv").string(), (dir.path / "run.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string trace = slurp(dir.path / "trace.csv");
+        const std::string last = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+        const long lastQuantumMs = std::stol(last);
+        GifMovie movie = readGif((dir.path / "run.gif").string());
+        ASSERT_TRUE(movie.ok) << movie.error;
+        // Recorded from 1000 ms on; the delays are in hundredths, rounded.
+        const long gifMs = static_cast<long>(movie.totalCs) * 10;
+        EXPECT_GE(gifMs, lastQuantumMs - 1000 - 10);
+        EXPECT_LE(gifMs, lastQuantumMs - 1000 + 20);
+        EXPECT_EQ(firstDifference(movie.frames.back().picture, readPng((dir.path / "end.png").string())), "");
+    }
+    EXPECT_GE(lessons, 6);
+}
+
+// `wait run` at once when no Run is open; refused, with its line, when the Run cannot end:
+// one waiting for Space, one with a cycle whose quanta do not add up.
+TEST(ScriptWaitRun, AtOnceWithoutARunAndRefusedWhenTheRunCannotEnd) {
+    Scenario none = runScenario("wait 500 wait run state s.json");
+    ASSERT_EQ(none.result.status, 0) << none.result.message;
+    EXPECT_EQ(none.state("s.json").timeMs, 500u);
+    // A Run broken off by Esc is over too.
+    Scenario broken = runScenario("F2 Down Down Down Down Down Down Enter Esc wait run state s.json");
+    ASSERT_EQ(broken.result.status, 0) << broken.result.message;
+    EXPECT_TRUE(broken.quanta.empty());
+
+    Scenario begin = runScenario("F2 Down Down Down Down Down Down Enter\n  wait run");
+    EXPECT_EQ(begin.result.status, 2);
+    EXPECT_EQ(begin.result.message,
+              "line 2, word 'wait run': the Run waits for a key (Space to begin, and in manual mode for every quantum)");
+    // Manual mode: Space for each quantum, the last one shown is the end.
+    Scenario manual = runScenario("F2 Down Down Down Down Down Down Enter Space wait run state s.json");
+    ASSERT_EQ(manual.result.status, 0) << manual.result.message;
+    EXPECT_EQ(manual.quanta.size(), 1u);
+
+    ScriptOptions options;
+    options.lesson = read("cycles 2\nquanta 2\ncycle 0: 1/2\ncycle 1: 2/1\nmode automatic\n");
+    Scenario endless = runScenario("F2 Down Down Down Down Down Down Enter Space wait run", options);
+    EXPECT_EQ(endless.result.status, 2);
+    EXPECT_EQ(endless.result.message,
+              "line 1, word 'wait run': cycle 1 goes on past its last quantum (2 a cycle; the quanta of its "
+              "slots do not add up to that): the Run never ends");
+    EXPECT_EQ(endless.quanta.size(), 4u); // cycle 0's two, then cycle 1's up to one past its two
+}
+
 // The README's slides script, on every lesson: every picture, and the lesson saved at the
 // end is the one it started with.
 TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
@@ -328,6 +496,73 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
     }
 }
 
+// The bodies' requests of lessons/7-requests.lesson: the pair labels on the timeline, in the
+// trace and on the screen, process 3 given the processor by code 1, and a request of a
+// process that does not run its quantum doing nothing; save writes the requests again.
+TEST(PreparedLessons, TheRequestLessonShowsItsPairsAndTheSwitch) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLessonFile(std::string(TEMPORA_SOURCE_DIR) + "/lessons/7-requests.lesson", lesson, messages));
+    ASSERT_EQ(lesson.requests.size(), 4u);
+    ScriptOptions options;
+    options.lesson = lesson;
+    Scenario s = runScenario("F2 Down Down Down Down Down Down Enter Space wait 120000 shot end.png "
+                             "state end.json Esc wait 100 save again.lesson",
+                             options);
+    ASSERT_EQ(s.result.status, 0) << s.result.message;
+    struct {
+        char process;
+        const char* label;
+    } expected[] = {{'1', "3,1"}, {'3', "3"}, {'2', "4,2"}, {'2', "2"}, {'6', "10,6"}, {'7', "7"}};
+    ASSERT_EQ(s.quanta.size(), std::size(expected));
+    const Screen& end = s.shot("end.png");
+    const int w = 580 / 6;
+    for (std::size_t k = 0; k < s.quanta.size(); ++k) {
+        SCOPED_TRACE("quantum " + std::to_string(k));
+        EXPECT_EQ(s.quanta[k].runningProcess, expected[k].process);
+        EXPECT_EQ(s.quanta[k].label, expected[k].label);
+        // The cell's label on the Run screen, in the timeline's text colour.
+        EXPECT_TRUE(hasText(end, 10 + 25 + static_cast<int>(k) * w, 30 + 40, expected[k].label, 0));
+    }
+    // The quantum step clears every request it has acted on.
+    EXPECT_EQ(s.state("end.json").model.primitiveCode[0], 0);
+
+    // Without the requests the same table runs by its slots alone.
+    ScriptOptions plain;
+    Lesson without = lesson;
+    without.requests.clear();
+    plain.lesson = without;
+    Scenario p = runScenario("F2 Down Down Down Down Down Down Enter Space wait 120000", plain);
+    std::string ran;
+    for (const Quantum& q : p.quanta) ran += q.label + " ";
+    EXPECT_EQ(ran, "1 1 2 2 6 7 ");
+}
+
+TEST(LessonSave, WritesTheRequestsBack) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson("cycles 2\nquanta 2\ncycle 0: 1/2\ncycle 1: 5/2\nrequest 1.1 7 4 10\n"
+                           "primitiva 0.0 1 1 3\n",
+                           "l", lesson, messages));
+    ScriptOptions options;
+    options.lesson = lesson;
+    options.writeFiles = false;
+    ScriptHooks hooks;
+    std::vector<std::string> saves;
+    hooks.onSave = [&](const std::string&, const std::string& t) { saves.push_back(t); };
+    // Fewer cycles, through the menu: a request beyond them is not written.
+    ASSERT_EQ(runScript("wait 10 save a.lesson F2 Enter 1 Enter wait 3000 save b.lesson", options, hooks).status, 0);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_NE(saves[0].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find("\nrequest 1.1 7 4 10\n"), std::string::npos) << saves[0];
+    EXPECT_NE(saves[1].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[1];
+    EXPECT_EQ(saves[1].find("request 1.1"), std::string::npos) << saves[1];
+    for (const std::string& t : saves) {
+        Lesson again;
+        EXPECT_TRUE(readLesson(t, "saved", again, messages)) << t;
+    }
+}
+
 TEST(PreparedLessons, AFaultyLessonStartsNothing) {
     char pattern[] = "/tmp/tempora-lessons-XXXXXX";
     const fs::path work = mkdtemp(pattern);
@@ -336,11 +571,20 @@ TEST(PreparedLessons, AFaultyLessonStartsNothing) {
     BinaryRun script = runBinary({TEMPORA_SCRIPT_BINARY, "-o", work.string(), "--lesson", "bad.lesson", "s.txt"},
                                  work.string());
     EXPECT_EQ(script.status, 2);
-    EXPECT_EQ(script.err, "tempora-script: bad.lesson:3: cycle 2 is beyond the cycles (2: cycle 0 to 1)\n");
+    const std::string messages =
+        "bad.lesson:2: warning: cycle 0 is not given: the quanta add up to 1, not 3; as written, the Run never ends this cycle\n"
+        "{}bad.lesson:2: warning: cycle 1 is not given: the quanta add up to 0, not 3; as written, the Run never ends this cycle\n"
+        "{}bad.lesson:3: cycle 2 is beyond the cycles (2: cycle 0 to 1)\n";
+    auto prefixed = [&](const std::string& program) {
+        std::string out = program + messages;
+        for (std::size_t at; (at = out.find("{}")) != std::string::npos;) out.replace(at, 2, program);
+        return out;
+    };
+    EXPECT_EQ(script.err, prefixed("tempora-script: "));
     // The window program stops before its graphics start, so no "Graphics error:" line.
     BinaryRun window = runBinary({TEMPORA_BINARY, "bad.lesson"}, work.string());
     EXPECT_EQ(window.status, 2);
-    EXPECT_EQ(window.err, "tempora: bad.lesson:3: cycle 2 is beyond the cycles (2: cycle 0 to 1)\n");
+    EXPECT_EQ(window.err, prefixed("tempora: "));
     fs::remove_all(work);
 }
 

@@ -292,28 +292,28 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
     for (std::size_t k = 0; k < trace.size(); ++k)
         EXPECT_EQ(trace[k].process, ran[k]) << "quantum " << k;
 
-    EXPECT_EQ(readFile(dir.path / "first.csv"), "process,kind,quanta,share,longestGap\n"
-                                                "1,sync,2,0.133,8\n"
-                                                "2,sync,3,0.200,12\n"
-                                                "3,sync,2,0.133,10\n"
-                                                "4,sync,0,0.000,15\n"
-                                                "5,sync,1,0.067,7\n"
-                                                "6,async0,0,0.000,15\n"
-                                                "7,async0,7,0.467,5\n"
-                                                "8,async0,0,0.000,15\n"
-                                                "9,async1,0,0.000,15\n"
-                                                "10,async0,0,0.000,15\n");
-    EXPECT_EQ(readFile(dir.path / "all.csv"), "process,kind,quanta,share,longestGap\n"
-                                              "1,sync,4,0.133,13\n"
-                                              "2,sync,6,0.200,12\n"
-                                              "3,sync,4,0.133,13\n"
-                                              "4,sync,0,0.000,30\n"
-                                              "5,sync,2,0.067,14\n"
-                                              "6,async0,0,0.000,30\n"
-                                              "7,async0,7,0.233,17\n"
-                                              "8,async0,0,0.000,30\n"
-                                              "9,async1,7,0.233,16\n"
-                                              "10,async0,0,0.000,30\n");
+    EXPECT_EQ(readFile(dir.path / "first.csv"), "process,kind,quanta,share,longestGap,state\n"
+                                                "1,sync,2,0.133,8,ready\n"
+                                                "2,sync,3,0.200,12,ready\n"
+                                                "3,sync,2,0.133,10,ready\n"
+                                                "4,sync,0,0.000,15,sleeping\n"
+                                                "5,sync,1,0.067,7,ready\n"
+                                                "6,async0,0,0.000,15,sleeping\n"
+                                                "7,async0,7,0.467,5,ready\n"
+                                                "8,async0,0,0.000,15,sleeping\n"
+                                                "9,async1,0,0.000,15,ready\n"
+                                                "10,async0,0,0.000,15,sleeping\n");
+    EXPECT_EQ(readFile(dir.path / "all.csv"), "process,kind,quanta,share,longestGap,state\n"
+                                              "1,sync,4,0.133,13,ready\n"
+                                              "2,sync,6,0.200,12,ready\n"
+                                              "3,sync,4,0.133,13,ready\n"
+                                              "4,sync,0,0.000,30,sleeping\n"
+                                              "5,sync,2,0.067,14,ready\n"
+                                              "6,async0,0,0.000,30,sleeping\n"
+                                              "7,async0,7,0.233,17,sleeping\n"
+                                              "8,async0,0,0.000,30,sleeping\n"
+                                              "9,async1,7,0.233,16,ready\n"
+                                              "10,async0,0,0.000,30,sleeping\n");
 
     fs::path svg = dir.path / "chart.svg";
     ASSERT_EQ(xmlProblems(svg.string()), "");
@@ -324,8 +324,11 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
         int x = chart::columnX(static_cast<int>(k)) + chart::CellWidth / 2;
         for (int p = 1; p <= 10; ++p) {
             int kind = p <= 5 ? 0 : p == 9 ? 2 : 1;
-            std::uint32_t expected =
-                p == trace[k].process ? standardPalette[chart::KindColour[kind]] : 0xFFFFFF;
+            // Repaus: 4, 6, 8 and 10 in the lesson, 7 as well in the second Run.
+            const bool sleeping = p == 4 || p == 6 || p == 8 || p == 10 || (p == 7 && k >= 15);
+            std::uint32_t expected = p == trace[k].process ? standardPalette[chart::KindColour[kind]]
+                                     : sleeping            ? chart::RepausShade
+                                                           : 0xFFFFFF;
             EXPECT_EQ(png.at(x, chart::rowY(p) + chart::RowHeight / 2), expected)
                 << "process " << p;
         }
@@ -358,7 +361,8 @@ TEST(Pictures, TheReadmePicturesAreWhatTheirScriptMakes) {
     }
     GifMovie movie = readGif((dir.path / "run.gif").string());
     ASSERT_TRUE(movie.ok) << movie.error;
-    EXPECT_EQ(movie.totalCs, 8200u) << "from the record word to stop: 1 s, then 81 s";
+    // From the record word to stop: 1 s, the Run to its last quantum, 2 s of the finished screen.
+    EXPECT_EQ(movie.totalCs, 8202u);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST(ScriptParse, RejectsBadWordsWithLineAndWord) {
     } cases[] = {
         {"Enter\nFoo", "line 2, word 'Foo': unknown key word"},
         {"wait", "line 1, word 'wait': missing argument"},
-        {"wait x", "line 1, word 'x': wait needs a number of milliseconds (0 to 999999999)"},
+        {"wait x", "line 1, word 'x': wait needs a number of milliseconds (0 to 999999999) or run"},
         {"shot ../a.png", "line 1, word '../a.png': shot needs a plain file name ending in .png"},
         {"state a.png", "line 1, word 'a.png': state needs a plain file name ending in .json"},
         {"F13", "line 1, word 'F13': unknown key word"},

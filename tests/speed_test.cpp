@@ -1,11 +1,16 @@
 // --speed: every delay divided, the trace in the program's own time.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "lesson.h"
 #include "script_driver.h"
+#include "script_language.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -61,6 +66,47 @@ TEST(Speed, DividesEveryDelayAndLeavesTheTraceAsAtSpeedOne) {
         const Timed paced = run(c.speed, 12000);
         EXPECT_EQ(paced.quanta, normal.quanta); // the same program times, quantum by quantum
         EXPECT_EQ(paced.quantaBefore, c.quantaBefore);
+    }
+}
+
+// One reading of a speed for --speed and a recording's `speed X`: the same texts taken,
+// the same refused, the same value.
+TEST(Speed, OneReadingForTheOptionAndTheRecording) {
+    const struct {
+        const char* text;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"4", true, 4},          {"0.25", true, 0.25},  {"16", true, 16},
+        {"16.0000000", true, 16}, {"0016", true, 16},   {".5", true, 0.5},
+        {"2.", true, 2},         {"1.5", true, 1.5},    {"0.2", false, 0},
+        {"16.5", false, 0},      {"1e1", false, 0},     {"-2", false, 0},
+        {"+2", false, 0},        {"1.2.3", false, 0},   {".", false, 0},
+        {"inf", false, 0},       {"nan", false, 0},     {"1.000000000000000", false, 0},
+    };
+    TempDir dir;
+    std::ofstream(dir.path / "empty.txt") << "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double speed = 0;
+        EXPECT_EQ(parseSpeed(c.text, speed), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(speed, c.value);
+        }
+
+        std::vector<ScriptWord> words;
+        std::string error;
+        EXPECT_EQ(parseScript(std::string("record a.gif speed ") + c.text + " stop", words, error),
+                  c.taken)
+            << error;
+        if (c.taken) {
+            ASSERT_FALSE(words.empty());
+            EXPECT_EQ(words[0].speed, c.value);
+        }
+
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--speed", c.text, "empty.txt"},
+                                dir.path.string());
+        EXPECT_EQ(r.status, c.taken ? 0 : 2) << r.err;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/platform.h"
+
 #ifndef TEMPORA_VERSION
 #define TEMPORA_VERSION "unknown"
 #endif
@@ -85,7 +87,7 @@ bool parseSpeed(const std::string& text, double& speed) {
         if (afterPoint) scale *= 10;
     }
     double v = whole / scale;
-    if (v < 0.25 || v > 16) return false;
+    if (v < MinDelaySpeed || v > MaxDelaySpeed) return false;
     speed = v;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "run/run.h"
 
 namespace tempora {
 
@@ -67,9 +68,26 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
     return words;
 }
 
+// One key word in its two forms: today's and the screen's Romanian.
+struct KeyWord {
+    const char* english;
+    const char* romanian;
+};
+constexpr KeyWord Cycles{"cycles", "cicluri"}, Quanta{"quanta", "cuante"}, Cycle{"cycle", "ciclu"},
+    Repaus{"repaus", "repaus"}, Priority{"priority", "prioritate"}, Mode{"mode", "mod"},
+    Request{"request", "primitiva"};
+
+bool is(const std::string& word, const KeyWord& k) {
+    return word == k.english || word == k.romanian;
+}
+
 class Reader {
 public:
     explicit Reader(Lesson& lesson) : l_(lesson) {}
+
+    // Whether a count line was refused: the checks of the whole file that need it are left out.
+    bool countsFaulty = false;
+    bool cycleFaulty[TableCycles] = {};
 
     // Returns a fault's text, or "" when the line is fine.
     std::string line(std::size_t n, std::string_view text) {
@@ -79,40 +97,54 @@ public:
         const std::string_view given = w[0];
         const std::string word = lower(given);
         w.erase(w.begin());
-        if (word == "cycles") return count(l_.cyclesLine, "cycles", w, MaxCycles, l_.cycles);
-        if (word == "quanta") return count(l_.quantaLine, "quanta", w, MaxQuanta, l_.quanta);
-        if (word == "cycle") return cycle(w);
-        if (word == "repaus") return processes(l_.repausLine, "repaus", w, 1, 10, l_.repaus);
-        if (word == "priority")
-            return processes(l_.priorityLine, "priority", w, BaseProcess + 1, 10, l_.priority);
-        if (word == "mode") return mode(w);
-        return "unknown word " + quoted(given) +
-               " (the words are cycles, quanta, cycle, repaus, priority, mode)";
+        std::string e;
+        if (is(word, Cycles)) {
+            e = count(l_.cyclesLine, word, w, MaxCycles, l_.cycles);
+            countsFaulty |= !e.empty();
+        } else if (is(word, Quanta)) {
+            e = count(l_.quantaLine, word, w, MaxQuanta, l_.quanta);
+            countsFaulty |= !e.empty();
+        } else if (is(word, Cycle)) {
+            e = cycle(word, w);
+        } else if (is(word, Repaus)) {
+            e = processes(l_.repausLine, word, w, 1, 10, true, l_.repaus);
+        } else if (is(word, Priority)) {
+            e = processes(l_.priorityLine, word, w, BaseProcess + 1, 10, false, l_.priority);
+        } else if (is(word, Mode)) {
+            e = mode(word, w);
+        } else if (is(word, Request)) {
+            e = request(word, w);
+        } else {
+            e = "unknown word " + quoted(given) +
+                " (the words are cycles, quanta, cycle, repaus, priority, mode, request; or "
+                "cicluri, cuante, ciclu, prioritate, mod, primitiva)";
+        }
+        return e;
     }
 
 private:
-    std::string once(int& at, const char* word) {
-        if (at != 0) return std::string(word) + " is given twice (first on line " + std::to_string(at) + ")";
+    std::string once(int& at, const std::string& word) {
+        if (at != 0) return word + " is given twice (first on line " + std::to_string(at) + ")";
         at = static_cast<int>(n_);
         return "";
     }
 
-    std::string count(int& at, const char* word, const std::vector<std::string_view>& w, int hi,
+    std::string count(int& at, const std::string& word, const std::vector<std::string_view>& w, int hi,
                       std::int16_t& value) {
         if (std::string e = once(at, word); !e.empty()) return e;
         const std::string range = "1 to " + std::to_string(hi);
-        if (w.size() != 1) return std::string(word) + " needs one number from " + range;
+        if (w.size() != 1) return word + " needs one number from " + range;
         std::int16_t v;
         if (!smallNumber(w[0], v)) return quoted(w[0]) + " is not a number";
-        if (v < 1 || v > hi)
-            return std::string(word) + " must be from " + range + ", not " + std::to_string(v);
+        if (v < 1 || v > hi) return word + " must be from " + range + ", not " + std::to_string(v);
         value = v;
         return "";
     }
 
-    std::string cycle(std::vector<std::string_view> w) {
+    std::string cycle(const std::string& word, std::vector<std::string_view> w) {
         // "cycle 1: ..." with the colon on the number or on its own.
-        if (w.empty()) return "cycle needs its number and a colon: cycle 0: 2/1 5/1";
+        const std::string form = word + " needs its number and a colon: " + word + " 0: 2/1 5/1";
+        if (w.empty()) return form;
         std::string_view number = w[0];
         if (!number.empty() && number.back() == ':') {
             number.remove_suffix(1);
@@ -120,19 +152,27 @@ private:
         } else if (w.size() >= 2 && w[1] == ":") {
             w.erase(w.begin(), w.begin() + 2);
         } else {
-            return "cycle needs its number and a colon: cycle 0: 2/1 5/1";
+            return form;
         }
         std::int16_t c;
         if (!smallNumber(number, c)) return quoted(number) + " is not a cycle number";
-        if (c >= TableCycles)
-            return "cycle " + std::to_string(c) + " does not exist (cycles are 0 to 4)";
+        if (c >= TableCycles) return word + " " + std::to_string(c) + " does not exist (cycles are 0 to 4)";
         if (l_.cycleLine[c] != 0)
-            return "cycle " + std::to_string(c) + " is given twice (first on line " +
+            return word + " " + std::to_string(c) + " is given twice (first on line " +
                    std::to_string(l_.cycleLine[c]) + ")";
         l_.cycleLine[c] = static_cast<int>(n_);
-        const std::string where = "cycle " + std::to_string(c) + ": ";
+        std::string e = slots(c, w);
+        if (!e.empty()) {
+            cycleFaulty[c] = true;
+            l_.slots[c].clear();
+            return word + " " + std::to_string(c) + ": " + e;
+        }
+        return "";
+    }
+
+    std::string slots(int c, const std::vector<std::string_view>& w) {
         if (w.size() > static_cast<std::size_t>(TableSlots))
-            return where + "more than " + std::to_string(TableSlots) + " slots";
+            return "more than " + std::to_string(TableSlots) + " slots";
         for (std::string_view slot : w) {
             std::size_t slash = slot.find('/');
             LessonSlot s{};
@@ -141,40 +181,75 @@ private:
             bool empty = p == "-";
             if (slash == std::string_view::npos || (!empty && !smallNumber(p, s.process)) ||
                 !smallNumber(q, s.quanta))
-                return where + quoted(slot) + " is not process/quanta (as in 2/1)";
+                return quoted(slot) + " is not process/quanta (as in 2/1)";
             if (!empty && (s.process < 1 || s.process > BaseProcess))
-                return where + quoted(slot) + ": a slot holds a process from 1 to 5 (or - for none)";
+                return quoted(slot) + ": a slot holds a process from 1 to 5 (or - for none)";
             if (s.quanta > MaxSlotQuanta)
-                return where + quoted(slot) + ": a slot has at most " + std::to_string(MaxSlotQuanta) +
-                       " quanta";
+                return quoted(slot) + ": a slot has at most " + std::to_string(MaxSlotQuanta) + " quanta";
             l_.slots[c].push_back(s);
         }
         return "";
     }
 
-    std::string processes(int& at, const char* word, const std::vector<std::string_view>& w,
-                          int lo, int hi, std::vector<std::int16_t>& out) {
+    std::string processes(int& at, const std::string& word, const std::vector<std::string_view>& w,
+                          int lo, int hi, bool sleep, std::vector<std::int16_t>& out) {
         if (std::string e = once(at, word); !e.empty()) return e;
+        std::vector<std::int16_t> taken;
         for (std::string_view s : w) {
             std::int16_t p;
             if (!smallNumber(s, p)) return quoted(s) + " is not a process number";
-            if (word == std::string("repaus") && p == BaseProcess)
+            if (sleep && p == BaseProcess)
                 return "the base process 5 is always active; it cannot be in Repaus";
             if (p < lo || p > hi)
-                return std::string(word) + " takes processes " + std::to_string(lo) + " to " +
-                       std::to_string(hi) + ", not " + std::to_string(p);
-            for (std::int16_t earlier : out)
+                return word + " takes processes " + std::to_string(lo) + " to " + std::to_string(hi) +
+                       ", not " + std::to_string(p);
+            for (std::int16_t earlier : taken)
                 if (earlier == p) return "process " + std::to_string(p) + " is given twice";
-            out.push_back(p);
+            taken.push_back(p);
         }
+        out = taken;
         return "";
     }
 
-    std::string mode(const std::vector<std::string_view>& w) {
-        if (std::string e = once(l_.modeLine, "mode"); !e.empty()) return e;
+    std::string mode(const std::string& word, const std::vector<std::string_view>& w) {
+        if (std::string e = once(l_.modeLine, word); !e.empty()) return e;
         const std::string m = w.size() == 1 ? lower(w[0]) : std::string();
-        if (m != "automatic" && m != "manual") return "mode is automatic or manual";
-        l_.automatic = m == "automatic";
+        if (m != "automatic" && m != "automat" && m != "manual")
+            return word + " is automatic (automat) or manual";
+        l_.automatic = m != "manual";
+        return "";
+    }
+
+    // request C.Q P CODE TARGET
+    std::string request(const std::string& word, const std::vector<std::string_view>& w) {
+        if (w.size() != 4)
+            return word + " needs a cycle.quantum, a process, a code and a target: " + word +
+                   " 0.1 5 1 3";
+        LessonRequest r{};
+        r.line = static_cast<int>(n_);
+        const std::size_t dot = w[0].find('.');
+        if (dot == std::string_view::npos || !smallNumber(w[0].substr(0, dot), r.cycle) ||
+            !smallNumber(w[0].substr(dot + 1), r.quantum))
+            return word + ": " + quoted(w[0]) + " is not cycle.quantum (as in 0.1)";
+        if (r.cycle >= TableCycles) return word + ": cycle " + std::to_string(r.cycle) + " does not exist (cycles are 0 to 4)";
+        if (r.quantum >= MaxQuanta)
+            return word + ": quantum " + std::to_string(r.quantum) + " does not exist (quanta are 0 to 8)";
+        auto process = [&](std::string_view s, const char* what, std::int16_t& p) {
+            if (!smallNumber(s, p)) return quoted(s) + " is not a process number";
+            if (p < 1 || p > ProcessCount)
+                return std::string(what) + " is a process from 1 to 10, not " + std::to_string(p);
+            return std::string();
+        };
+        if (std::string e = process(w[1], "the process", r.process); !e.empty()) return word + ": " + e;
+        if (!smallNumber(w[2], r.code) || (r.code != 1 && r.code != 2 && r.code != 4))
+            return word + ": the code is 1, 2 or 4, not " + quoted(w[2]);
+        if (std::string e = process(w[3], "the target", r.target); !e.empty()) return word + ": " + e;
+        for (const LessonRequest& earlier : l_.requests)
+            if (earlier.cycle == r.cycle && earlier.quantum == r.quantum && earlier.process == r.process)
+                return word + " " + std::to_string(r.cycle) + "." + std::to_string(r.quantum) +
+                       " of process " + std::to_string(r.process) + " is given twice (first on line " +
+                       std::to_string(earlier.line) + ")";
+        l_.requests.push_back(r);
         return "";
     }
 
@@ -220,23 +295,39 @@ std::string oddity(const Lesson& l, int c) {
     return "";
 }
 
-bool checkLesson(const Lesson& l, std::vector<Fault>& faults, std::vector<Fault>& warnings) {
+// The limits that need the whole file. Checks that need a count the file got wrong are
+// left out, so one mistake gives one message.
+void checkLesson(const Lesson& l, const Reader& reader, std::vector<Fault>& faults,
+                 std::vector<Fault>& warnings) {
+    if (reader.countsFaulty) return;
     const std::size_t sizeLine = static_cast<std::size_t>(std::max(l.cyclesLine, l.quantaLine));
-    if (l.cycles * l.quanta > MaxProduct) {
+    const bool sizeFits = l.cycles * l.quanta <= MaxProduct;
+    if (!sizeFits)
         faults.push_back({sizeLine, "cycles times quanta is " + std::to_string(l.cycles * l.quanta) +
                                         "; at most " + std::to_string(MaxProduct)});
-        return false;
-    }
     for (int c = l.cycles; c < TableCycles; ++c) {
-        if (l.cycleLine[c] != 0) {
+        if (l.cycleLine[c] != 0)
             faults.push_back({static_cast<std::size_t>(l.cycleLine[c]),
                               "cycle " + std::to_string(c) + " is beyond the cycles (" +
                                   std::to_string(l.cycles) + ": cycle 0 to " +
                                   std::to_string(l.cycles - 1) + ")"});
-            return false;
-        }
     }
+    for (const LessonRequest& r : l.requests) {
+        const std::string at = "request " + std::to_string(r.cycle) + "." + std::to_string(r.quantum) + ": ";
+        if (r.cycle >= l.cycles)
+            faults.push_back({static_cast<std::size_t>(r.line),
+                              at + "cycle " + std::to_string(r.cycle) + " is beyond the cycles (" +
+                                  std::to_string(l.cycles) + ": cycle 0 to " +
+                                  std::to_string(l.cycles - 1) + ")"});
+        else if (r.quantum >= l.quanta)
+            faults.push_back({static_cast<std::size_t>(r.line),
+                              at + "quantum " + std::to_string(r.quantum) + " is beyond the quanta (" +
+                                  std::to_string(l.quanta) + ": quantum 0 to " +
+                                  std::to_string(l.quanta - 1) + ")"});
+    }
+    if (!sizeFits) return;
     for (int c = 0; c < l.cycles; ++c) {
+        if (reader.cycleFaulty[c]) continue;
         std::string odd = oddity(l, c);
         if (odd.empty()) continue;
         if (l.cycleLine[c] != 0)
@@ -245,46 +336,81 @@ bool checkLesson(const Lesson& l, std::vector<Fault>& faults, std::vector<Fault>
         else
             warnings.push_back({sizeLine, "cycle " + std::to_string(c) + " is not given: " + odd});
     }
-    return true;
 }
 
-} // namespace
+// "12-lesson" of "some/folder/12-lesson.lesson".
+std::string titleOf(const std::string& name) {
+    std::string t = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    const std::string extension = ".lesson";
+    if (t.size() > extension.size() && t.compare(t.size() - extension.size(), extension.size(), extension) == 0)
+        t.resize(t.size() - extension.size());
+    return printable(t);
+}
 
-bool readLesson(std::string_view text, const std::string& name, Lesson& lesson,
-                std::string& error, std::vector<std::string>& warnings) {
+// The next line of text, taken off its front; CR, LF and CRLF end a line.
+std::string_view takeLine(std::string_view& text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (end == std::string_view::npos) {
+        text = {};
+    } else {
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    return line;
+}
+
+// One message of a lesson's reading, and whether it is only a warning.
+struct Message {
+    std::string text;
+    bool warning;
+};
+
+bool readMessages(std::string_view text, const std::string& name, Lesson& lesson,
+                  std::vector<Message>& messages) {
     lesson = Lesson{};
-    warnings.clear();
+    lesson.title = titleOf(name);
+    messages.clear();
     const std::string shownName = printable(name);
-    auto at = [&](std::size_t line) { return shownName + ":" + std::to_string(line) + ": "; };
 
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(lesson);
-    std::size_t n = 0;
-    while (!text.empty() || n == 0) {
-        ++n;
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (std::string e = reader.line(n, line); !e.empty()) {
-            error = at(n) + e;
-            return false;
-        }
-    }
-
     std::vector<Fault> faults, notes;
-    if (!checkLesson(lesson, faults, notes)) {
-        error = at(faults.front().line) + faults.front().what;
-        return false;
+    bool inHeader = true;
+    for (std::size_t n = 1; !text.empty(); ++n) {
+        const std::string_view line = takeLine(text);
+        if (inHeader) {
+            std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string_view::npos && line[first] == '#') {
+                std::string_view comment = line.substr(first + 1);
+                if (!comment.empty() && comment[0] == ' ') comment.remove_prefix(1);
+                lesson.header += printable(std::string(comment)) + "\n";
+            } else if (first != std::string_view::npos) {
+                inHeader = false;
+            }
+        }
+        if (std::string e = reader.line(n, line); !e.empty()) faults.push_back({n, e});
     }
-    for (const Fault& w : notes) warnings.push_back(at(w.line) + "warning: " + w.what);
-    return true;
+    while (!lesson.header.empty() && lesson.header.back() == '\n') lesson.header.pop_back();
+    checkLesson(lesson, reader, faults, notes);
+
+    // Faults and warnings by line; on one line, in the order found.
+    std::vector<std::pair<Fault, bool>> all;
+    for (const Fault& f : faults) all.push_back({f, false});
+    for (const Fault& w : notes) all.push_back({w, true});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first.line < b.first.line; });
+    for (const auto& [f, warning] : all)
+        messages.push_back({shownName + ":" + std::to_string(f.line) + (warning ? ": warning: " : ": ") + f.what,
+                            warning});
+    return faults.empty();
 }
 
-bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
-                    std::vector<std::string>& warnings) {
+bool readMessagesFromFile(const std::string& path, Lesson& lesson, std::vector<Message>& messages) {
+    messages.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        error = "cannot read " + printable(path) + ": " + std::strerror(errno);
+        messages.push_back({"cannot read " + printable(path) + ": " + std::strerror(errno), false});
         return false;
     }
     std::string text;
@@ -294,7 +420,7 @@ bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
         text.append(buf, got);
         if (text.size() > MaxLessonBytes) {
             std::fclose(f);
-            error = printable(path) + ": too long for a lesson (more than 1 MiB)";
+            messages.push_back({printable(path) + ": too long for a lesson (more than 1 MiB)", false});
             return false;
         }
     }
@@ -302,30 +428,56 @@ bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
     const int reason = errno;
     std::fclose(f);
     if (failed) {
-        error = "cannot read " + printable(path) + ": " + std::strerror(reason);
+        messages.push_back({"cannot read " + printable(path) + ": " + std::strerror(reason), false});
         return false;
     }
-    return readLesson(text, path, lesson, error, warnings);
+    return readMessages(text, path, lesson, messages);
 }
 
-void applyLesson(const Lesson& l) {
-    SchedulerModel& m = model;
-    if (l.cyclesLine) m.cycleCount = l.cycles;
-    if (l.quantaLine) m.quantaPerCycle = l.quanta;
-    for (int c = 0; c < TableCycles; ++c) {
-        if (!l.cycleLine[c]) continue;
-        for (int s = 0; s < TableSlots; ++s) {
-            bool given = s < static_cast<int>(l.slots[c].size());
-            m.activationTable[c][s] = given ? l.slots[c][s].process : 0;
-            m.quantumTable[c][s] = given ? l.slots[c][s].quanta : 0;
-        }
+std::vector<std::string> texts(const std::vector<Message>& messages) {
+    std::vector<std::string> out;
+    for (const Message& m : messages) out.push_back(m.text);
+    return out;
+}
+
+bool split(bool ok, const std::vector<Message>& messages, std::string& error,
+           std::vector<std::string>& warnings) {
+    error.clear();
+    warnings.clear();
+    for (const Message& m : messages) {
+        if (m.warning) warnings.push_back(m.text);
+        if (!ok) error += (error.empty() ? "" : "\n") + m.text;
     }
-    for (std::int16_t p : l.repaus) setProcessState(p, false);
-    if (l.priorityLine) {
-        for (int p = BaseProcess + 1; p <= ProcessCount; ++p) m.asyncPriority[p] = 0;
-        for (std::int16_t p : l.priority) m.asyncPriority[p] = 1;
-    }
-    if (l.modeLine) m.automaticMode = l.automatic;
+    return ok;
+}
+
+} // namespace
+
+bool readLesson(std::string_view text, const std::string& name, Lesson& lesson,
+                std::vector<std::string>& messages) {
+    std::vector<Message> m;
+    const bool ok = readMessages(text, name, lesson, m);
+    messages = texts(m);
+    return ok;
+}
+
+bool readLessonFile(const std::string& path, Lesson& lesson, std::vector<std::string>& messages) {
+    std::vector<Message> m;
+    const bool ok = readMessagesFromFile(path, lesson, m);
+    messages = texts(m);
+    return ok;
+}
+
+bool readLesson(std::string_view text, const std::string& name, Lesson& lesson, std::string& error,
+                std::vector<std::string>& warnings) {
+    std::vector<Message> m;
+    return split(readMessages(text, name, lesson, m), m, error, warnings);
+}
+
+bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
+                    std::vector<std::string>& warnings) {
+    std::vector<Message> m;
+    return split(readMessagesFromFile(path, lesson, m), m, error, warnings);
 }
 
 std::string lessonText(const SchedulerModel& m, const std::string& header) {
@@ -387,6 +539,20 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
     line(priority, priority.size() > 8 ? "asynchronous processes on level 1; the others on 0"
                                        : "every asynchronous process on level 0");
     line(std::string("mode ") + (m.automaticMode ? "automatic" : "manual"), "automatic or manual");
+
+    bool first = true;
+    for (int c = 0; c < TableCycles; ++c)
+        for (int q = 0; q < RequestQuanta; ++q)
+            for (int p = 1; p <= ProcessCount; ++p) {
+                const std::int16_t code = bodyRequests.code[c][q][p];
+                // One the counts have left behind never runs, and would not read back.
+                if (code == 0 || c >= m.cycleCount || q >= m.quantaPerCycle) continue;
+                std::string text = "request " + std::to_string(c) + "." + std::to_string(q) + " " +
+                                   std::to_string(p) + " " + std::to_string(code) + " " +
+                                   std::to_string(processNumber(bodyRequests.target[c][q][p]));
+                line(text, first ? "cycle.quantum process code target: the body's request" : nullptr);
+                first = false;
+            }
     return out;
 }
 

@@ -17,6 +17,10 @@ struct QuantumRecord {
     int process;                // the process that ran, 1..10 (0 none)
     int slotProcess;            // the activation table's process of the slot (0 empty)
     std::uint8_t asyncLevel[5]; // priority level of processes 6..10 then
+    std::uint8_t sleeping[10];  // 1 for the processes 1..10 in Repaus during the Run
+    std::int8_t cycles, quantaPerCycle; // the Run's counts
+    bool automatic;             // the working mode
+    char label[8];              // the cell's label, "7" or a request's pair "3,7"
 };
 
 // The quantum just marked, from the model.
@@ -39,23 +43,36 @@ struct ProcessFigures {
 // Processes 1..10 in order.
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records);
 
-// "process,kind,quanta,share,longestGap", then one row per process 1..10.
+// Whether process p (1..10) was in Repaus in record r.
+bool inRepaus(const QuantumRecord& r, int p);
+
+// The configuration of record r's Run in one line, in the lesson's words:
+// "cycles 3, quanta 5, repaus 4 6, priority 9, mode automatic".
+std::string configurationLine(const QuantumRecord& r);
+
+// "process,kind,quanta,share,longestGap,state", then one row per process 1..10; state is
+// "ready" or "sleeping" (in Repaus), as in the latest record.
 std::string summaryCsv(const std::vector<QuantumRecord>& records);
 
-std::string scheduleChartSvg(const std::vector<QuantumRecord>& records);
+// The chart as an SVG document; title names it (a lesson's name; "TEMPORA" when empty).
+// Text in, text out: the page draws it with the same code.
+std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const std::string& title = "");
 
 // Where the chart puts things, in SVG user units (one unit is one pixel when rendered at
 // its own size).
 namespace chart {
 constexpr int CellWidth = 20;
 constexpr int RowHeight = 18;
-constexpr int GridLeft = 110;
+constexpr int GridLeft = 180;
 constexpr int GridTop = 72;
+constexpr int StateTextX = 122; // "Repaus" beside the row label of a sleeping process
 constexpr int RunTextY = 34;   // "Run 2" at the start of each Run after the first
 constexpr int CycleTextY = 50; // the cycle number at the start of each cycle
 constexpr int SlotTextY = 66;  // the slot's process above each column
 // The palette colours of the three kinds: green, red, blue.
 constexpr int KindColour[3] = {2, 4, 1};
+// The colour a cell of a process in Repaus is shaded with.
+constexpr std::uint32_t RepausShade = 0xDDDDDD;
 
 // Left edge of column k; top edge of the row of process p (1..10).
 constexpr int columnX(int k) {
@@ -64,6 +81,8 @@ constexpr int columnX(int k) {
 constexpr int rowY(int p) {
     return GridTop + (p - 1) * RowHeight;
 }
+// The request pairs under the grid, one under each column that has one.
+constexpr int PairTextY = GridTop + 10 * RowHeight + 14;
 } // namespace chart
 
 } // namespace tempora

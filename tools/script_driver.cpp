@@ -19,6 +19,7 @@
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_queue.h"
 
 #include "command_line.h"
 #include "gif_writer.h"
@@ -33,6 +34,9 @@
 namespace tempora {
 
 namespace {
+
+// Longer than any Run that ends: 15 quanta of 5.4 s.
+constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 std::string cannotWrite(const std::string& path, int err) {
     return "cannot write " + printable(path) + ": " + std::strerror(err);
@@ -117,7 +121,6 @@ struct ActiveRun {
     const ScriptHooks* hooks;
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
-    const Lesson* lesson;              // applied after start-up's reset, or null
     bool keepQuanta;                   // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
     // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
@@ -126,6 +129,8 @@ struct ActiveRun {
     bool inRun = false;
     int cycle = 0;
     std::int64_t quantum = 0; // zero-based, in the cycle
+    bool runOpen = false;              // the Run screen is up
+    bool runOver = false;              // and its last quantum is marked
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -136,29 +141,29 @@ public:
     using HeadlessBackend::HeadlessBackend;
     GifRecorder recorder;
 
-    void useSpeed(double speed) {
-        speed_ = speed;
-        setSpeed(speed);
-    }
     void beforePoll(bool idle) override {
         present();
+        idle_ = idle;
         HeadlessBackend::beforePoll(idle);
+        idle_ = false;
     }
-    void delay(std::uint16_t ms) override {
+    // True while steps are taken at a poll of a program that only polls.
+    bool idle() const { return idle_; }
+    void delay(std::uint16_t ms, double wallMs) override {
         present();
         // A mark taken in the middle of the delay is at its share of the delay.
         delayStartClock_ = now();
         delayStartProgram_ = programTime();
         delayMs_ = ms;
         inDelay_ = true;
-        HeadlessBackend::delay(ms);
+        HeadlessBackend::delay(ms, wallMs);
         inDelay_ = false;
     }
     // The program's time when the clock reads clockMs (a mark's time).
     std::uint64_t programTimeAt(std::uint64_t clockMs) const {
         if (!inDelay_) return programTime();
         auto into = static_cast<std::uint64_t>(
-            static_cast<double>(clockMs - delayStartClock_) * speed_ + 0.5);
+            static_cast<double>(clockMs - delayStartClock_) * delaySpeed() + 0.5);
         return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
     }
 
@@ -169,7 +174,7 @@ private:
                            framebuffer.generation, programTime());
     }
 
-    double speed_ = 1;
+    bool idle_ = false;
     bool inDelay_ = false;
     std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
 };
@@ -213,14 +218,15 @@ void quantumDone(void* context) {
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
+void runScreen(void* context, RunScreenEvent event) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    run.runOpen = event != RunScreenEvent::Closed;
+    run.runOver = event == RunScreenEvent::LastQuantum;
+}
+
 // Between two Runs the main loop polls: the next quantum starts a Run.
 void mainLoopPoll(void* context) {
     static_cast<ActiveRun*>(context)->inRun = false;
-}
-
-void startUpDone(void* context) {
-    const ActiveRun& run = *static_cast<const ActiveRun*>(context);
-    if (run.lesson) applyLesson(*run.lesson);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -322,7 +328,37 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::size_t wordIndex = HeadlessBackend::NoStep;
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
+    RecordingBackend* recording = nullptr; // set once the backend exists
+    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}};
+    // `wait run`: one millisecond after another until the Run is over or no Run is open,
+    // the next word only then; refused when the Run can never get there.
+    bool waitingForRun = false;
+    std::uint64_t waitSince = 0;
+    auto runWaitOver = [&] {
+        if (!keyQueueEmpty()) return false; // the keys typed before it come first
+        if (!run.runOpen || run.runOver) return true;
+        if (!running) return false; // the program has ended: the word stays undone
+        std::string why;
+        if (model.quantumInCycle > model.quantaPerCycle)
+            why = "cycle " + std::to_string(model.currentCycle) + " goes on past its last quantum (" +
+                  std::to_string(model.quantaPerCycle) +
+                  " a cycle; the quanta of its slots do not add up to that): the Run never ends";
+        else if (recording->idle())
+            why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
+        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+            why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
+        if (why.empty()) return false;
+        failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
+        throw ProgramStop{};
+    };
     auto nextStep = [&](HeadlessStep& step) {
+        if (waitingForRun) {
+            if (!runWaitOver()) {
+                step = {HeadlessStep::Kind::Wait, {}, 1};
+                return true;
+            }
+            waitingForRun = false;
+        }
         if (reader.next(word) != ScriptReader::Result::Word) {
             if (reader.error().empty()) return false;
             if (failure.empty()) failure = reader.error();
@@ -331,11 +367,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         }
         ++wordIndex;
         step = headlessStep(word);
+        if (word.kind == ScriptWord::Kind::WaitRun) {
+            waitingForRun = true;
+            waitSince = recording->programTime();
+        }
         return true;
     };
 
-    RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, options.lesson ? &*options.lesson : nullptr, keepQuanta, {}};
     auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
         using Kind = ScriptWord::Kind;
         const std::string path = joinPath(options.outDir, word.name);
@@ -366,7 +404,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
             break;
         case Kind::Chart:
-            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta), error);
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
@@ -389,14 +427,15 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     RecordingBackend backend(nextStep, options.graphicsError, snapshot);
     recording = &backend;
     run.backend = &backend;
-    backend.useSpeed(options.speed);
-    ProgramHooks programHooks;
-    programHooks.context = &run;
-    programHooks.quantumDone = quantumDone;
-    programHooks.startUpDone = startUpDone;
-    programHooks.beforeMainLoopPoll = mainLoopPoll;
+    ProgramDesc desc;
+    desc.speed = options.speed;
+    desc.lesson = options.lesson ? &*options.lesson : nullptr;
+    desc.hooks.user_data = &run;
+    desc.hooks.quantumDone = quantumDone;
+    desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
-    const int programStatus = runProgram(backend, programHooks);
+    const int programStatus = runProgram(backend, desc);
     running = false;
     setBackend(nullptr);
     // The end of the script ends an open recording.
@@ -443,6 +482,8 @@ const char* const ScriptWordsHelp =
     "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
     "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
     "  wait MS                 let MS milliseconds of virtual time pass\n"
+    "  wait run                wait until the Run in progress has shown its last\n"
+    "                          quantum (at once when no Run is open)\n"
     "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
     "  state NAME.json         write the scheduler, shell and dialog state\n"
     "  save NAME.lesson        write the configuration as a lesson\n"
@@ -519,13 +560,10 @@ int scriptMain(int argc, char** argv) {
 
     if (!lessonPath.empty()) {
         Lesson lesson;
-        std::string error;
-        std::vector<std::string> warnings;
-        if (!readLessonFile(lessonPath, lesson, error, warnings)) {
-            std::cerr << "tempora-script: " << error << "\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) std::cerr << "tempora-script: " << w << "\n";
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(lessonPath, lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
+        if (!read) return 2;
         options.lesson = lesson;
     }
 

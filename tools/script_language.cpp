@@ -37,26 +37,6 @@ bool plainFileName(std::string_view name, std::string_view extension) {
     return true;
 }
 
-// "speed X" of a recording: a plain decimal number in range.
-bool parseSpeed(std::string_view s, double& speed) {
-    if (s.empty() || s.size() > 8) return false;
-    double whole = 0, part = 0, unit = 1;
-    bool point = false, digits = false;
-    for (char c : s) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digits = true;
-            if (point) part += (unit /= 10) * (c - '0');
-            else whole = whole * 10 + (c - '0');
-        } else {
-            return false;
-        }
-    }
-    speed = whole + part;
-    return digits && speed >= MinRecordSpeed && speed <= MaxRecordSpeed;
-}
-
 // The words that write a file: the extension their name must have.
 struct FileWord {
     const char* word;
@@ -247,10 +227,12 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
         if (!readRaw()) return final_ == Result::Error ? final_ : fail(command, commandLine, "missing argument");
         if (tooLong) return tooLongWord();
         word.text += " " + text;
-        if (!file) {
+        if (!file && text == "run") {
+            word.kind = ScriptWord::Kind::WaitRun;
+        } else if (!file) {
             word.kind = ScriptWord::Kind::Wait;
             if (!parseWaitMs(text, word.waitMs))
-                return fail(text, line, "wait needs a number of milliseconds (0 to 999999999)");
+                return fail(text, line, "wait needs a number of milliseconds (0 to 999999999) or run");
         } else {
             word.kind = file->kind;
             if (!plainFileName(text, file->extension))
@@ -273,7 +255,7 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
                         return final_ == Result::Error ? final_ : fail("speed", speedLine, "missing argument");
                     if (tooLong) return tooLongWord();
                     word.text += " speed " + text;
-                    if (!parseSpeed(std::string_view(text), word.speed))
+                    if (!parseSpeed(text, word.speed))
                         return fail(text, line, "speed needs a number from 0.25 to 16");
                 }
             } else if (final_ == Result::Error) {
@@ -351,6 +333,8 @@ HeadlessStep headlessStep(const ScriptWord& word) {
         return {HeadlessStep::Kind::Key, word.key, 0};
     case ScriptWord::Kind::Wait:
         return {HeadlessStep::Kind::Wait, {}, word.waitMs};
+    case ScriptWord::Kind::WaitRun: // the driver waits for the Run itself
+        return {HeadlessStep::Kind::Wait, {}, 0};
     default:
         return {HeadlessStep::Kind::Mark, {}, 0};
     }

@@ -1,5 +1,5 @@
 // The script language of tempora-script: words separated by blanks or line ends, `#`
-// starts a comment. A key word types one key; `wait MS`, `shot NAME.png` and
+// starts a comment. A key word types one key; `wait MS`, `wait run`, `shot NAME.png` and
 // `state NAME.json` move the virtual time and take pictures and state dumps;
 // `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
 // and `summary NAME.csv` write the schedule of the quanta run so far; `save NAME.lesson`
@@ -18,19 +18,15 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, Shot, State, Record, Stop, Chart, Summary, Save };
+    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Save };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
     std::string name;     // the file of Shot, State, Record, Chart, Summary, Save
     std::uint64_t line;
     std::string text; // the word as written, for messages (through printable)
-    double speed = 1; // Kind::Record: how much faster than the program the GIF plays
+    double speed = 1; // Kind::Record: how much faster than the program the GIF plays (parseSpeed)
 };
-
-// The speeds a recording may play at.
-constexpr double MinRecordSpeed = 0.25;
-constexpr double MaxRecordSpeed = 16;
 
 // Longer than any word of the language (a file name included): such a word is an error.
 constexpr std::size_t MaxWordLength = 256;

@@ -1,6 +1,7 @@
 // Start-up, the main loop and shutdown.
 #include "app/program.h"
 
+#include "app/lesson.h"
 #include "app/menus.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
@@ -8,6 +9,7 @@
 #include "platform/key_codes.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "screen/screen_state.h"
 
 namespace tempora {
@@ -58,6 +60,7 @@ void resetGlobals() {
     menu = MenuState{};
     colours = ColourSettings{};
     dialog = DialogState{};
+    bodyRequests = BodyRequests{};
     keyEvent = KeyEvent{};
     clearKeyQueue();
 }
@@ -88,7 +91,7 @@ void drawMainScreen() {
 void mainLoopPass(const ProgramHooks& hooks) {
     rebuildAsyncLists();
 
-    if (hooks.beforeMainLoopPoll) hooks.beforeMainLoopPoll(hooks.context);
+    if (hooks.beforeMainLoopPoll) hooks.beforeMainLoopPoll(hooks.user_data);
     pollKey(keyEvent);
     shell.lastRunKey = keyEvent.charCode;
     if (shell.carryKeyFlag == 0) shell.menuKey = keyEvent.scanCode;
@@ -108,8 +111,9 @@ void mainLoopPass(const ProgramHooks& hooks) {
 
 } // namespace
 
-int runProgram(Backend& backend, const ProgramHooks& hooks) {
+int runProgram(Backend& backend, const ProgramDesc& desc) {
     setBackend(&backend);
+    setDelaySpeed(desc.speed);
     resetGlobals();
     bool graphicsStarted = false;
     try {
@@ -122,9 +126,9 @@ int runProgram(Backend& backend, const ProgramHooks& hooks) {
         resetSchedulerModel();
         setStartDefaults();
         drawMainScreen();
-        if (hooks.startUpDone) hooks.startUpDone(hooks.context);
+        if (desc.lesson) applyLesson(*desc.lesson);
         do {
-            mainLoopPass(hooks);
+            mainLoopPass(desc.hooks);
         } while (!shell.exitRequested);
     } catch (const ProgramStop&) {
         // The window was closed, a signal came or the script ended: close up as after Exit.

@@ -24,8 +24,9 @@ public:
     virtual void beforePoll(bool idle) = 0;
     // Called by pollKey after it found the key queue empty.
     virtual void emptyPoll() {}
-    // Called by delayMs for ms > 0.
-    virtual void delay(std::uint16_t ms) = 0;
+    // Called by delayMs for programMs > 0: waits ms, which is programMs divided by the
+    // delay speed. programMs is the program's own time, for a clock that keeps both.
+    virtual void delay(std::uint16_t programMs, double ms) = 0;
     virtual void consoleLine(std::string_view line) = 0;
 };
 

@@ -26,6 +26,7 @@ struct PollHistory {
     bool delayedSinceLastPoll = false;
 };
 PollHistory pollHistory;
+double speed = 1;
 
 } // namespace
 
@@ -77,8 +78,15 @@ void pollKey(KeyEvent& event) {
 void delayMs(std::uint16_t ms) {
     pollHistory.delayedSinceLastPoll = true;
     if (ms == 0 || !backend) return;
-    backend->delay(ms);
+    backend->delay(ms, speed == 1 ? ms : ms / speed);
 }
+
+void setDelaySpeed(double s) {
+    // NaN fails both tests and takes the lower bound.
+    speed = s >= MaxDelaySpeed ? MaxDelaySpeed : s >= MinDelaySpeed ? s : MinDelaySpeed;
+}
+
+double delaySpeed() { return speed; }
 
 void consoleWriteLine(std::string_view line) {
     if (backend) backend->consoleLine(line);

@@ -62,8 +62,17 @@ extern KeyEvent keyEvent;
 // Takes the oldest waiting key, or sets all three fields to 0. Never waits for a key.
 void pollKey(KeyEvent& event);
 
-// Waits ms milliseconds; 0 returns at once. Keys typed meanwhile wait in the queue.
+// Waits ms milliseconds divided by the delay speed; 0 returns at once. Keys typed
+// meanwhile wait in the queue.
 void delayMs(std::uint16_t ms);
+
+// The delay speed: every delay lasts ms / speed. Set by runProgram from its description;
+// a backend may change it while the program runs (the page's speed selector). Values
+// outside MinDelaySpeed..MaxDelaySpeed are taken as the nearest bound.
+constexpr double MinDelaySpeed = 0.25;
+constexpr double MaxDelaySpeed = 16;
+void setDelaySpeed(double speed);
+double delaySpeed();
 
 // The one line the program may ever write outside its screen.
 void consoleWriteLine(std::string_view line);

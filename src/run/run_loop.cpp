@@ -95,6 +95,8 @@ void runSimulation(const QuantumHook& hook) {
             dispatchProcessBody();
             markTimelineCell();
             if (hook.done) hook.done(hook.context);
+            if (hook.screen && cycleUsedUp() && model.currentCycle == model.cycleCount - 1)
+                hook.screen(hook.context, RunScreenEvent::LastQuantum);
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
         if (shell.lastRunKey == EscKey)
@@ -103,6 +105,7 @@ void runSimulation(const QuantumHook& hook) {
 }
 
 void runCommand(const QuantumHook& hook) {
+    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Opened);
     for (int p = 1; p <= ProcessCount; ++p)
         model.primitiveCode[p] = 0;
 
@@ -122,6 +125,7 @@ void runCommand(const QuantumHook& hook) {
 
     eraseViewport();
     selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
+    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Closed);
 }
 
 } // namespace tempora

@@ -69,15 +69,37 @@ def cmd_install(build, destdir):
     must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
 
 
+def install_listed(source, build, listed, prefix, destdir=None):
+    """scripts/install.sh, as make install runs it: the files, and the list of them."""
+    env = {k: v for k, v in QUIET.items() if k != "DESTDIR"}
+    env["PREFIX"] = prefix
+    if destdir is not None:
+        env["DESTDIR"] = destdir
+    must([os.path.join(source, "scripts/install.sh"), build, listed], env=env)
+
+
+def uninstall_listed(source, listed, destdir=None):
+    """scripts/uninstall.sh, as make uninstall runs it."""
+    env = {k: v for k, v in QUIET.items() if k != "DESTDIR"}
+    if destdir is not None:
+        env["DESTDIR"] = destdir
+    return run([os.path.join(source, "scripts/uninstall.sh"), listed], env=env)
+
+
+def listed_files(listed):
+    with open(listed, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.startswith("/")]
+
+
 def cmd_uninstall(source, build, destdir):
     """make uninstall takes away everything make install put down, folders of ours too."""
     shutil.rmtree(destdir, ignore_errors=True)
-    must(["cmake", "--install", build, "--prefix", "/usr"], env=dict(QUIET, DESTDIR=destdir))
     with tempfile.TemporaryDirectory() as tmp:
         recorded = os.path.join(tmp, "installed-files.txt")
-        shutil.copy(os.path.join(build, "install_manifest.txt"), recorded)
-        must([os.path.join(source, "scripts/uninstall.sh"), recorded],
-             env=dict(QUIET, DESTDIR=destdir))
+        install_listed(source, build, recorded, "/usr", destdir)
+        r = uninstall_listed(source, recorded, destdir)
+        if r.returncode != 0:
+            fail("uninstall exited %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
         if os.path.exists(recorded):
             fail("uninstall kept its list")
     left = files_under(destdir)
@@ -87,6 +109,133 @@ def cmd_uninstall(source, build, destdir):
         if os.path.basename(d) == "tempora":
             fail("left after uninstall: the folder " + d)
     shutil.rmtree(destdir)
+
+
+def cmd_uninstall_safety(source, build, workdir):
+    """make uninstall removes only the files the list's own install wrote: under its DESTDIR
+    and PREFIX, regular files and links, and counts only what it removed."""
+    failures = []
+
+    def check(case, condition, what, r=None):
+        if not condition:
+            failures.append("%s: %s%s" % (case, what, "\n" + r.stdout + r.stderr if r else ""))
+
+    def staged(w):
+        """An install under w/stage with PREFIX /usr: (its list, its files)."""
+        listed = os.path.join(w, "installed-files.txt")
+        install_listed(source, build, listed, "/usr", os.path.join(w, "stage"))
+        return listed, listed_files(listed)
+
+    def append(listed, line):
+        with open(listed, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    def victim(w):
+        os.makedirs(os.path.join(w, "victim"), exist_ok=True)
+        path = os.path.join(w, "victim", "keep.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("keep")
+        return path
+
+    def refused(case, w, listed, files, r, line, why):
+        check(case, r.returncode != 0, "a refused list is a failure", r)
+        check(case, "uninstall: refused line: %s (%s)" % (line, why) in r.stdout,
+              "the refused line is not named as %r" % why, r)
+        check(case, all(os.path.lexists(f) for f in files), "a file was removed all the same", r)
+        check(case, os.path.exists(listed), "the refused list was removed", r)
+        check(case, open(victim_path, encoding="utf-8").read() == "keep" if os.path.exists(victim_path)
+              else False, "the file outside was removed", r)
+
+    shutil.rmtree(workdir, ignore_errors=True)
+
+    # Installed for real under PREFIX, then staged under DESTDIR with that PREFIX: the list is
+    # the staged install's, and so is what make uninstall removes.
+    w = os.path.join(workdir, "staged-after-real")
+    real = os.path.join(w, "real")
+    listed = os.path.join(w, "installed-files.txt")
+    install_listed(source, build, listed, real)
+    install_listed(source, build, listed, real, os.path.join(w, "stage"))
+    files = listed_files(listed)
+    r = uninstall_listed(source, listed)
+    check("staged after real", r.returncode == 0, "exit %d" % r.returncode, r)
+    check("staged after real", not files_under(os.path.join(w, "stage")), "staged files left", r)
+    check("staged after real", os.path.isfile(os.path.join(real, "bin/tempora")) and
+          os.path.isfile(os.path.join(real, "share/applications/tempora.desktop")),
+          "the real install's files were removed", r)
+    check("staged after real", "uninstall: removed %d files" % len(files) in r.stdout, "the count", r)
+
+    # Lines that name what the install did not write.
+    for case, line_of, why in [
+            ("a line with ..", lambda w: os.path.join(w, "stage") + "/../victim/keep.txt", "it has .."),
+            ("a line outside the root", lambda w: os.path.join(w, "victim", "keep.txt"),
+             "outside " + "%s/stage/usr"),
+            ("a relative line", lambda w: "victim/keep.txt", "outside " + "%s/stage/usr")]:
+        w = os.path.join(workdir, case.replace(" ", "-"))
+        listed, files = staged(w)
+        victim_path = victim(w)
+        line = line_of(w)
+        append(listed, line)
+        r = uninstall_listed(source, listed)
+        refused(case, w, listed, files, r, line, why.replace("%s", w))
+
+    # A folder of the install replaced by a link elsewhere: its files are not under the root.
+    case = "a folder that leads outside"
+    w = os.path.join(workdir, "folder-link")
+    listed, files = staged(w)
+    victim_path = victim(w)
+    lessons = os.path.join(w, "stage/usr/share/tempora/lessons")
+    inside = [f for f in files if f.startswith(lessons + "/")]
+    shutil.rmtree(lessons)
+    os.symlink(os.path.join(w, "victim"), lessons)
+    for f in inside:
+        with open(os.path.join(w, "victim", os.path.basename(f)), "w", encoding="utf-8") as out:
+            out.write("keep")
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode != 0, "a refused list is a failure", r)
+    check(case, "uninstall: refused line: %s (its folder leads outside %s/stage/usr)" % (inside[0], w)
+          in r.stdout, "the line is not named", r)
+    check(case, all(os.path.exists(os.path.join(w, "victim", os.path.basename(f))) for f in inside),
+          "a file outside was removed", r)
+
+    # Paths gone or changed since: said, not counted, the rest removed.
+    case = "missing and changed paths"
+    w = os.path.join(workdir, "missing")
+    listed, files = staged(w)
+    gone = [f for f in files if f.endswith(".png")][:2]
+    for f in gone:
+        os.remove(f)
+    changed = [f for f in files if f.endswith(".lesson")][0]
+    os.remove(changed)
+    os.mkdir(changed)
+    with open(os.path.join(changed, "notes.txt"), "w", encoding="utf-8") as f:
+        f.write("a user's")
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode == 0, "exit %d" % r.returncode, r)
+    check(case, "uninstall: removed %d files" % (len(files) - 3) in r.stdout, "the count", r)
+    for f in gone:
+        check(case, "uninstall: not found, removed already: " + f in r.stdout, "not said: " + f, r)
+    check(case, "uninstall: kept %s: no longer a file" % changed in r.stdout, "not said: " + changed, r)
+    check(case, os.path.isfile(os.path.join(changed, "notes.txt")), "the folder in its place was removed", r)
+
+    # Another DESTDIR than the list's, and a list that does not say its own.
+    case = "another DESTDIR"
+    w = os.path.join(workdir, "other-destdir")
+    listed, files = staged(w)
+    r = uninstall_listed(source, listed, os.path.join(w, "other"))
+    check(case, r.returncode != 0 and "was made with DESTDIR=%s/stage" % w in r.stdout, "not refused", r)
+    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
+    case = "a list without its DESTDIR"
+    w = os.path.join(workdir, "no-header")
+    listed, files = staged(w)
+    with open(listed, "w", encoding="utf-8") as f:
+        f.write("".join(line + "\n" for line in files))
+    r = uninstall_listed(source, listed)
+    check(case, r.returncode != 0 and "nothing removed" in r.stdout, "not refused", r)
+    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
+
+    if failures:
+        fail("\n".join(failures))
+    shutil.rmtree(workdir)
 
 
 def cmd_package(build, outdir):

@@ -57,7 +57,7 @@ public:
         ++now_;
         if (idle_ && next_ < keys_.size() && keys_[next_].timeMs > now_) now_ = keys_[next_].timeMs;
     }
-    void delay(std::uint16_t ms) override { now_ += ms; }
+    void delay(std::uint16_t ms, double) override { now_ += ms; }
 
     void beforePoll(bool idle) override {
         idle_ = idle;
@@ -158,12 +158,12 @@ FuzzReport runFuzzSession(const std::uint8_t* data, std::size_t size) {
     std::vector<TimedKey> keys = keysOf(data, size);
     std::size_t typed = keys.size();
     FuzzBackend backend(std::move(keys));
-    ProgramHooks hooks;
-    hooks.context = &backend;
-    hooks.beforeMainLoopPoll = [](void* b) {
+    ProgramDesc desc;
+    desc.hooks.user_data = &backend;
+    desc.hooks.beforeMainLoopPoll = [](void* b) {
         static_cast<FuzzBackend*>(b)->mainLoopPollPending = true;
     };
-    runProgram(backend, hooks);
+    runProgram(backend, desc);
     setBackend(nullptr);
     FuzzReport r = backend.report;
     r.keysTyped = typed;

@@ -35,22 +35,32 @@ std::string applied(const Lesson& lesson) {
     return lessonText(model, "written again");
 }
 
+// The line a message names (names its line is checked first).
+std::size_t lineOf(const std::string& s) {
+    return std::stoul(s.substr(std::string(Name).size() + 1));
+}
+
 } // namespace
 
 std::string checkLessonReader(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Lesson lesson;
+    std::vector<std::string> messages;
+    const bool read = readLesson(text, Name, lesson, messages);
+    std::size_t previous = 0;
+    for (const std::string& m : messages) {
+        if (!oneReadableLine(m)) return "a message with raw bytes: " + printable(m);
+        if (!namesItsLine(m)) return "a message without the file and line: " + m;
+        if (lineOf(m) < previous) return "a message out of line order: " + m;
+        previous = lineOf(m);
+    }
+    const bool anyFault = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find(": warning: ") == std::string::npos;
+    });
+    if (anyFault == read) return read ? "a fault, and the lesson read all the same" : "refused without a fault";
+    if (!read) return {};
     std::string error;
     std::vector<std::string> warnings;
-    if (!readLesson(text, Name, lesson, error, warnings)) {
-        if (!oneReadableLine(error)) return "a refusal with raw bytes: " + printable(error);
-        if (!namesItsLine(error)) return "a refusal without the file and line: " + error;
-        return {};
-    }
-    for (const std::string& w : warnings) {
-        if (!oneReadableLine(w)) return "a warning with raw bytes: " + printable(w);
-        if (!namesItsLine(w)) return "a warning without the file and line: " + w;
-    }
     const std::string first = applied(lesson);
     Lesson again;
     if (!readLesson(first, Name, again, error, warnings))

@@ -1,6 +1,35 @@
-// What the browser tests and the browser measurements share: Debian's chromium driven by
-// puppeteer-core, a static server for the built page on 127.0.0.1, the pictures of
+// What the browser tests and the browser measurements share: the three browsers behind one
+// small face, a static server for the built page on 127.0.0.1, the pictures of
 // tempora-script for the same keys, and the canvas read back.
+//
+// The browsers, all Debian's (scripts/install-deps.sh test), none downloaded:
+//   chromium  Debian's chromium, headless, driven by puppeteer-core over CDP
+//   firefox   Debian's firefox-esr, headless, driven by puppeteer-core over WebDriver BiDi
+//   webkit    Debian's WebKitWebDriver and MiniBrowser under an Xvfb of our own (webdriver.mjs)
+// TEMPORA_BROWSER names the one a suite runs in (chromium when unset); ctest runs each
+// suite once in each (tests/CMakeLists.txt: tempora_browser_test).
+//
+// The face every suite uses, the same in the three:
+//   const browser = await launchBrowser()        the browser of TEMPORA_BROWSER
+//   browser.name, browser.version, browser.can.deviceScaleFactor (not WebKit's driver),
+//     browser.can.readClipboard (only Chromium lets a test read the clipboard)
+//   const page = await browser.newPage({ width, height, deviceScaleFactor })  CSS pixels
+//   await page.goto(url)                         resolves once loaded
+//   await page.evaluate(fn, ...args)             fn runs in the page; arguments and result
+//                                                  as JSON (keep results small: Firefox's
+//                                                  driver fails on millions of numbers)
+//   await page.waitForFunction(fn, { timeout }, ...args)
+//   await page.press(name)                       one key, by puppeteer's name ('F2',
+//                                                  'ArrowDown', 'Escape', ' ', 'a');
+//                                                  typeWords(page, words) types script words
+//   await page.click(selector), page.select(selector, value), page.uploadFile(selector, file)
+//   await page.setViewport({ width, height, deviceScaleFactor })
+//   await page.screenshot()                      PNG bytes of the page
+//   await page.errors()                          page errors and console errors so far
+//                                                  (WebKit: from the end of the first load)
+//   await page.navigations()                     documents loaded in the page so far
+//   page.puppeteer                               the puppeteer Page, null in WebKit
+//   await page.close(); await browser.close()
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -8,9 +37,12 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { launchWebKit } from './webdriver.mjs';
 
 export const Palette = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500,
   0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+
+export const Browsers = ['chromium', 'firefox', 'webkit'];
 
 // The settings every run shares: where the page and the script driver are.
 export function settings() {
@@ -20,8 +52,34 @@ export function settings() {
   return { webDir: path.resolve(webDir), script: path.resolve(script) };
 }
 
+export function browserName() {
+  const name = process.env.TEMPORA_BROWSER || 'chromium';
+  if (!Browsers.includes(name)) throw new Error(`TEMPORA_BROWSER=${name}: not one of ${Browsers.join(', ')}`);
+  return name;
+}
+
+// The browser of TEMPORA_BROWSER (or name); chromiumArgs are added to Chromium's.
+export async function launchBrowser({ name = browserName(), chromiumArgs = [] } = {}) {
+  if (name === 'webkit') return launchWebKit();
+  const browser = name === 'firefox' ? await launchFirefox() : await launchChromium(chromiumArgs);
+  const version = await browser.version();
+  return {
+    name,
+    version,
+    can: { deviceScaleFactor: true, readClipboard: name === 'chromium' },
+    puppeteer: browser,
+    pids: () => [browser.process().pid],
+    async newPage(viewport = { width: 1400, height: 1000 }) {
+      const page = new PuppeteerPage(await browser.newPage());
+      await page.setViewport(viewport);
+      return page;
+    },
+    close: () => browser.close(),
+  };
+}
+
 // chromium from PATH, with a profile of its own that is removed at close.
-export async function launchBrowser(extraArgs = []) {
+async function launchChromium(extraArgs) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -38,6 +96,36 @@ export async function launchBrowser(extraArgs = []) {
     fs.rmSync(userDataDir, { recursive: true, force: true });
   };
   return browser;
+}
+
+// firefox-esr from PATH; puppeteer makes it a profile of its own and removes it at close.
+function launchFirefox() {
+  return puppeteer.launch({ browser: 'firefox', executablePath: findOnPath('firefox-esr'), headless: true });
+}
+
+class PuppeteerPage {
+  constructor(page) {
+    this.puppeteer = page;
+    this.errorList = [];
+    this.loads = 0;
+    page.on('pageerror', (e) => this.errorList.push(`page error: ${e.message}`));
+    page.on('console', (m) => { if (m.type() === 'error') this.errorList.push(`console: ${m.text()}`); });
+    page.on('requestfailed', (r) => this.errorList.push(`request failed: ${r.url()}`));
+    page.on('framenavigated', (f) => { if (f === page.mainFrame()) ++this.loads; });
+  }
+
+  goto(url) { return this.puppeteer.goto(url, { waitUntil: 'load' }); }
+  evaluate(fn, ...args) { return this.puppeteer.evaluate(fn, ...args); }
+  waitForFunction(fn, options = {}, ...args) { return this.puppeteer.waitForFunction(fn, options, ...args); }
+  press(name) { return this.puppeteer.keyboard.press(name); }
+  click(selector) { return this.puppeteer.click(selector); }
+  select(selector, value) { return this.puppeteer.select(selector, value); }
+  async uploadFile(selector, file) { await (await this.puppeteer.$(selector)).uploadFile(file); }
+  setViewport(viewport) { return this.puppeteer.setViewport({ deviceScaleFactor: 1, ...viewport }); }
+  screenshot() { return this.puppeteer.screenshot({ type: 'png' }); }
+  async errors() { return this.errorList.slice(); }
+  async navigations() { return this.loads; }
+  close() { return this.puppeteer.close(); }
 }
 
 function findOnPath(name) {
@@ -74,14 +162,16 @@ export async function servePage(webDir) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-// The key names of the script words, as puppeteer's keyboard knows them.
+// The key names of the script words, as the browsers' drivers know them (Firefox's refuses
+// 'Space' and takes ' ', which is the Space key in the other two as well).
 const keyNames = { Esc: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft',
-  Right: 'ArrowRight', Space: 'Space', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert',
+  Right: 'ArrowRight', Space: ' ', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert',
   Del: 'Delete' };
 
 export async function typeWords(page, words, gapMs = 30) {
   for (const word of words) {
-    await page.keyboard.press(keyNames[word] || word);
+    const name = keyNames[word] || word;
+    await (page.press ? page.press(name) : page.keyboard.press(name)); // or a puppeteer Page
     if (gapMs) await sleep(gapMs);
   }
 }
@@ -113,16 +203,32 @@ export async function waitUntilSettled(page, { timeoutMs = 20000, settleMs = 400
   }
 }
 
-// The canvas as 640x480 0xRRGGBB values.
+// The picture on the canvas as 640x480 0xRRGGBB values: the canvas read at the centre of
+// each of the program's pixels, whatever its size. One picture per call, as a base64 string.
 export async function readCanvas(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const rgba = c.getContext('2d').getImageData(0, 0, 640, 480).data;
-    let s = '';
-    for (let i = 0; i < rgba.length; i += 8192) s += String.fromCharCode(...rgba.subarray(i, i + 8192));
-    return btoa(s);
-  });
-  const rgba = Buffer.from(data, 'base64');
+  return pictureOf(await page.evaluate(canvasPicture));
+}
+
+// In the page: the canvas sampled at the centres of the 640x480 pixels, as base64 RGBA.
+export function canvasPicture() {
+  const c = document.getElementById('screen');
+  const all = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const rgba = new Uint8Array(640 * 480 * 4);
+  for (let y = 0; y < 480; ++y) {
+    const row = Math.floor((y + 0.5) * c.height / 480) * c.width;
+    for (let x = 0; x < 640; ++x) {
+      const from = (row + Math.floor((x + 0.5) * c.width / 640)) * 4;
+      rgba.set(all.subarray(from, from + 4), (y * 640 + x) * 4);
+    }
+  }
+  let s = '';
+  for (let i = 0; i < rgba.length; i += 8192) s += String.fromCharCode(...rgba.subarray(i, i + 8192));
+  return btoa(s);
+}
+
+// canvasPicture's string as 0xRRGGBB values.
+export function pictureOf(base64) {
+  const rgba = Buffer.from(base64, 'base64');
   const rgb = new Uint32Array(640 * 480);
   for (let i = 0; i < rgb.length; ++i) rgb[i] = (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
   return rgb;

@@ -9,8 +9,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  comparePictures, launchBrowser, readCanvas, readPalettePng, scriptPictures, servePage,
-  settings, sleep, typeWords, waitUntilSettled,
+  canvasPicture, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng,
+  scriptPictures, servePage, settings, sleep, typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
@@ -43,14 +43,10 @@ after(async () => {
 });
 
 async function openPage(url) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  await page.setViewport({ width: 1400, height: 1000 });
-  await page.goto(url, { waitUntil: 'load' });
+  const page = await browser.newPage({ width: 1400, height: 1000 });
+  await page.goto(url);
   await waitUntilSettled(page);
-  return { page, errors };
+  return page;
 }
 
 async function expectCanvas(page, picture, what) {
@@ -111,7 +107,7 @@ test('a lesson link runs as tempora-script --lesson runs the lesson, its warning
   for (const c of cases) {
     await t.test(`${c.form}: ${c.lesson}`, async () => {
       const want = scriptPictures(script, [{ name: 'end', words: c.words, scriptTail: 'wait 90000', args: ['--lesson', lessonPath(c.lesson)] }]).end;
-      const { page, errors } = await openPage(forms[c.form] + lessonLink(c.lesson, c.extra));
+      const page = await openPage(forms[c.form] + lessonLink(c.lesson, c.extra));
       const warnings = scriptMessages(fs.readFileSync(lessonPath(c.lesson), 'utf8'), '#lesson');
       const shown = await pageState(page);
       assert.deepEqual(shown.messages.split('\n').filter((l) => l), warnings);
@@ -119,7 +115,7 @@ test('a lesson link runs as tempora-script --lesson runs the lesson, its warning
       await typeWords(page, c.words);
       await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
       await expectCanvas(page, want, c.lesson);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(await page.errors(), []);
       await page.close();
     });
   }
@@ -136,14 +132,14 @@ test('a faulty lesson or speed is shown on the page with its line, and nothing s
   for (const c of cases) {
     await t.test(c.what, async () => {
       assert.ok(c.want.length > 0 && !c.want[0].includes('warning'), `${c.what}: tempora-script refuses it too`);
-      const { page, errors } = await openPage(forms.served + c.hash);
+      const page = await openPage(forms.served + c.hash);
       const shown = await pageState(page);
       assert.equal(shown.state, 'refused');
       assert.equal(shown.presents, 0, 'the program drew on the canvas');
       assert.ok(shown.shown);
       assert.deepEqual(shown.messages.split('\n').filter((l) => l), c.want);
       assert.equal(await page.evaluate(() => document.getElementById('copy').disabled), true);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(await page.errors(), []);
       await page.close();
     });
   }
@@ -175,42 +171,37 @@ test('#speed=4 paces a Run as tempora-script --speed 4 does, four times faster t
   const samples = stretches.slice(0, 3).map((s) => s.mid);
   assert.ok(samples.length >= 2, 'the Run changes too little at speed 4 to compare');
 
-  const { page, errors } = await openPage(forms.served + '#speed=4');
+  const page = await openPage(forms.served + '#speed=4');
   assert.equal(await page.evaluate(() => document.getElementById('speed').value), '4');
   await typeWords(page, shortRunToSpace);
   await waitUntilSettled(page);
   // The page itself takes the canvas at the times after the Space keydown, so nothing
   // between the test and the browser moves them.
-  await page.evaluate((times) => {
+  await page.evaluate((times, picture) => {
+    const take = new Function(`return (${picture})();`);
     window.taken = [];
     window.addEventListener('keydown', (e) => {
       if (e.code !== 'Space') return;
       const start = performance.now();
       for (const ms of times) {
-        setTimeout(() => {
-          const c = document.getElementById('screen');
-          window.taken.push({ ms: performance.now() - start, want: ms, data: Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data) });
-        }, ms);
+        setTimeout(() => { window.taken.push({ ms: performance.now() - start, want: ms, data: take() }); }, ms);
       }
     }, { capture: true, once: true });
-  }, samples.map((i) => (i + 1) * stepMs));
+  }, samples.map((i) => (i + 1) * stepMs), canvasPicture.toString());
   await typeWords(page, ['Space']);
   await waitUntilSettled(page, { timeoutMs: 30000 });
   await page.waitForFunction((n) => window.taken.length === n, {}, samples.length);
-  const taken = await page.evaluate(() => window.taken.map((t) => ({ ms: t.ms, want: t.want, data: t.data })));
-  assert.equal(taken.length, samples.length);
-  for (const t of taken) {
-    const rgb = new Uint32Array(640 * 480);
-    for (let i = 0; i < rgb.length; ++i) rgb[i] = (t.data[i * 4] << 16) | (t.data[i * 4 + 1] << 8) | t.data[i * 4 + 2];
+  for (let i = 0; i < samples.length; ++i) {
+    const t = await page.evaluate((i) => window.taken[i], i);
     const at = Math.min(steps - 1, Math.max(0, Math.round(t.ms / stepMs) - 1));
-    assert.equal(comparePictures(rgb, series['4'][at]), '', `at ${Math.round(t.ms)} ms after Space: the canvas differs from tempora-script --speed 4`);
+    assert.equal(comparePictures(pictureOf(t.data), series['4'][at]), '', `at ${Math.round(t.ms)} ms after Space: the canvas differs from tempora-script --speed 4`);
   }
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
 test('the speed selector starts the program again at its speed and gives the canvas the keyboard', async () => {
-  const { page, errors } = await openPage(forms.served + lessonLink('2-base-process.lesson'));
+  const page = await openPage(forms.served + lessonLink('2-base-process.lesson'));
   await afterReload(page, () => page.select('#speed', '2'));
   const shown = await pageState(page);
   assert.match(shown.hash, /^#lesson=[^&]+&speed=2$/);
@@ -220,15 +211,14 @@ test('the speed selector starts the program again at its speed and gives the can
   await waitUntilSettled(page);
   const want = scriptPictures(script, [{ name: 'table', words: activationTable, args: ['--lesson', lessonPath('2-base-process.lesson')] }]).table;
   await expectCanvas(page, want, 'the activation table after the speed changed');
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
 test('a lesson file chosen or dropped starts the program with it; a faulty one shows its line', async () => {
-  const { page, errors } = await openPage(forms.served);
+  const page = await openPage(forms.served);
   // Running: the page is loaded again with the lesson in its address.
-  const input = await page.$('#file');
-  await afterReload(page, () => input.uploadFile(lessonPath('3-repaus.lesson')));
+  await afterReload(page, () => page.uploadFile('#file', lessonPath('3-repaus.lesson')));
   let shown = await pageState(page);
   assert.match(shown.hash, /&name=3-repaus\.lesson$/);
   assert.equal(shown.focused, 'screen');
@@ -260,22 +250,31 @@ test('a lesson file chosen or dropped starts the program with it; a faulty one s
   await typeWords(page, activationTable);
   await waitUntilSettled(page);
   await expectCanvas(page, pictures['4-three-cycles.lesson'], 'dropped 4-three-cycles.lesson');
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
 test('the copied link holds the configuration as it stands; refused, the link is shown to copy', async () => {
   const lesson = '2-base-process.lesson';
   const changes = ['F5', 'Down', 'Enter', 'F2', 'Down', 'Enter', '2', 'Enter'];
-  const context = browser.defaultBrowserContext();
-  await context.overridePermissions(server.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-  const { page, errors } = await openPage(forms.served + lessonLink(lesson));
+  // Chromium lets the test read the clipboard back; Firefox's driver refuses the permission
+  // and WebKit reads it only in a user's gesture: there the link given to writeText counts.
+  if (browser.can.readClipboard) {
+    await browser.puppeteer.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  }
+  const page = await openPage(forms.served + lessonLink(lesson));
   await typeWords(page, changes);
   await waitUntilSettled(page);
+  await page.evaluate(() => {
+    const write = navigator.clipboard.writeText.bind(navigator.clipboard);
+    navigator.clipboard.writeText = (text) => { window.written = text; return write(text); };
+  });
   await page.click('#copy');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   await page.waitForFunction(() => document.getElementById('copy').textContent === 'Link copied');
-  const link = await page.evaluate(() => navigator.clipboard.readText());
+  const link = browser.can.readClipboard ? await page.evaluate(() => navigator.clipboard.readText())
+    : await page.evaluate(() => window.written);
   assert.ok(link.startsWith(forms.served + '#lesson='), link);
   const text = decodeURIComponent(new URL(link).hash.slice('#lesson='.length));
   const copied = path.join(tmp, 'copied.lesson');
@@ -285,7 +284,7 @@ test('the copied link holds the configuration as it stands; refused, the link is
   assert.deepEqual(configuration(['--lesson', copied], []), changed);
 
   // The link opened: the same configuration on a display.
-  const { page: opened } = await openPage(link);
+  const opened = await openPage(link);
   await typeWords(opened, activationTable);
   await waitUntilSettled(opened);
   const want = scriptPictures(script, [{ name: 'table', words: activationTable, args: ['--lesson', copied] }]).table;
@@ -293,7 +292,7 @@ test('the copied link holds the configuration as it stands; refused, the link is
   await opened.close();
 
   // From file:// the clipboard may refuse: the link is shown instead, the same one.
-  const { page: local } = await openPage(forms.file + lessonLink(lesson));
+  const local = await openPage(forms.file + lessonLink(lesson));
   await local.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error('refused')); });
   await typeWords(local, changes);
   await waitUntilSettled(local);
@@ -302,7 +301,7 @@ test('the copied link holds the configuration as it stands; refused, the link is
   await local.waitForFunction(() => !document.getElementById('link').hidden);
   const shownLink = await local.evaluate(() => document.getElementById('link').value);
   assert.equal(new URL(shownLink).hash, new URL(link).hash);
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await local.close();
   await page.close();
 });

@@ -1,6 +1,7 @@
-// The page in headless chromium, as a student meets it: loaded from a web server on
-// 127.0.0.1 and as the single file from file://, typed at with real key events. The canvas
-// must show, pixel for pixel, what tempora-script shows for the same keys.
+// The page in a browser (TEMPORA_BROWSER: chromium, firefox or webkit), as a student meets
+// it: loaded from a web server on 127.0.0.1 and as the single file from file://, typed at
+// with real key events. The canvas must show, pixel for pixel, what tempora-script shows
+// for the same keys.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -47,17 +48,10 @@ after(async () => {
 
 // A fresh page at url with its errors collected; the program has drawn its main screen.
 async function openPage(url, viewport = { width: 1400, height: 1000 }) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
-  let navigations = 0;
-  page.on('framenavigated', (f) => { if (f === page.mainFrame()) ++navigations; });
-  await page.setViewport(viewport);
-  await page.goto(url, { waitUntil: 'load' });
+  const page = await browser.newPage(viewport);
+  await page.goto(url);
   await waitUntilSettled(page);
-  return { page, errors, navigations: () => navigations };
+  return page;
 }
 
 async function expectPicture(page, name) {
@@ -69,11 +63,11 @@ for (const form of ['served', 'file']) {
   test(`${form}: the canvas shows tempora-script's picture for the same keys`, async (t) => {
     for (const s of scenarios) {
       await t.test(s.name, async () => {
-        const { page, errors } = await openPage(forms[form]);
+        const page = await openPage(forms[form]);
         await typeWords(page, s.words);
         await waitUntilSettled(page, { timeoutMs: s.timeoutMs || 20000 });
         await expectPicture(page, s.name);
-        assert.deepEqual(errors, []);
+        assert.deepEqual(await page.errors(), []);
         await page.close();
       });
     }
@@ -81,8 +75,8 @@ for (const form of ['served', 'file']) {
 }
 
 test('F5, F1 and F3 open their menus; the page neither reloads nor scrolls', async () => {
-  const { page, errors, navigations } = await openPage(forms.served);
-  const loaded = navigations();
+  const page = await openPage(forms.served);
+  const loaded = await page.navigations();
   await page.evaluate(() => { window.stillTheSamePage = true; });
   for (let i = 0; i < browserKeys.length; ++i) {
     await typeWords(page, browserKeys[i]);
@@ -90,15 +84,16 @@ test('F5, F1 and F3 open their menus; the page neither reloads nor scrolls', asy
     await expectPicture(page, browserKeyMenus[i].name);
   }
   assert.equal(await page.evaluate(() => window.stillTheSamePage), true);
-  assert.equal(navigations(), loaded);
+  assert.equal(await page.navigations(), loaded);
   assert.deepEqual(await page.evaluate(() => [window.scrollX, window.scrollY]), [0, 0]);
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
 test('the canvas is the largest whole multiple of device pixels that fits, and has the focus', async () => {
   for (const [width, height, deviceScaleFactor] of [[1400, 1000, 1], [1000, 800, 1.5], [700, 400, 1]]) {
-    const { page } = await openPage(forms.file, { width, height, deviceScaleFactor });
+    if (deviceScaleFactor !== 1 && !browser.can.deviceScaleFactor) continue;
+    const page = await openPage(forms.file, { width, height, deviceScaleFactor });
     const got = await page.evaluate(() => {
       const canvas = document.getElementById('screen');
       const r = canvas.getBoundingClientRect();
@@ -123,7 +118,7 @@ test('the canvas is the largest whole multiple of device pixels that fits, and h
 });
 
 test('F11 and the button switch full screen without a key reaching the program', async () => {
-  const { page, errors } = await openPage(forms.served);
+  const page = await openPage(forms.served);
   await typeWords(page, ['F11']);
   await sleep(300);
   assert.equal(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id), 'frame');
@@ -136,12 +131,12 @@ test('F11 and the button switch full screen without a key reaching the program',
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   await waitUntilSettled(page);
   await expectPicture(page, 'start-up');
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
 test('a session to Exit ends without a page error; the page says so and starts again', async () => {
-  const { page, errors } = await openPage(forms.file);
+  const page = await openPage(forms.file);
   await typeWords(page, ['F3', 'Down', 'Enter', '0', 'Enter', 'F4', 'Enter', '1', 'Enter',
     'h', 'Enter', 'Esc']);
   await typeWords(page, shortRun);
@@ -157,6 +152,6 @@ test('a session to Exit ends without a page error; the page says so and starts a
   await typeWords(page, ['F2', 'Down', 'Down']);
   await waitUntilSettled(page);
   await expectPicture(page, 'menu-open');
-  assert.deepEqual(errors, []);
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });

@@ -433,6 +433,10 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     else if (!environment.keepRuntimeDir) setVariable(env, "XDG_RUNTIME_DIR", nullptr);
     if (!environment.videoDriver.empty()) setVariable(env, "SDL_VIDEODRIVER", &environment.videoDriver);
     if (!environment.sessionBus) setVariable(env, "DBUS_SESSION_BUS_ADDRESS", nullptr);
+    for (const std::string& v : environment.variables) {
+        const std::string value = v.substr(v.find('=') + 1);
+        setVariable(env, v.substr(0, v.find('=')), &value);
+    }
     if (!environment.processTrace.empty()) {
         // LeakSanitizer stops the process's threads with ptrace of its own at the end,
         // which cannot be done under strace.

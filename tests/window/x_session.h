@@ -79,6 +79,7 @@ struct ProgramEnvironment {
     std::vector<std::string> arguments; // after the program's name
     std::string videoDriver;    // non-empty: SDL_VIDEODRIVER set to this
     bool sessionBus = true;     // false: DBUS_SESSION_BUS_ADDRESS unset
+    std::vector<std::string> variables; // NAME=VALUE, set after the others
     // Non-empty: the program runs under strace -f, which writes every process it starts
     // (fork, clone, execve) to this file.
     std::string processTrace;

@@ -76,14 +76,14 @@ void HeadlessBackend::emptyPoll() {
     ++now_;
 }
 
-void HeadlessBackend::delay(std::uint16_t ms) {
-    std::uint64_t wallMs = ms;
-    if (speed_ != 1) {
-        std::uint64_t us = static_cast<std::uint64_t>(ms * 1000.0 / speed_ + 0.5) + delayCarryUs_;
+void HeadlessBackend::delay(std::uint16_t programMs, double ms) {
+    std::uint64_t wallMs = programMs;
+    if (ms != programMs) {
+        std::uint64_t us = static_cast<std::uint64_t>(ms * 1000.0 + 0.5) + delayCarryUs_;
         wallMs = us / 1000;
         delayCarryUs_ = us % 1000;
     }
-    programOffset_ += static_cast<std::int64_t>(ms) - static_cast<std::int64_t>(wallMs);
+    programOffset_ += static_cast<std::int64_t>(programMs) - static_cast<std::int64_t>(wallMs);
     std::uint64_t end = now_ + wallMs;
     feed(end);
     now_ = end;

@@ -50,12 +50,10 @@ class HeadlessBackend : public Backend {
     void stop() override;
     void beforePoll(bool idle) override;
     void emptyPoll() override;
-    void delay(std::uint16_t ms) override;
+    void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
 
     std::uint64_t now() const { return now_; }
-    // Every delay takes ms / speed of the clock (0.25 to 16; 1 is the program's own pace).
-    void setSpeed(double speed) { speed_ = speed; }
     // The program's own time: the clock as it would read at speed 1.
     std::uint64_t programTime() const {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(now_) + programOffset_);
@@ -83,7 +81,6 @@ class HeadlessBackend : public Backend {
     int graphicsError_;
     MarkHook mark_;
     std::string console_;
-    double speed_ = 1;
     std::int64_t programOffset_ = 0; // program time minus the clock, from scaled delays
     std::uint64_t delayCarryUs_ = 0; // the part of a scaled delay below a millisecond
 };

@@ -7,6 +7,8 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -30,8 +32,20 @@ constexpr double PresentMarginMs = 8; // no present this close to a delay's end
 constexpr std::uint64_t NoDeadline = UINT64_MAX;
 
 volatile std::sig_atomic_t signalStop = 0;
+volatile std::sig_atomic_t startingUp = 0;
+pthread_t mainThread;
 
-extern "C" void onStopSignal(int) { signalStop = 1; }
+// Until the window is up, SDL and Xlib may wait on the display without end (a server that
+// takes the connection and never answers), and there is no poll to take the stop at: then
+// a stop signal ends the program at once, with the exit status a stop has later on. After,
+// the next poll or delay takes it.
+extern "C" void onStopSignal(int sig) {
+    if (startingUp) _exit(0);
+    signalStop = 1;
+    // A thread SDL started during start-up may take it; the main thread may be asleep in a
+    // wait of its own with the signal held back, which the wait lets in.
+    if (!pthread_equal(pthread_self(), mainThread)) pthread_kill(mainThread, sig);
+}
 
 struct WindowState {
     bool started = false;
@@ -397,6 +411,8 @@ bool showsAWindow(const char* driver) {
 
 void installSignalHandlers() {
     signalStop = 0;
+    startingUp = 1;
+    mainThread = pthread_self();
     struct sigaction sa{};
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -405,6 +421,7 @@ void installSignalHandlers() {
 }
 
 void restoreSignalHandlers() {
+    startingUp = 0;
     sigaction(SIGINT, &win.oldInt, nullptr);
     sigaction(SIGTERM, &win.oldTerm, nullptr);
 }
@@ -426,9 +443,8 @@ int SdlBackend::start() {
     if (win.started) return 0;
     win = WindowState{};
     win.hooks = hooks_;
-    installSignalHandlers();
+    installSignalHandlers(); // a stop signal ends the start-up at once
     prepareX11Start();
-    holdStopSignals(); // before SDL starts threads, which inherit the mask
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -469,7 +485,6 @@ int SdlBackend::start() {
         return -2;
     }
     win.onX = onX11(win.window);
-    if (!win.onX) releaseStopSignals(); // SDL's waits cannot let them in
     // The frame is known only once the window is shown; step down if it does not fit.
     int top = 0, left = 0, bottom = 0, right = 0;
     if (scale > 1 && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
@@ -502,6 +517,9 @@ int SdlBackend::start() {
     win.lastPresent = now() - win.presentInterval;
     win.shownGeneration = framebuffer.generation - 1;
     SDL_StartTextInput();
+    // From here on only the waits let a stop signal in (SDL's own waits cannot: only on X).
+    if (win.onX) holdStopSignals();
+    startingUp = 0;
     win.started = true;
     return 0;
 }
@@ -539,9 +557,9 @@ void SdlBackend::beforePoll(bool idle) {
     }
 }
 
-void SdlBackend::delay(std::uint16_t ms) {
+void SdlBackend::delay(std::uint16_t, double ms) {
     if (!win.started) return;
-    std::uint64_t end = now() + msToTicks(speed_ == 1 ? ms : ms / speed_);
+    std::uint64_t end = now() + msToTicks(ms);
     win.delayedSinceLastPoll = true;
     // Events are taken until the end and frames presented until shortly before it, so no
     // present can make the delay late. The wait ends at the deadline itself: measured here,

@@ -10,7 +10,8 @@
 // The window is 640x480 logical pixels at the largest integer scale that fits the
 // desktop, black borders around the picture when the window is larger. F11 and Alt+Enter
 // switch full screen. Closing the window, SIGINT or SIGTERM end the program through
-// ProgramStop from the next poll or delay. On X an idle program sleeps in one wait until an
+// ProgramStop from the next poll or delay; during start-up a signal ends it at once, with
+// the same exit status 0. On X an idle program sleeps in one wait until an
 // event or a signal comes, and a present sends only the pixels that changed.
 #pragma once
 
@@ -51,11 +52,8 @@ public:
     int start() override;
     void stop() override;
     void beforePoll(bool idle) override;
-    void delay(std::uint16_t ms) override;
+    void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
-
-    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
-    void setSpeed(double speed) { speed_ = speed; }
 
     // What every poll does before it may wait: lets a stop signal in, takes the window's
     // events and presents when a present is due.
@@ -65,7 +63,6 @@ public:
     void setPresentHooks(SdlPresentHooks* hooks) { hooks_ = hooks ? hooks : &ownHooks_; }
 
 private:
-    double speed_ = 1;
     SdlPresentHooks ownHooks_;
     SdlPresentHooks* hooks_ = &ownHooks_;
 };

@@ -44,12 +44,20 @@ bool sessionBusKnown() {
 
 } // namespace
 
+const char* composeFileFor(const char* setting) {
+    struct stat st{};
+    return setting && stat(setting, &st) == 0 && S_ISREG(st.st_mode) ? setting : "/dev/null";
+}
+
 void prepareX11Start() {
     // SDL opens an input method, for which libX11 reads the locale's whole table of compose
     // sequences (a fifth of the start-up in a UTF-8 locale). The program reads keys: the
     // layout's characters come from the key map all the same, and composed ones are never
-    // ASCII but for a dead key followed by Space.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // ASCII but for a dead key followed by Space. A table of the user's own is kept when it
+    // is a regular file, which has an end; anything else (/dev/zero, a FIFO nobody writes)
+    // libX11 would read at start-up without end, at full speed or blocked.
+    const char* setting = std::getenv("XCOMPOSEFILE");
+    if (composeFileFor(setting) != setting) setenv("XCOMPOSEFILE", "/dev/null", 1);
     // SDL asks the session bus for an input method and the screen saver; with no bus to
     // ask, the answer is no without starting one.
     if (!sessionBusKnown()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);

@@ -13,9 +13,14 @@ namespace tempora {
 // Before SDL starts: what a program that reads keys, not composed text, can skip.
 void prepareX11Start();
 
-// SIGINT and SIGTERM are held back in this thread, and the threads SDL starts, from
+// The compose table libX11 is to read, for the user's XCOMPOSEFILE (null: unset): that
+// file when it is a regular file, else /dev/null.
+const char* composeFileFor(const char* setting);
+
+// SIGINT and SIGTERM are held back in this thread, and the threads SDL starts later, from
 // holdStopSignals to releaseStopSignals, and let through only inside the calls below: a
 // signal cannot slip in between the check of the stop flag and a wait without timeout.
+// (A thread SDL started before passes them on to this one.)
 void holdStopSignals();
 void releaseStopSignals();
 
@@ -42,6 +47,9 @@ void restoreTimerSlack(int previous);
 #else
 
 inline void prepareX11Start() {}
+inline const char* composeFileFor(const char* setting) {
+    return setting;
+}
 inline void holdStopSignals() {}
 inline void releaseStopSignals() {}
 inline bool onX11(SDL_Window*) {

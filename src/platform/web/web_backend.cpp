@@ -135,8 +135,8 @@ void WebBackend::beforePoll(bool idle) {
     takeKeys();
 }
 
-void WebBackend::delay(std::uint16_t ms) {
-    const double end = emscripten_get_now() + (speed_ == 1 ? ms : ms / speed_);
+void WebBackend::delay(std::uint16_t, double ms) {
+    const double end = emscripten_get_now() + ms;
     present();
     for (;;) {
         answerPage();

@@ -28,11 +28,9 @@ public:
     // Tells the page that the program has ended; the last picture stays on the canvas.
     void stop() override;
     void beforePoll(bool idle) override;
-    void delay(std::uint16_t ms) override;
+    void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
 
-    // Every delay lasts ms / speed (0.25 to 16); 1 is the program's own timing.
-    void setSpeed(double speed) { speed_ = speed; }
     // What the page's "copy link" button is given: the configuration the program holds,
     // written when the page asks, at the program's next poll or delay.
     void setConfigurationWriter(std::string (*writer)()) { writer_ = writer; }
@@ -50,7 +48,6 @@ public:
 private:
     void answerPage();
 
-    double speed_ = 1;
     std::string (*writer_)() = nullptr;
 };
 
