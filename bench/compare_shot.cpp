@@ -1,13 +1,17 @@
 // Compares a screenshot of the window with the frame the program presented:
 //   compare_shot FRAME.ppm WINDOW.ppm
-// FRAME is 640x480; WINDOW is the window's inside. The picture must be FRAME at the
-// largest integer scale that fits, centred, and everything around it black. Prints the
-// scale and the number of differing pixels; exit 0 only when there are none.
+// FRAME is 640x480; WINDOW is the window's inside. The picture must be FRAME as large as
+// fits, crisp, centred, and everything around it black (tests/support/scaled_picture.h;
+// the floors' whole scales are that too). Prints the picture's size and the number of
+// differing pixels; exit 0 only when there are none.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/scaled_picture.h"
 
 namespace {
 
@@ -42,21 +46,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: compare_shot FRAME.ppm WINDOW.ppm (binary PPM)\n");
         return 2;
     }
-    int scale = std::max(1, std::min(window.w / 640, window.h / 480));
-    int ox = std::max(0, (window.w - 640 * scale) / 2);
-    int oy = std::max(0, (window.h - 480 * scale) / 2);
-    long differences = 0;
-    for (int y = 0; y < window.h; ++y) {
-        for (int x = 0; x < window.w; ++x) {
-            int fx = (x - ox) / scale, fy = (y - oy) / scale;
-            bool inside = x >= ox && y >= oy && fx < 640 && fy < 480;
-            unsigned want = inside ? pixel(frame, fx, fy) : 0;
-            unsigned got = pixel(window, x, y);
-            if (got != want && ++differences <= 5)
-                std::printf("  (%d,%d): %06x, expected %06x\n", x, y, got, want);
-        }
-    }
-    std::printf("window %dx%d scale %d offset %d,%d differing_pixels %ld\n", window.w, window.h,
-                scale, ox, oy, differences);
-    return differences == 0 ? 0 : 1;
+    std::vector<std::uint32_t> expected(640 * 480), shown(static_cast<std::size_t>(window.w) * window.h);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) expected[static_cast<std::size_t>(y) * 640 + x] = pixel(frame, x, y);
+    for (int y = 0; y < window.h; ++y)
+        for (int x = 0; x < window.w; ++x) shown[static_cast<std::size_t>(y) * window.w + x] = pixel(window, x, y);
+    const tempora::test::ExpectedFit fit = tempora::test::expectedFit(window.w, window.h, false);
+    const tempora::test::ScaledComparison c =
+        tempora::test::compareScaled(expected.data(), shown.data(), window.w, window.h, false);
+    if (c.differences) std::printf("%s\n", c.report.c_str());
+    std::printf("window %dx%d picture %dx%d offset %d,%d differing_pixels %ld\n", window.w, window.h, fit.width,
+                fit.height, fit.x, fit.y, c.differences);
+    return c.differences == 0 ? 0 : 1;
 }

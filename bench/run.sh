@@ -3,7 +3,8 @@
 #   bench/run.sh BUILD_DIR        (as `make bench` does: bench/run.sh build-bench)
 #   bench/run.sh BUILD_DIR --report    the table again from the figures of the last run
 # Every figure is the median of repeated runs with its spread (min..max). The window
-# figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2).
+# figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2.08;
+# BENCH_SCREEN=1280x800 for a projector's, scale 1.67).
 # BENCH_REPEATS=N sets the repeats of the slow figures (processor use, exits; default 5).
 # BENCH_ONLY="NAME..." takes only those measurements (see take below: startup, pixels,
 # page_first...), keeping the other figures of the last run.
@@ -19,6 +20,7 @@ measure=1
 [[ ${2:-} == --report ]] && measure=0
 here=$(cd "$(dirname "$0")" && pwd)
 repeats=${BENCH_REPEATS:-5}
+screen=${BENCH_SCREEN:-1400x1000}
 bench=$build/bench
 tempora=$build/tempora
 script=$build/tempora-script
@@ -149,7 +151,7 @@ export DISPLAY=$display
 unset WAYLAND_DISPLAY
 
 start_x() {
-    Xvfb "$DISPLAY" -screen 0 1400x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xpid=$!
     for _ in $(seq 50); do
         xdpyinfo >/dev/null 2>&1 && return 0
@@ -592,7 +594,7 @@ if ((measure)); then
     take esc
 
     start_x
-    say "window measurements under Xvfb $DISPLAY (1400x1000)"
+    say "window measurements under Xvfb $DISPLAY ($screen)"
     make_state_pictures
     say "delayMs accuracy"
     take delay

@@ -6,11 +6,29 @@ include(GNUInstallDirs)
 
 # The AppStream id must be a reverse domain name; the desktop entry keeps the program's name.
 set(TEMPORA_APP_ID "org.tempora.tempora")
-# Where the README's screenshot is published, for software centres.
-set(TEMPORA_SCREENSHOT_URL "https://tempora.example.org/screenshots/run.png" CACHE STRING
-    "Public address of the screenshot the AppStream metadata names")
-set(TEMPORA_MAINTAINER "TEMPORA developers <tempora@example.org>" CACHE STRING
-    "Maintainer field of the Debian package")
+# Whoever builds the package maintains it: Debian's DEBFULLNAME and DEBEMAIL (or NAME and
+# EMAIL) when set, as dch takes them. Else the project, whose Maintainer field and changelog
+# need an address it does not have: one in the reserved .invalid domain, which no one can
+# take for a contact.
+set(maintainer_email "$ENV{DEBEMAIL}")
+if(maintainer_email STREQUAL "")
+  set(maintainer_email "$ENV{EMAIL}")
+endif()
+set(maintainer_name "$ENV{DEBFULLNAME}")
+if(maintainer_name STREQUAL "")
+  set(maintainer_name "$ENV{NAME}")
+endif()
+if(maintainer_email STREQUAL "")
+  set(maintainer_default "The TEMPORA developers <tempora@tempora.invalid>")
+elseif(maintainer_name STREQUAL "")
+  set(maintainer_default "${maintainer_email}")
+else()
+  set(maintainer_default "${maintainer_name} <${maintainer_email}>")
+endif()
+set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of the Debian package")
+# The page (make web): one file that needs no network, installed for labs without one.
+set(TEMPORA_PAGE "${TEMPORA_WEB_DIR}/tempora.html" CACHE FILEPATH
+    "The single-file page to install (make web builds it); empty for none")
 
 # The icon, drawn by the program's own palette and font.
 add_executable(tempora-make-icon ${TEMPORA_ICON_MAIN})
@@ -73,6 +91,13 @@ install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TEMPORA_PAGE AND NOT TEMPORA_WEB_DIR STREQUAL "")
+  install(FILES ${TEMPORA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web)
+endif()
+
+# What make package builds: the programs and what is installed, not the tests.
+add_custom_target(tempora_installed)
+add_dependencies(tempora_installed tempora tempora-script tempora_icons tempora_man_pages tempora_changelog)
 # Installed for real (not staged under DESTDIR, as a package is), the desktop learns of the
 # lesson type and the menu entry at once; a package's triggers do the same.
 install(CODE "

@@ -4,9 +4,11 @@
 # The program without any backend: drawing core, model, screens, run, app.
 set(TEMPORA_CORE_SOURCES
   src/platform/changed_rects.cpp
+  src/platform/picture_scaler.cpp
   src/platform/font.cpp
   src/platform/graphics.cpp
   src/platform/keyboard.cpp
+  src/platform/platform_state.cpp
   src/platform/us_keys.cpp
   src/model/scheduler_model.cpp
   src/screen/dialog_panel.cpp
@@ -22,7 +24,8 @@ set(TEMPORA_CORE_SOURCES
   src/app/command_executor.cpp
   src/app/lesson.cpp
   src/app/menus.cpp
-  src/app/program.cpp)
+  src/app/program.cpp
+  src/app/program_state.cpp)
 
 # The backends. The headless one goes with the core (tests, script driver); the page's
 # key translation is a pure function, tested natively too.
@@ -34,6 +37,9 @@ set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 
 # Around the program, shared by every main: the command line and lessons.
 set(TEMPORA_LESSON_SOURCES tools/command_line.cpp tools/lesson.cpp)
+
+# What the window writes for its user: its own PNG encoder, files under new names.
+set(TEMPORA_WINDOW_FILES_SOURCES tools/rgb_png.cpp tools/user_files.cpp)
 
 # The script driver: runs the program headless from a key script (shots, state, trace).
 set(TEMPORA_SCRIPT_DRIVER_SOURCES

@@ -260,7 +260,7 @@ TEST(Displays, ZeroCountShowsTheMessageAndClosesAlone) {
         ScriptHooks hooks;
         hooks.onState = [&](const std::string& name, std::uint64_t) {
             if (name == "zero.json") (c.zeroCycles ? model.cycleCount : model.quantaPerCycle) = 0;
-            states[name] = {model, shell, menu, dialog, drawing, 0};
+            states[name] = snapshotState();
         };
         hooks.onShot = [&](const std::string& name, std::uint64_t t) {
             shots[name] = snapshotScreen();

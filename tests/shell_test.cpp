@@ -310,16 +310,17 @@ TEST(GraphicsError, OneConsoleLineAndNothingElse) {
         {-5, "Graphics error:Not enough memory to load driver\n"},
     };
     for (const auto& c : cases) {
-        // Leave the globals of a program that ran, to see that none of them is set again.
+        // Leave the state of a program that ran, to see that none of it is carried over
+        // or set again.
         Scenario before = runScenario("F3 Down");
         ASSERT_EQ(before.result.status, 0) << before.result.message;
-        std::uint64_t generation = framebuffer.generation;
+        ASSERT_NE(framebuffer.generation, 0u);
 
         // The program's end before the script's: status 1, even with no word left.
         Scenario sc = runScenario("", c.code);
         EXPECT_EQ(sc.result.status, 1) << c.code << ": " << sc.result.message;
         EXPECT_EQ(sc.result.console, c.line) << c.code;
-        EXPECT_EQ(framebuffer.generation, generation) << c.code << ": something was drawn";
+        EXPECT_EQ(framebuffer.generation, 0u) << c.code << ": something was drawn";
         EXPECT_EQ(sc.finalState.model.stepDelay, 0) << c.code << ": the model was set";
         EXPECT_EQ(sc.finalState.menu.menuSelection[1], 0) << c.code;
         EXPECT_EQ(colours.highlightColour, 0) << c.code << ": the colours were set";

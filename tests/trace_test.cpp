@@ -104,6 +104,25 @@ TEST(Trace, ACycleThatNeverEndsIsCountedPast32767Quanta) {
     EXPECT_GT(expected, 35000);
 }
 
+// The start-up configuration, automatic: a Run of one quantum, run twice. Each Run counts
+// its quanta from the start.
+TEST(Trace, EachRunCountsItsQuantaFromZero) {
+    RunScript s;
+    s.automatic().openRun().keys("Space wait 30000 Esc");
+    s.choose(0, 6).keys("Space wait 30000");
+    TempDir dir;
+    ScriptOptions options;
+    options.outDir = dir.path.string();
+    options.traceFile = (dir.path / "trace.csv").string();
+    ScriptResult r = runScript(s.text, options);
+    ASSERT_EQ(r.status, 0) << r.message;
+    std::istringstream rows(readFile(options.traceFile));
+    std::string row, counts;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) counts += row.substr(row.find(',')) + "\n";
+    EXPECT_EQ(counts, ",0,0,0,6,6\n,0,0,0,6,6\n");
+}
+
 TEST(Trace, UnwritableTraceFileIsABadOption) {
     TempDir dir;
     ScriptOptions options;

@@ -222,11 +222,7 @@ void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
-}
-
-// Between two Runs the main loop polls: the next quantum starts a Run.
-void mainLoopPoll(void* context) {
-    static_cast<ActiveRun*>(context)->inRun = false;
+    if (event == RunScreenEvent::Opened) run.inRun = false; // its first quantum starts the count
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -433,7 +429,6 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     desc.hooks.user_data = &run;
     desc.hooks.quantumDone = quantumDone;
     desc.hooks.runScreen = runScreen;
-    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, desc);
     running = false;

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogs/dialogs.h"
-#include "model/scheduler_model.h"
-#include "screen/screen_state.h"
+#include "app/program_state.h"
 
 namespace tempora {
 
@@ -92,7 +90,11 @@ void table(Json& j, const char* name, const std::int16_t (&t)[TableCycles][Table
 
 std::string stateJson(std::uint64_t timeMs) {
     Json j;
-    const SchedulerModel& m = model;
+    const ProgramState& s = programState();
+    const SchedulerModel& m = s.model;
+    const ShellState& shell = s.shell;
+    const MenuState& menu = s.menu;
+    const DialogState& dialog = s.dialog;
     begin(j, nullptr, '{');
     begin(j, "model", '{');
     number(j, "cycleCount", m.cycleCount);

@@ -3,6 +3,7 @@
 
 #include "app/lesson.h"
 #include "app/menus.h"
+#include "app/program_state.h"
 #include "dialogs/dialogs.h"
 #include "model/scheduler_model.h"
 #include "platform/backend.h"
@@ -52,19 +53,6 @@ std::int16_t menuForKey(std::int16_t menuKey, std::uint8_t character, std::int16
     return -1;
 }
 
-// What a fresh process holds before start-up, so that runProgram can be run again: every
-// global owner, the keys typed for an earlier run included.
-void resetGlobals() {
-    model = SchedulerModel{};
-    shell = ShellState{};
-    menu = MenuState{};
-    colours = ColourSettings{};
-    dialog = DialogState{};
-    bodyRequests = BodyRequests{};
-    keyEvent = KeyEvent{};
-    clearKeyQueue();
-}
-
 void setStartDefaults() {
     colours = startColours;
     for (std::int16_t& row : menu.menuSelection) row = 0;
@@ -112,9 +100,9 @@ void mainLoopPass(const ProgramHooks& hooks) {
 } // namespace
 
 int runProgram(Backend& backend, const ProgramDesc& desc) {
+    makeStateAfresh();
     setBackend(&backend);
     setDelaySpeed(desc.speed);
-    resetGlobals();
     bool graphicsStarted = false;
     try {
         int code = startGraphics();

@@ -34,9 +34,9 @@ struct ProgramDesc {
     ProgramHooks hooks;
 };
 
-// The whole program on the given backend, from platform start to shutdown. Every global
-// owner (model, screen state, dialog, key queue) is put back to its start value first, so
-// it can run more than once in one process. Returns the exit code: 1 after a failed
+// The whole program on the given backend, from platform start to shutdown. The program's
+// and the platform's state are made afresh first (app/program_state.h), so it can run
+// more than once in one process. Returns the exit code: 1 after a failed
 // graphics start, else 0 (an Exit, or the backend throwing ProgramStop to end it early).
 int runProgram(Backend& backend, const ProgramDesc& desc = {});
 

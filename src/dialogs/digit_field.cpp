@@ -10,8 +10,6 @@
 
 namespace tempora {
 
-DialogState dialog{};
-
 namespace {
 
 constexpr int FieldSize = 10;

@@ -4,8 +4,6 @@
 
 namespace tempora {
 
-SchedulerModel model{};
-
 namespace {
 
 bool synchronous(std::int16_t p) { return p >= 1 && p <= BaseProcess; }

@@ -63,7 +63,7 @@ struct SchedulerModel {
     char primitiveTarget;
 };
 
-extern SchedulerModel model;
+extern SchedulerModel& model; // a member of the one program state (app/program_state.h)
 
 // Called once by start-up, after the graphics have started.
 void resetSchedulerModel();

@@ -36,8 +36,9 @@ struct Framebuffer {
     ScreenRect changed;
 };
 
-extern Framebuffer framebuffer;
-extern DrawingState drawing;
+// Members of the one platform state (platform_state.h).
+extern Framebuffer& framebuffer;
+extern DrawingState& drawing;
 
 // The drawing state after startGraphics: full-screen viewport with clipping, background 0,
 // drawing colour 15, solid fill in 15, 1 px lines; the screen cleared.

@@ -3,40 +3,19 @@
 #include "framebuffer.h"
 #include "key_queue.h"
 #include "platform.h"
+#include "platform_state.h"
 
 namespace tempora {
 
-KeyEvent keyEvent{};
-
-namespace {
-
-struct KeyQueue {
-    PcKey keys[KeyQueueCapacity];
-    std::size_t head = 0;
-    std::size_t size = 0;
-};
-
-KeyQueue keyQueue;
-Backend* backend = nullptr;
-
-// What the last poll saw, to tell an idle program from a busy one.
-struct PollHistory {
-    bool lastPollEmpty = false;
-    std::uint64_t generationAtLastPoll = 0;
-    bool delayedSinceLastPoll = false;
-};
-PollHistory pollHistory;
-double speed = 1;
-
-} // namespace
-
 void setBackend(Backend* b) {
-    backend = b;
-    pollHistory = PollHistory{};
+    PlatformState& p = platformState();
+    p.backend = b;
+    p.pollHistory = PollHistory{};
 }
-Backend* currentBackend() { return backend; }
+Backend* currentBackend() { return platformState().backend; }
 
 bool pushKey(PcKey key) {
+    KeyQueue& keyQueue = platformState().keyQueue;
     if (keyQueue.size == KeyQueueCapacity) return false;
     keyQueue.keys[(keyQueue.head + keyQueue.size) % KeyQueueCapacity] = key;
     ++keyQueue.size;
@@ -44,6 +23,7 @@ bool pushKey(PcKey key) {
 }
 
 bool popKey(PcKey& key) {
+    KeyQueue& keyQueue = platformState().keyQueue;
     if (keyQueue.size == 0) return false;
     key = keyQueue.keys[keyQueue.head];
     keyQueue.head = (keyQueue.head + 1) % KeyQueueCapacity;
@@ -51,11 +31,13 @@ bool popKey(PcKey& key) {
     return true;
 }
 
-bool keyQueueEmpty() { return keyQueue.size == 0; }
-std::size_t keyQueueSize() { return keyQueue.size; }
-void clearKeyQueue() { keyQueue = KeyQueue{}; }
+bool keyQueueEmpty() { return platformState().keyQueue.size == 0; }
+std::size_t keyQueueSize() { return platformState().keyQueue.size; }
+void clearKeyQueue() { platformState().keyQueue = KeyQueue{}; }
 
 void pollKey(KeyEvent& event) {
+    PollHistory& pollHistory = platformState().pollHistory;
+    Backend* backend = platformState().backend;
     bool idle = pollHistory.lastPollEmpty && !pollHistory.delayedSinceLastPoll &&
                 pollHistory.generationAtLastPoll == framebuffer.generation;
     if (backend) backend->beforePoll(idle);
@@ -76,6 +58,9 @@ void pollKey(KeyEvent& event) {
 }
 
 void delayMs(std::uint16_t ms) {
+    PollHistory& pollHistory = platformState().pollHistory;
+    Backend* backend = platformState().backend;
+    const double speed = platformState().delaySpeed;
     pollHistory.delayedSinceLastPoll = true;
     if (ms == 0 || !backend) return;
     backend->delay(ms, speed == 1 ? ms : ms / speed);
@@ -83,13 +68,13 @@ void delayMs(std::uint16_t ms) {
 
 void setDelaySpeed(double s) {
     // NaN fails both tests and takes the lower bound.
-    speed = s >= MaxDelaySpeed ? MaxDelaySpeed : s >= MinDelaySpeed ? s : MinDelaySpeed;
+    platformState().delaySpeed = s >= MaxDelaySpeed ? MaxDelaySpeed : s >= MinDelaySpeed ? s : MinDelaySpeed;
 }
 
-double delaySpeed() { return speed; }
+double delaySpeed() { return platformState().delaySpeed; }
 
 void consoleWriteLine(std::string_view line) {
-    if (backend) backend->consoleLine(line);
+    if (Backend* backend = platformState().backend) backend->consoleLine(line);
 }
 
 } // namespace tempora

@@ -56,8 +56,9 @@ struct KeyEvent {
     std::uint8_t scanCode;  // PC set-1 scan code of the key's position
 };
 
-// The result of the latest poll; every poll overwrites it.
-extern KeyEvent keyEvent;
+// The result of the latest poll; every poll overwrites it. A member of the one platform
+// state (platform_state.h).
+extern KeyEvent& keyEvent;
 
 // Takes the oldest waiting key, or sets all three fields to 0. Never waits for a key.
 void pollKey(KeyEvent& event);

@@ -8,8 +8,6 @@
 
 namespace tempora {
 
-BodyRequests bodyRequests{};
-
 namespace {
 
 // The quantum the run loop is in: the step has already counted it.

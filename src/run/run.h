@@ -51,7 +51,7 @@ struct BodyRequests {
     std::int16_t code[TableCycles][RequestQuanta][ProcessCount + 1];
     char target[TableCycles][RequestQuanta][ProcessCount + 1];
 };
-extern BodyRequests bodyRequests;
+extern BodyRequests& bodyRequests; // a member of the one program state (app/program_state.h)
 
 // ---- Scheduling -------------------------------------------------------------------------
 void runSimulation(const QuantumHook& hook);

@@ -4,10 +4,6 @@
 
 namespace tempora {
 
-ColourSettings colours{};
-ShellState shell{};
-MenuState menu{};
-
 void resetMenuState() {
     shell.menuOpen = false;
     shell.legendPending = true;

@@ -40,9 +40,10 @@ struct MenuState {
     std::int16_t itemColour[MaxMenuRows];
 };
 
-extern ColourSettings colours;
-extern ShellState shell;
-extern MenuState menu;
+// Members of the one program state (app/program_state.h).
+extern ColourSettings& colours;
+extern ShellState& shell;
+extern MenuState& menu;
 
 // Called after ESC in a pull-down and at the end of every command.
 void resetMenuState();

@@ -2,6 +2,7 @@
 """The installed program as a user and a packager meet it: a DESTDIR install, the Debian
 package, the desktop entry, the metadata, the manual pages. One subcommand per check;
 tests/install/CMakeLists.txt gives each its arguments."""
+import gzip
 import json
 import os
 import re
@@ -42,7 +43,8 @@ def required_files(app_id):
              "share/mime/packages/tempora.xml",
              "share/icons/hicolor/scalable/apps/tempora.svg",
              "share/man/man1/tempora.1.gz", "share/man/man1/tempora-script.1.gz",
-             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz"]
+             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz",
+             "share/tempora/web/tempora.html"]
     files += ["share/icons/hicolor/%dx%d/apps/tempora.png" % (s, s) for s in ICON_SIZES]
     return files
 
@@ -267,17 +269,25 @@ def cmd_desktop(destdir):
     usr = os.path.join(destdir, "usr")
     entry = os.path.join(usr, "share/applications/tempora.desktop")
     must(["desktop-file-validate", entry])
-    fields = {}
+    fields, groups, group = {}, {}, None
     with open(entry, encoding="utf-8") as f:
         for line in f:
-            if "=" in line and not line.startswith("#"):
+            if line.startswith("["):
+                group = line.strip()[1:-1]
+                groups[group] = {}
+            elif "=" in line and not line.startswith("#"):
                 k, v = line.rstrip("\n").split("=", 1)
-                fields[k] = v
+                groups[group][k] = v
+    fields = groups.get("Desktop Entry", {})
     # Opening a lesson file from the file manager gives its path as the one argument.
     if fields.get("Exec") != "tempora %f":
         fail("Exec is %r" % fields.get("Exec"))
     if not os.path.isfile(os.path.join(usr, "bin", fields["Exec"].split()[0])):
         fail("Exec names no installed program")
+    # The page from the menu, as an action of the entry.
+    page = groups.get("Desktop Action page", {})
+    if "page" not in fields.get("Actions", "").rstrip(";").split(";") or page.get("Exec") != "tempora --page":
+        fail("no desktop action opens the page with tempora --page: %r" % page)
     icon = fields.get("Icon", "")
     if not os.path.isfile(os.path.join(usr, "share/icons/hicolor/48x48/apps", icon + ".png")):
         fail("Icon %r has no 48x48 picture in hicolor" % icon)
@@ -305,6 +315,36 @@ def cmd_mime(destdir):
         with open(os.path.join(tmp, "mime/subclasses"), encoding="utf-8") as f:
             if "text/x-tempora-lesson text/plain" not in f.read():
                 fail("a lesson is not text/plain to editors")
+
+
+def cmd_licence(source, destdir, app_id):
+    """MIT: LICENSE at the top, the machine-readable copyright, the metadata's licences,
+    and no placeholder address in anything installed."""
+    usr = os.path.join(destdir, "usr")
+    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as f:
+        licence = f.read()
+    if not licence.startswith("MIT License") or "Copyright (c) 2026 The TEMPORA developers" not in licence:
+        fail("LICENSE is not the MIT licence of the TEMPORA developers")
+    with open(os.path.join(usr, "share/doc/tempora/copyright"), encoding="utf-8") as f:
+        copyright = f.read()
+    if not copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"):
+        fail("the copyright file is not in Debian's machine-readable format")
+    if "License: Expat" not in copyright or "Copyright: 2026 The TEMPORA developers" not in copyright:
+        fail("the copyright file does not give the MIT (Expat) licence")
+    # The licence's own words, line for line, as the copyright file indents them.
+    body = licence.split("\n\n", 2)[2].strip()
+    quoted = "\n".join(l[1:] if l != " ." else "" for l in copyright.split("License: Expat\n", 2)[2].splitlines())
+    if " ".join(body.split()) not in " ".join(quoted.split()):
+        fail("the copyright file's licence text is not LICENSE's")
+    meta = ET.parse(os.path.join(usr, "share/metainfo/%s.metainfo.xml" % app_id)).getroot()
+    if meta.findtext("project_license") != "MIT" or meta.findtext("metadata_license") != "CC0-1.0":
+        fail("the metadata's licences are %r and %r" % (meta.findtext("project_license"),
+                                                         meta.findtext("metadata_license")))
+    for path in files_under(usr):
+        opener = gzip.open if path.endswith(".gz") else open
+        with opener(os.path.join(usr, path), "rb") as f:
+            if re.search(rb"[@.]example\.(org|com|net)\b", f.read()):
+                fail(path + " holds a placeholder address")
 
 
 def cmd_appstream(destdir, app_id):
@@ -362,6 +402,26 @@ def cmd_runs(source, build, destdir, version):
                 shots.append(f.read())
     if shots[0] != shots[1]:
         fail("the installed tempora-script's shot differs from the build tree's")
+    # tempora --page hands the installed page to xdg-open as its one argument, no shell
+    # between: a fake xdg-open on PATH writes down what it was given.
+    page = os.path.join(usr, "share/tempora/web/tempora.html")
+    with tempfile.TemporaryDirectory() as tmp:
+        fake = os.path.join(tmp, "xdg-open")
+        with open(fake, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$#" "$@" > "%s/given"\n' % tmp)
+        os.chmod(fake, 0o755)
+        env = dict(os.environ, PATH=tmp + ":/usr/bin:/bin")
+        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        given = open(os.path.join(tmp, "given")).read() if os.path.exists(os.path.join(tmp, "given")) else ""
+        if r.returncode != 0 or given != "1\n%s\n" % os.path.realpath(page):
+            fail("tempora --page: status %d, xdg-open given %r, not the page %s (%s)"
+                 % (r.returncode, given, page, r.stderr))
+        # A failing xdg-open is a failure of --page.
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\nexit 3\n")
+        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        if r.returncode != 1 or "xdg-open" not in r.stderr:
+            fail("tempora --page with a failing xdg-open: status %d, %r" % (r.returncode, r.stderr))
 
 
 # ---- the manual pages --------------------------------------------------------------------

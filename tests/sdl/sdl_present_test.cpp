@@ -83,7 +83,7 @@ TEST(SdlPresent, FramebufferIsScaledCentredWithBlackBorders) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_RGB888);
         ASSERT_NE(s, nullptr);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // stale picture
-        EXPECT_EQ(paintFramebuffer(s), c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(paintFramebuffer(s, true).wholeScale, c.scale) << c.w << "x" << c.h;
         std::string report;
         EXPECT_EQ(countDifferences(s, c.scale, c.ox, c.oy, report), 0)
             << c.w << "x" << c.h << ":" << report;
@@ -99,7 +99,7 @@ TEST(SdlPresent, EveryWindowPixelFormatShowsThePalette) {
     for (Uint32 f : formats) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1300, 980, 0, f);
         ASSERT_NE(s, nullptr) << SDL_GetPixelFormatName(f);
-        EXPECT_EQ(paintFramebuffer(s), 2);
+        EXPECT_EQ(paintFramebuffer(s, true).wholeScale, 2);
         std::string report;
         EXPECT_EQ(countDifferences(s, 2, 10, 10, report), 0) << SDL_GetPixelFormatName(f) << report;
         SDL_FreeSurface(s);
@@ -114,7 +114,7 @@ TEST(SdlPresent, PixelValueZeroShowsTheBackgroundColour) {
     framebuffer.pixels[10][21] = 4;
     for (std::uint8_t background : {std::uint8_t{1}, std::uint8_t{4}, std::uint8_t{0}}) {
         drawing.backgroundColour = background;
-        paintFramebuffer(s);
+        paintFramebuffer(s, true);
         EXPECT_EQ(rgbAt(s, 0, 0), standardPalette[background]) << int{background};
         EXPECT_EQ(rgbAt(s, 20, 10), 0x0000AAu); // colour 1 stays blue
         EXPECT_EQ(rgbAt(s, 21, 10), 0xAA0000u); // colour 4 stays red
@@ -142,12 +142,12 @@ TEST(SdlPresent, PaintingTheChangedAreaGivesTheWholePicture) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 0, c.format);
         ASSERT_NE(s, nullptr);
         drawTestPicture(1);
-        paintFramebuffer(s);
+        paintFramebuffer(s, true);
         for (const ScreenRect& a : areas) {
             for (int y = a.y1; y <= a.y2; ++y)
                 for (int x = a.x1; x <= a.x2; ++x)
                     framebuffer.pixels[y][x] = static_cast<std::uint8_t>((framebuffer.pixels[y][x] + 5) % 16);
-            ScreenRect painted = paintFramebufferArea(s, a);
+            ScreenRect painted = paintFramebufferArea(s, a, true);
             bool visible = c.ox + a.x1 * c.scale < c.w && c.oy + a.y1 * c.scale < c.h;
             if (visible) {
                 EXPECT_EQ(painted.x1, c.ox + a.x1 * c.scale) << c.w;

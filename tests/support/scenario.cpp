@@ -14,15 +14,18 @@ void capture(Screen& s, std::uint64_t t) {
 }
 
 void capture(State& s, std::uint64_t t) {
-    s.model = model;
-    s.shell = shell;
-    s.menu = menu;
-    s.dialog = dialog;
+    static_cast<ProgramState&>(s) = programState();
     s.drawing = drawing;
     s.timeMs = t;
 }
 
 } // namespace
+
+State snapshotState(std::uint64_t timeMs) {
+    State s;
+    capture(s, timeMs);
+    return s;
+}
 
 const Screen& Scenario::shot(const std::string& name) const {
     auto it = shots.find(name);

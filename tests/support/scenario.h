@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialogs.h"
-#include "model/scheduler_model.h"
+#include "app/program_state.h"
 #include "platform/framebuffer.h"
-#include "screen/screen_state.h"
 #include "script_driver.h"
 
 namespace tempora::test {
@@ -21,14 +19,14 @@ struct Screen {
     std::uint64_t timeMs;
 };
 
-struct State {
-    SchedulerModel model;
-    ShellState shell;
-    MenuState menu;
-    DialogState dialog;
+// The program's state at a moment (a copy of the one object), with the drawing settings.
+struct State : ProgramState {
     DrawingState drawing;
     std::uint64_t timeMs;
 };
+
+// The state as it is now, for hooks of a script of their own.
+State snapshotState(std::uint64_t timeMs = 0);
 
 struct Quantum {
     std::uint64_t timeMs;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -102,11 +103,17 @@ protected:
     }
 
     std::string shows(const std::vector<Picture>& expected, const std::string& what) {
-        std::string difference = waitForPicture(server, window, expected, PictureTimeoutMs, failurePng(what));
+        std::string difference = waitForPicture(server, window, expected, PictureTimeoutMs, failurePng(what),
+                                                wholePixels());
         return difference.empty() ? std::string() : what + ": " + difference;
     }
 
     std::string type(const std::vector<std::string>& words) { return typeKeys(server, words); }
+
+    // The program was started to show whole scales only.
+    bool wholePixels() const {
+        return std::find(programArguments.begin(), programArguments.end(), "--whole-pixels") != programArguments.end();
+    }
 };
 
 } // namespace tempora

@@ -1,5 +1,5 @@
 // The window shows, pixel for pixel, what the headless program shows for the same keys,
-// at the window's integer scale, and shows it whole again after what a desktop does to
+// as large as the window fits (support/scaled_picture.h), and shows it whole again after what a desktop does to
 // a window: resizing it, minimising and restoring it, covering and uncovering it.
 #include <algorithm>
 
@@ -73,22 +73,30 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowDepths, ::testing::ValuesIn(depths),
 struct ScaleCase {
     const char* name;
     int screenWidth, screenHeight;
+    bool wholePixels;
     int windowWidth, windowHeight;
 };
 
 // No window manager runs, so the whole screen is the usable desktop.
 const ScaleCase scales[] = {
-    {"ScreenSmallerThanTwice", 1024, 768, 640, 480},
-    {"BarelyTooShortForTwice", 1400, 959, 640, 480},
-    {"RoomForTwice", 1280, 1024, 1280, 960},
-    {"ExactlyThreeTimes", 1920, 1440, 1920, 1440},
-    {"WideScreenLimitedByHeight", 2560, 1440, 1920, 1440},
+    {"ScreenSmallerThanTwice", 1024, 768, true, 640, 480},
+    {"BarelyTooShortForTwice", 1400, 959, true, 640, 480},
+    {"RoomForTwice", 1280, 1024, true, 1280, 960},
+    {"ExactlyThreeTimes", 1920, 1440, true, 1920, 1440},
+    {"WideScreenLimitedByHeight", 2560, 1440, true, 1920, 1440},
+    // As large as fits.
+    {"AsLargeAsFitsSmallerThanTwice", 1024, 768, false, 1024, 768},
+    {"AsLargeAsFitsBarelyTooShortForTwice", 1400, 959, false, 1279, 959},
+    {"AsLargeAsFitsRoomForTwice", 1280, 1024, false, 1280, 960},
+    {"AsLargeAsFitsProjector", 1280, 800, false, 1067, 800},
+    {"AsLargeAsFitsWideScreen", 2560, 1440, false, 1920, 1440},
 };
 
 class WindowScale : public WindowTest, public ::testing::WithParamInterface<ScaleCase> {};
 
-TEST_P(WindowScale, IsTheLargestWholeScaleThatFitsTheScreen) {
+TEST_P(WindowScale, IsTheLargestThatFitsTheScreen) {
     const ScaleCase& c = GetParam();
+    if (c.wholePixels) programArguments = {"--whole-pixels"};
     ASSERT_EQ("", startServer(c.screenWidth, c.screenHeight));
     ASSERT_EQ("", launch());
     WindowGeometry g = windowGeometry(server, window);

@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "support/scaled_picture.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -160,74 +162,25 @@ bool writePng(const std::string& path, const Picture& picture) {
 
 namespace {
 
-struct Placement {
-    int scale, ox, oy;
-};
-
-Placement placementIn(int width, int height) {
-    int scale = std::max(1, std::min(width / 640, height / 480));
-    return {scale, std::max(0, (width - 640 * scale) / 2), std::max(0, (height - 480 * scale) / 2)};
-}
-
-std::string hex(std::uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
-    return text;
-}
-
 // Number of window pixels that differ; the report names where and how.
-long countDifferences(const Picture& expected, const Picture& window, std::string* report) {
+long countDifferences(const Picture& expected, const Picture& window, std::string* report, bool wholePixels,
+                      int tolerance) {
     if (window.width <= 0 || window.height <= 0) {
         if (report) *report = "the window could not be read (not mapped?)";
         return LONG_MAX;
     }
-    Placement p = placementIn(window.width, window.height);
-    long differences = 0, borderDifferences = 0;
-    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
-    std::ostringstream samples;
-    int sampleCount = 0;
-    for (int y = 0; y < window.height; ++y) {
-        for (int x = 0; x < window.width; ++x) {
-            int lx = (x - p.ox) / p.scale, ly = (y - p.oy) / p.scale;
-            bool inside = x >= p.ox && y >= p.oy && lx < 640 && ly < 480;
-            std::uint32_t want = inside ? expected.rgb[static_cast<std::size_t>(ly) * 640 + static_cast<std::size_t>(lx)] : 0;
-            std::uint32_t got = window.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(window.width) + static_cast<std::size_t>(x)];
-            if (got == want) continue;
-            ++differences;
-            if (!inside) {
-                ++borderDifferences;
-            } else {
-                minX = std::min(minX, lx), minY = std::min(minY, ly);
-                maxX = std::max(maxX, lx), maxY = std::max(maxY, ly);
-            }
-            if (report && sampleCount < 5) {
-                ++sampleCount;
-                samples << "\n    window (" << x << "," << y << ")";
-                if (inside) samples << " = picture (" << lx << "," << ly << ")";
-                else samples << " (border)";
-                samples << ": shows " << hex(got) << ", expected " << hex(want);
-            }
-        }
-    }
-    if (report && differences > 0) {
-        std::ostringstream out;
-        out << "window " << window.width << "x" << window.height << " at scale " << p.scale << " offset (" << p.ox
-            << "," << p.oy << "): " << differences << " window pixels differ";
-        if (borderDifferences) out << ", " << borderDifferences << " of them in the black border";
-        if (maxX >= 0)
-            out << "; in the picture from (" << minX << "," << minY << ") to (" << maxX << "," << maxY << ")";
-        out << samples.str();
-        *report = out.str();
-    }
-    return differences;
+    test::ScaledComparison c =
+        test::compareScaled(expected.rgb.data(), window.rgb.data(), window.width, window.height, wholePixels, tolerance);
+    if (report) *report = c.report;
+    return c.differences;
 }
 
 } // namespace
 
-std::string pictureDifference(const Picture& expected, const Picture& window) {
+std::string pictureDifference(const Picture& expected, const Picture& window, bool wholePixels, int tolerance) {
     if (expected.width != 640 || expected.height != 480) return "the expected picture is not 640x480";
     std::string report;
-    return countDifferences(expected, window, &report) == 0 ? std::string() : report;
+    return countDifferences(expected, window, &report, wholePixels, tolerance) == 0 ? std::string() : report;
 }
 
 // ---- The X server ---------------------------------------------------------------------
@@ -449,6 +402,16 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     std::string ours = std::string("suppressions=") + TEMPORA_LSAN_SUPPRESSIONS + ":print_suppressions=0";
     lsan = lsan.empty() ? ours : lsan + ":" + ours;
     setVariable(env, "LSAN_OPTIONS", &lsan);
+    // A message box would wait for a click that never comes: the spy takes its place and
+    // writes down what the program handed to SDL. AddressSanitizer's runtime then does not
+    // come first, which it need not.
+    std::string preload = TEMPORA_MESSAGE_BOX_SPY;
+    std::string spyFile = workDir + "/message-box.txt";
+    setVariable(env, "LD_PRELOAD", &preload);
+    setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", &spyFile);
+    std::string asanOptions = getVariable(env, "ASAN_OPTIONS");
+    asanOptions = asanOptions.empty() ? "verify_asan_link_order=0" : asanOptions + ":verify_asan_link_order=0";
+    setVariable(env, "ASAN_OPTIONS", &asanOptions);
 
     program.stdoutPath = workDir + "/tempora.stdout";
     program.stderrPath = workDir + "/tempora.stderr";
@@ -547,7 +510,8 @@ XWindow findProgramWindow(XServer& server, int timeoutMs) {
                 char* name = nullptr;
                 XWindowAttributes a{};
                 if (XFetchName(server.x, children[i], &name) && name) {
-                    if (std::strcmp(name, "TEMPORA") == 0 && XGetWindowAttributes(server.x, children[i], &a) &&
+                    bool ours = std::strcmp(name, "TEMPORA") == 0 || std::strncmp(name, "TEMPORA - ", 10) == 0;
+                    if (ours && XGetWindowAttributes(server.x, children[i], &a) &&
                         a.map_state == IsViewable)
                         found = children[i];
                     XFree(name);
@@ -568,6 +532,16 @@ void focusWindow(XServer& server, XWindow window) {
 }
 
 XWindow rootWindow(XServer& server) { return DefaultRootWindow(server.x); }
+
+std::string windowTitle(XServer& server, XWindow window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(server.x, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
 
 WindowGeometry windowGeometry(XServer& server, XWindow window) {
     WindowGeometry g;
@@ -656,8 +630,11 @@ Picture grabWindow(XServer& server, XWindow window) {
 }
 
 std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected, int timeoutMs,
-                           const std::string& failurePng) {
+                           const std::string& failurePng, bool wholePixels) {
     if (expected.empty()) return "no expected picture";
+    // A blend is rounded to the screen's channels too.
+    int bits = std::min({server.channelBits[0], server.channelBits[1], server.channelBits[2]});
+    const int tolerance = 3 + (bits < 8 ? 1 << (8 - bits) : 0);
     std::vector<Picture> seen;
     for (const Picture& e : expected) seen.push_back(atScreenPrecision(e, server.channelBits));
     auto start = Clock::now();
@@ -665,17 +642,17 @@ std::string waitForPicture(XServer& server, XWindow window, const std::vector<Pi
     do {
         last = grabWindow(server, window);
         for (const Picture& e : seen)
-            if (pictureDifference(e, last).empty()) return {};
+            if (pictureDifference(e, last, wholePixels, tolerance).empty()) return {};
         pauseMs(server, 25);
     } while (msSince(start) < timeoutMs);
 
     std::size_t nearest = 0;
     long fewest = LONG_MAX;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        long n = countDifferences(seen[i], last, nullptr);
+        long n = countDifferences(seen[i], last, nullptr, wholePixels, tolerance);
         if (n < fewest) fewest = n, nearest = i;
     }
-    std::string report = pictureDifference(seen[nearest], last);
+    std::string report = pictureDifference(seen[nearest], last, wholePixels, tolerance);
     if (!failurePng.empty() && writePng(failurePng, last)) report += "\n    the window's picture: " + failurePng;
     if (!failurePng.empty()) {
         std::string expectedPng = failurePng.substr(0, failurePng.size() - 4) + "-expected.png";

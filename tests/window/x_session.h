@@ -87,6 +87,8 @@ struct ProgramEnvironment {
 
 // Starts `tempora` as a user's shell would: SIGINT and SIGTERM at their defaults, no
 // signal blocked. WAYLAND_DISPLAY is removed so the window opens on the test's server.
+// SDL's message box is replaced by a spy that writes what it was handed to
+// WORKDIR/message-box.txt (message_box_spy.cpp), as no one would click it away.
 std::string startProgram(ProgramProcess& program, const ProgramEnvironment& environment,
                          const std::string& workDir);
 
@@ -100,10 +102,12 @@ void resumeProgram(ProgramProcess& program);
 void killProgram(ProgramProcess& program);
 std::string readFile(const std::string& path);
 
-// The program's top-level window once it is mapped; 0 after timeoutMs.
+// The program's top-level window once it is mapped ("TEMPORA", "TEMPORA - ..."); 0 after
+// timeoutMs.
 XWindow findProgramWindow(XServer& server, int timeoutMs);
 void focusWindow(XServer& server, XWindow window);
 XWindow rootWindow(XServer& server);
+std::string windowTitle(XServer& server, XWindow window);
 
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -126,9 +130,12 @@ bool numLockIndicator(XServer& server);
 // picture when it cannot be read (not mapped, or not wholly on the screen).
 Picture grabWindow(XServer& server, XWindow window);
 
-// Compares a window's picture with a 640x480 picture: integer scale, the largest that
-// fits, centred, black around it. Empty when they are the same; else a readable report.
-std::string pictureDifference(const Picture& expected, const Picture& window);
+// Compares a window's picture with a 640x480 picture: as large as fits (or the largest
+// whole scale), centred, black around it; a window pixel shows the picture pixel it
+// covers, or the average of the two it covers parts of, within tolerance a channel
+// (support/scaled_picture.h). Empty when it does; else a readable report.
+std::string pictureDifference(const Picture& expected, const Picture& window, bool wholePixels = false,
+                              int tolerance = 3);
 
 // The picture as a screen with these channel widths shows it, read back as grabWindow
 // reads it; the picture itself where the channels have 8 bits or more.
@@ -137,7 +144,7 @@ Picture atScreenPrecision(const Picture& picture, const int channelBits[3]);
 // Grabs the window until it shows one of the expected pictures (at the screen's precision). Empty on success; after
 // timeoutMs the difference from the nearest one, and the last grab saved as failurePng.
 std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected,
-                           int timeoutMs, const std::string& failurePng);
+                           int timeoutMs, const std::string& failurePng, bool wholePixels = false);
 
 // Runs `tempora-script` on the script and returns the picture of every `shot NAME.png`
 // in order. error receives why not, when it fails.

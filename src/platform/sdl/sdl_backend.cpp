@@ -50,9 +50,11 @@ extern "C" void onStopSignal(int sig) {
 struct WindowState {
     bool started = false;
     SdlPresentHooks* hooks = nullptr;
+    SdlBackend* owner = nullptr; // for its title and window actions
     SDL_Window* window = nullptr;
     bool onX = false; // waits on the X connection, stop signals held back outside them
     bool fullScreen = false;
+    bool wholePixels = false;
     bool stopRequested = false;
     KeyPairing pairing;
 
@@ -65,6 +67,9 @@ struct WindowState {
     std::uint64_t lastPresent = 0; // performance counter
     std::uint64_t presentInterval = 0;
     std::uint64_t ticksPerSecond = 1;
+
+    // A title shown for a while, then the lasting one (the backend's) again.
+    std::uint64_t titleUntil = 0; // performance counter, 0: none shown
 
     // A delay since the last poll: the program paces itself, so the poll need not yield.
     bool delayedSinceLastPoll = false;
@@ -93,140 +98,54 @@ std::int64_t ticksToNs(std::uint64_t ticks) {
 
 // ---- Presenting -----------------------------------------------------------------------
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-
-Rgb paletteColour(std::uint8_t pixel) {
-    std::uint32_t rgb = standardPalette[pixel == 0 ? (drawing.backgroundColour & 15) : (pixel & 15)];
-    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-            static_cast<std::uint8_t>(rgb)};
+// 0xRRGGBB of every pixel value, 0 as the background colour.
+void shownColours(std::uint32_t colours[16]) {
+    for (int i = 0; i < 16; ++i) colours[i] = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
 }
 
-// Where the picture stands in a target: its scale and the top-left corner.
-struct Placement {
-    int scale, ox, oy;
-};
-
-Placement placementIn(const SDL_Surface* target) {
-    int scale = std::max(1, std::min(target->w / ScreenWidth, target->h / ScreenHeight));
-    return {scale, std::max(0, (target->w - ScreenWidth * scale) / 2),
-            std::max(0, (target->h - ScreenHeight * scale) / 2)};
-}
-
-// Columns x1..x2 of one framebuffer row widened scale times into row (which starts at
-// column x1); Scale 0 means "scale" at run time. width: target pixels to write.
-template <typename Pixel, int Scale>
-void widenRow(Pixel* row, const std::uint8_t* src, const Pixel mapped[16], int scale, int x1,
-              int x2, int width) {
-    const int s = Scale ? Scale : scale;
-    if (width == (x2 - x1 + 1) * s) {
-        for (int sx = x1; sx <= x2; ++sx) {
-            Pixel p = mapped[src[sx] & 15];
-            for (int k = 0; k < s; ++k) *row++ = p;
-        }
-        return;
-    }
-    for (int x = 0; x < width; ++x) row[x] = mapped[src[x1 + x / s] & 15];
-}
-
-template <typename Pixel>
-void scaleRows(SDL_Surface* target, const std::uint32_t mapped32[16], Placement at,
-               const ScreenRect& area) {
-    Pixel mapped[16];
-    for (int i = 0; i < 16; ++i) mapped[i] = static_cast<Pixel>(mapped32[i]);
-    const int scale = at.scale;
-    auto* base = static_cast<std::uint8_t*>(target->pixels);
-    const int left = at.ox + area.x1 * scale;
-    const int width = std::min((area.x2 - area.x1 + 1) * scale, target->w - left);
-    if (width <= 0) return;
-    for (int y = area.y1; y <= area.y2; ++y) {
-        int ty = at.oy + y * scale;
-        if (ty >= target->h) break;
-        auto* row = reinterpret_cast<Pixel*>(base + static_cast<std::ptrdiff_t>(ty) * target->pitch) + left;
-        const std::uint8_t* src = framebuffer.pixels[y];
-        switch (scale) {
-        case 1: widenRow<Pixel, 1>(row, src, mapped, scale, area.x1, area.x2, width); break;
-        case 2: widenRow<Pixel, 2>(row, src, mapped, scale, area.x1, area.x2, width); break;
-        case 3: widenRow<Pixel, 3>(row, src, mapped, scale, area.x1, area.x2, width); break;
-        default: widenRow<Pixel, 0>(row, src, mapped, scale, area.x1, area.x2, width); break;
-        }
-        for (int k = 1; k < scale && ty + k < target->h; ++k) {
-            std::memcpy(base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch +
-                            static_cast<std::ptrdiff_t>(left) * static_cast<std::ptrdiff_t>(sizeof(Pixel)),
-                        row, static_cast<std::size_t>(width) * sizeof(Pixel));
-        }
-    }
-}
-
-// Three-byte pixels, one byte at a time in memory order.
-void scaleRows24(SDL_Surface* target, const std::uint32_t mapped[16], Placement at,
-                 const ScreenRect& area) {
-    const int scale = at.scale;
-    auto* base = static_cast<std::uint8_t*>(target->pixels);
-    const int left = at.ox + area.x1 * scale;
-    const int width = std::min((area.x2 - area.x1 + 1) * scale, target->w - left);
-    std::uint8_t bytes[16][3];
-    for (int i = 0; i < 16; ++i) std::memcpy(bytes[i], &mapped[i], 3); // little-endian layout
-    for (int y = area.y1; y <= area.y2; ++y) {
-        int ty = at.oy + y * scale;
-        if (ty >= target->h) break;
-        for (int k = 0; k < scale && ty + k < target->h; ++k) {
-            std::uint8_t* row = base + static_cast<std::ptrdiff_t>(ty + k) * target->pitch + left * 3;
-            for (int x = 0; x < width; ++x)
-                std::memcpy(row + x * 3, bytes[framebuffer.pixels[y][area.x1 + x / scale] & 15], 3);
-        }
-    }
-}
-
-// Paints the area of the framebuffer (screen coordinates, inclusive) into target.
-void paintArea(SDL_Surface* target, Placement at, const ScreenRect& area) {
+// The picture's area painted into target at fit.
+ScreenRect paintArea(SDL_Surface* target, const PictureFit& fit, const ScreenRect& area) {
+    std::uint32_t colours[16];
+    shownColours(colours);
+    const SDL_PixelFormat* f = target->format;
+    PixelLayout layout{f->BytesPerPixel, f->Rshift, f->Gshift, f->Bshift, f->Rloss, f->Gloss, f->Bloss,
+                       f->Amask, nullptr};
     std::uint32_t mapped[16];
-    for (int i = 0; i < 16; ++i) {
-        Rgb c = paletteColour(static_cast<std::uint8_t>(i));
-        mapped[i] = SDL_MapRGB(target->format, c.r, c.g, c.b);
+    if (f->palette) {
+        for (int i = 0; i < 16; ++i)
+            mapped[i] = SDL_MapRGB(f, static_cast<Uint8>(colours[i] >> 16), static_cast<Uint8>(colours[i] >> 8),
+                                   static_cast<Uint8>(colours[i]));
+        layout.indexed = mapped;
     }
     bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    switch (target->format->BytesPerPixel) {
-    case 4: scaleRows<std::uint32_t>(target, mapped, at, area); break;
-    case 2: scaleRows<std::uint16_t>(target, mapped, at, area); break;
-    case 1: scaleRows<std::uint8_t>(target, mapped, at, area); break;
-    case 3: scaleRows24(target, mapped, at, area); break;
-    default: break;
-    }
+    ScreenRect painted = scalePicture(framebuffer.pixels, colours, fit, area,
+                                      {target->pixels, target->pitch, target->w, target->h, layout});
     if (locked) SDL_UnlockSurface(target);
+    return painted;
 }
 
 } // namespace
 
-int paintFramebuffer(SDL_Surface* target) {
-    if (!target || target->w <= 0 || target->h <= 0) return 1;
-    const Placement at = placementIn(target);
+PictureFit paintFramebuffer(SDL_Surface* target, bool wholePixels) {
+    if (!target || target->w <= 0 || target->h <= 0) return {};
+    const PictureFit at = fitPicture(target->w, target->h, wholePixels);
     std::uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-    int pw = ScreenWidth * at.scale, ph = ScreenHeight * at.scale;
     SDL_Rect borders[] = {
-        {0, 0, target->w, at.oy},
-        {0, at.oy + ph, target->w, target->h - at.oy - ph},
-        {0, at.oy, at.ox, ph},
-        {at.ox + pw, at.oy, target->w - at.ox - pw, ph},
+        {0, 0, target->w, at.y},
+        {0, at.y + at.height, target->w, target->h - at.y - at.height},
+        {0, at.y, at.x, at.height},
+        {at.x + at.width, at.y, target->w - at.x - at.width, at.height},
     };
     for (SDL_Rect& r : borders) {
         if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
     }
     paintArea(target, at, {0, 0, ScreenWidth - 1, ScreenHeight - 1});
-    return at.scale;
+    return at;
 }
 
-ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area) {
-    if (!target || target->w <= 0 || target->h <= 0 || area.x1 > area.x2 || area.y1 > area.y2)
-        return {0, 0, -1, -1};
-    const ScreenRect a{std::max(area.x1, 0), std::max(area.y1, 0),
-                       std::min(area.x2, ScreenWidth - 1), std::min(area.y2, ScreenHeight - 1)};
-    const Placement at = placementIn(target);
-    paintArea(target, at, a);
-    return {at.ox + a.x1 * at.scale, at.oy + a.y1 * at.scale,
-            std::min(at.ox + (a.x2 + 1) * at.scale, target->w) - 1,
-            std::min(at.oy + (a.y2 + 1) * at.scale, target->h) - 1};
+ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area, bool wholePixels) {
+    if (!target || target->w <= 0 || target->h <= 0) return {0, 0, -1, -1};
+    return paintArea(target, fitPicture(target->w, target->h, wholePixels), area);
 }
 
 namespace {
@@ -242,7 +161,7 @@ void present() {
         bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
                      surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
         if (whole) {
-            paintFramebuffer(surface);
+            paintFramebuffer(surface, win.wholePixels);
             SDL_UpdateWindowSurface(win.window);
             std::memcpy(shownPixels, framebuffer.pixels, sizeof shownPixels);
             win.paintedSurface = surface;
@@ -255,7 +174,7 @@ void present() {
             SDL_Rect rects[MaxChangedRects];
             int n = 0;
             for (int i = 0; i < changed.count; ++i) {
-                ScreenRect r = paintFramebufferArea(surface, changed.rects[i]);
+                ScreenRect r = paintFramebufferArea(surface, changed.rects[i], win.wholePixels);
                 if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
             if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
@@ -277,8 +196,22 @@ std::uint64_t ticksUntilPresent() {
     return t >= due ? 0 : due - t;
 }
 
+// Ticks until a title shown for a while ends (0: now), or NoDeadline.
+std::uint64_t ticksUntilTitle() {
+    if (!win.titleUntil) return NoDeadline;
+    std::uint64_t t = now();
+    return t >= win.titleUntil ? 0 : win.titleUntil - t;
+}
+
+// The nearer of the two.
+std::uint64_t ticksUntilDue() { return std::min(ticksUntilPresent(), ticksUntilTitle()); }
+
 void presentIfDue() {
     if (ticksUntilPresent() == 0) present();
+    if (ticksUntilTitle() == 0) {
+        win.titleUntil = 0;
+        SDL_SetWindowTitle(win.window, win.owner->title().c_str());
+    }
 }
 
 // ---- Events ---------------------------------------------------------------------------
@@ -297,6 +230,12 @@ void takePress(const std::optional<SdlKeyPress>& press) {
     if (!press) return;
     if (isFullScreenToggle(*press)) {
         if (!press->repeat) toggleFullScreen();
+        return;
+    }
+    if (WindowKey key = windowKeyOf(*press); key != WindowKey::None) {
+        const SdlBackend::WindowActions& a = win.owner->windowActions();
+        void (*action)(void*) = key == WindowKey::Picture ? a.takePicture : a.saveLesson;
+        if (!press->repeat && action) action(a.context);
         return;
     }
     if (std::optional<PcKey> key = translateKey(*press)) pushKey(*key);
@@ -385,13 +324,11 @@ void waitForEvents(std::uint64_t deadline) {
     pumpEvents();
 }
 
-// The largest integer scale whose window, frame included, fits the usable desktop.
-int windowScale(int display, int frameHeight, int frameWidth) {
+// The largest picture whose window, frame included, fits the usable desktop.
+PictureFit windowFit(int display, int frameHeight, int frameWidth) {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
-    int byWidth = (usable.w - frameWidth) / ScreenWidth;
-    int byHeight = (usable.h - frameHeight) / ScreenHeight;
-    return std::max(1, std::min(byWidth, byHeight));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return fitPicture(ScreenWidth, ScreenHeight, true);
+    return fitPicture(usable.w - frameWidth, usable.h - frameHeight, win.wholePixels);
 }
 
 // Without a runtime directory no Wayland connection can be made, and trying prints an
@@ -439,10 +376,49 @@ SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() { stop(); }
 
+void SdlBackend::setTitle(const std::string& title) {
+    title_ = title;
+    if (win.started && win.owner == this && !win.titleUntil) SDL_SetWindowTitle(win.window, title_.c_str());
+}
+
+void SdlBackend::showTitleFor(const std::string& title, int ms) {
+    if (!win.started || win.owner != this) return;
+    SDL_SetWindowTitle(win.window, title.c_str());
+    win.titleUntil = std::max<std::uint64_t>(1, now() + msToTicks(ms));
+}
+
+bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height) {
+    if (!win.started || !win.window) return false;
+    int w = 0, h = 0;
+    if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
+        w = surface->w;
+        h = surface->h;
+    } else {
+        SDL_GetWindowSize(win.window, &w, &h);
+    }
+    PictureFit fit = fitPicture(w, h, win.wholePixels);
+    fit.x = fit.y = 0;
+    width = fit.width;
+    height = fit.height;
+    rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    std::uint32_t colours[16];
+    shownColours(colours);
+    scalePicture(framebuffer.pixels, colours, fit, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
+                 {rgb.data(), width * 3, width, height, RgbBytes});
+    return true;
+}
+
+bool showMessageBox(const std::string& title, const std::string& text, bool error) {
+    return SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, title.c_str(),
+                                    text.c_str(), win.started ? win.window : nullptr) == 0;
+}
+
 int SdlBackend::start() {
     if (win.started) return 0;
     win = WindowState{};
+    win.owner = this;
     win.hooks = hooks_;
+    win.wholePixels = wholePixels_;
     installSignalHandlers(); // a stop signal ends the start-up at once
     prepareX11Start();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -475,9 +451,9 @@ int SdlBackend::start() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         flags |= SDL_WINDOW_OPENGL;
     }
-    int scale = windowScale(0, 0, 0);
-    win.window = SDL_CreateWindow("TEMPORA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  ScreenWidth * scale, ScreenHeight * scale, flags);
+    PictureFit size = windowFit(0, 0, 0);
+    win.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                  size.height, flags);
     if (!win.window) {
         closeWindow();
         releaseStopSignals();
@@ -487,12 +463,12 @@ int SdlBackend::start() {
     win.onX = onX11(win.window);
     // The frame is known only once the window is shown; step down if it does not fit.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (scale > 1 && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
+    if (size.width > ScreenWidth && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
         int display = std::max(0, SDL_GetWindowDisplayIndex(win.window));
-        int fitting = windowScale(display, top + bottom, left + right);
-        if (fitting < scale) {
-            scale = fitting;
-            SDL_SetWindowSize(win.window, ScreenWidth * scale, ScreenHeight * scale);
+        PictureFit fitting = windowFit(display, top + bottom, left + right);
+        if (fitting.width < size.width) {
+            size = fitting;
+            SDL_SetWindowSize(win.window, size.width, size.height);
             SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
@@ -548,9 +524,9 @@ void SdlBackend::beforePoll(bool idle) {
     win.delayedSinceLastPoll = false;
     if (!keyQueueEmpty()) return;
     if (idle) {
-        // Nothing to do but wait for the user; a present still due bounds the wait.
-        std::uint64_t untilPresent = ticksUntilPresent();
-        waitForEvents(untilPresent == NoDeadline ? NoDeadline : now() + untilPresent);
+        // Nothing to do but wait for the user; a present or a title still due bounds the wait.
+        std::uint64_t untilDue = ticksUntilDue();
+        waitForEvents(untilDue == NoDeadline ? NoDeadline : now() + untilDue);
         presentIfDue();
     } else if (!paced) {
         waitForEvents(now() + msToTicks(1)); // a short yield keeps a loop of polls off the processor
@@ -574,7 +550,7 @@ void SdlBackend::delay(std::uint16_t, double ms) {
             if (t >= end) break;
         }
         std::uint64_t until = end;
-        std::uint64_t untilPresent = ticksUntilPresent();
+        std::uint64_t untilPresent = ticksUntilDue();
         if (untilPresent != NoDeadline && ticksToMs(end - t) > PresentMarginMs)
             until = std::min(until, t + untilPresent + msToTicks(0.5));
         waitForEvents(until); // takes what came, and only then

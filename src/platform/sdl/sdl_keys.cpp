@@ -200,6 +200,13 @@ bool isFullScreenToggle(const SdlKeyPress& p) {
     return enter && (p.mod & KMOD_ALT) != 0;
 }
 
+WindowKey windowKeyOf(const SdlKeyPress& p) {
+    if (p.scancode == SDL_SCANCODE_F12 || p.scancode == SDL_SCANCODE_PRINTSCREEN) return WindowKey::Picture;
+    bool ctrlOnly = (p.mod & KMOD_CTRL) != 0 && (p.mod & (KMOD_ALT | KMOD_GUI)) == 0;
+    if (ctrlOnly && p.keycode == SDLK_s) return WindowKey::SaveLesson;
+    return WindowKey::None;
+}
+
 std::optional<SdlKeyPress> pairKeyEvent(KeyPairing& pairing, const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN: {

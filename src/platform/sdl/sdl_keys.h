@@ -34,6 +34,11 @@ std::optional<PcKey> translateKey(const SdlKeyPress& press);
 // F11 and Alt+Enter switch full screen and are never passed to the program.
 bool isFullScreenToggle(const SdlKeyPress& press);
 
+// The window's other keys, never passed to the program either: F12 and Print Screen take
+// a picture, Ctrl+S (the layout's S) saves the configuration as a lesson.
+enum class WindowKey { None, Picture, SaveLesson };
+WindowKey windowKeyOf(const SdlKeyPress& press);
+
 // Holds a KEYDOWN until its TEXTINPUT arrives (or plainly does not).
 struct KeyPairing {
     bool holding = false;
