@@ -286,7 +286,8 @@ bool folderExists(const std::string& path, std::string& error) {
 bool writesQuanta(ScriptWord::Kind kind) {
     switch (kind) {
     case ScriptWord::Kind::Chart:
-    case ScriptWord::Kind::Summary: return true;
+    case ScriptWord::Kind::Summary:
+    case ScriptWord::Kind::Answers: return true;
     default: return false;
     }
 }
