@@ -89,16 +89,16 @@ async function open(url) {
 }
 
 // The reference page: the shell of the page with a script that decodes the picture the page
-// shows (palette indices, run-length coded), puts it on the canvas at the canvas's size the
-// page ends with, and, every 150 ms, puts the cursor's area of the digit dialog (the mean of
-// its 100 and 200 ms phases) from the other of its two pictures.
+// shows (palette indices, run-length coded), scales it to the canvas's size the page ends
+// with and puts it on the canvas, and, every 150 ms, puts the area the digit dialog's cursor
+// changes (the mean of its 100 and 200 ms phases) from the other of its two pictures.
 async function makeReference() {
   const page = await open(forms.single);
   await waitUntilSettled(page);
   const main = await readCanvas(page);
   const size = await page.evaluate(() => {
     const c = document.getElementById('screen');
-    return { width: c.style.width, height: c.style.height };
+    return { width: c.width, height: c.height, style: c.style.cssText };
   });
   const before = await page.evaluate(() => temporaBench.presents.length);
   await typeWords(page, ['F2', 'Enter']);
@@ -126,15 +126,25 @@ async function makeReference() {
     const runs = ${JSON.stringify(runs)};
     const cursor = ${JSON.stringify(cursor)};
     const canvas = document.getElementById('screen');
-    canvas.style.width = ${JSON.stringify(size.width)};
-    canvas.style.height = ${JSON.stringify(size.height)};
+    const W = ${size.width}, H = ${size.height};
+    canvas.width = W;
+    canvas.height = H;
+    canvas.style.cssText = ${JSON.stringify(size.style)};
     const context = canvas.getContext('2d', { alpha: false });
-    const picture = new ImageData(640, 480);
-    const px = new Uint32Array(picture.data.buffer);
+    const indices = new Uint8Array(640 * 480);
+    for (let i = 0, at = 0; i < runs.length; i += 2, at += runs[i - 1]) indices.fill(runs[i], at, at + runs[i + 1]);
     const abgr = colours.map((c) => (0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | (c >> 16)) >>> 0);
-    for (let i = 0, at = 0; i < runs.length; i += 2, at += runs[i - 1]) px.fill(abgr[runs[i]], at, at + runs[i + 1]);
+    // The program's picture at the canvas's size, each pixel the nearest of the 640x480.
+    const picture = new ImageData(W, H);
+    const px = new Uint32Array(picture.data.buffer);
+    const column = new Int32Array(W);
+    for (let x = 0; x < W; ++x) column[x] = Math.floor((x + 0.5) * 640 / W);
+    for (let y = 0; y < H; ++y) {
+      const row = Math.floor((y + 0.5) * 480 / H) * 640;
+      for (let x = 0; x < W; ++x) px[y * W + x] = abgr[indices[row + column[x]]];
+    }
     context.putImageData(picture, 0, 0);
-    const other = new ImageData(640, 480);
+    const other = new ImageData(W, H);
     new Uint32Array(other.data.buffer).fill(0xffffffff);
     let on = false;
     setInterval(() => {
