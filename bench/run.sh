@@ -142,22 +142,22 @@ load_now() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # ---- the private X server -----------------------------------------------------------------
 
-display=""
-for n in $(seq 91 199); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-done
-[[ -n $display ]] || { say "no free display number"; exit 1; }
-export DISPLAY=$display
 unset WAYLAND_DISPLAY
 
+# The server picks a display number no other server holds and says it when it is ready
+# (-displayfd), so two benches started together never share one.
 start_x() {
-    Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xpid=$!
-    for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    for _ in $(seq 100); do
+        if [[ -s $work/display ]] && kill -0 "$xpid" 2>/dev/null; then
+            export DISPLAY=:$(head -1 "$work/display")
+            xdpyinfo >/dev/null 2>&1 && return 0
+        fi
+        kill -0 "$xpid" 2>/dev/null || break
         sleep 0.1
     done
-    say "Xvfb did not start on $DISPLAY"
+    say "Xvfb did not start"
     cat "$work/xvfb.log" >&2
     exit 1
 }
