@@ -16,6 +16,7 @@ var temporaPage = (function () {
   const copyLink = document.getElementById('copy');
   const linkText = document.getElementById('link');
   const wholeChoice = document.getElementById('whole');
+  const fullNote = document.getElementById('fullnote');
   const context = canvas.getContext('2d', { alpha: false });
   const keys = [];
   const KeyQueueCapacity = 256;
@@ -149,8 +150,9 @@ var temporaPage = (function () {
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = frame.getBoundingClientRect();
+    const note = fullNote.hidden ? 0 : fullNote.getBoundingClientRect().height;
     const FW = Math.max(1, Math.floor(box.width * ratio + 0.01));
-    const FH = Math.max(1, Math.floor(box.height * ratio + 0.01));
+    const FH = Math.max(1, Math.floor((box.height - note) * ratio + 0.01));
     let W, H;
     if (wholeOnly) {
       const scale = Math.max(1, Math.floor(Math.min(FW / Width, FH / Height)));
@@ -174,6 +176,28 @@ var temporaPage = (function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (frame.requestFullscreen) frame.requestFullscreen().catch(() => {});
     canvas.focus();
+  }
+
+  // In full screen the browser takes Esc to leave it, and Esc is the program's most used key:
+  // the page asks for it (Keyboard Lock) and leaves full screen on F11 or the button. Where
+  // the browser does not give it, the line under the canvas says how full screen is left.
+  function onFullScreenChange() {
+    const full = document.fullscreenElement === frame;
+    const lock = navigator.keyboard && navigator.keyboard.lock;
+    if (full && lock) {
+      navigator.keyboard.lock(['Escape']).then(() => {
+        api.escapeKept = document.fullscreenElement === frame;
+      }, () => showFullNote(true));
+    } else if (!full && lock) {
+      navigator.keyboard.unlock();
+      api.escapeKept = false;
+    }
+    showFullNote(full && !lock);
+  }
+
+  function showFullNote(shown) {
+    fullNote.hidden = !shown;
+    fit();
   }
 
   function modifiersOf(e) {
@@ -292,7 +316,7 @@ var temporaPage = (function () {
     keepWholeOnly(wholeChoice.checked);
     canvas.focus();
   });
-  document.addEventListener('fullscreenchange', fit);
+  document.addEventListener('fullscreenchange', onFullScreenChange);
   frame.addEventListener('click', () => canvas.focus());
   document.getElementById('full').addEventListener('click', toggleFullScreen);
   again.addEventListener('click', () => { if (restart) restart(); });
@@ -330,11 +354,12 @@ var temporaPage = (function () {
   fit();
   canvas.focus();
 
-  return {
+  const api = {
     // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended', 'refused'
     // (a lesson or speed with faults: nothing started).
     state: 'loading',
     presents: 0, // pictures sent to the canvas, so a watcher knows when the picture settled
+    escapeKept: false, // in full screen with Esc the program's (Keyboard Lock)
     start() {
       if (!context) return -1;
       ended.hidden = true;
@@ -444,4 +469,5 @@ var temporaPage = (function () {
       if (receive) receive(text);
     },
   };
+  return api;
 })();

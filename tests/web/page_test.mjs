@@ -26,6 +26,8 @@ const scenarios = [
 ];
 // Keys that a browser takes for itself (reload, help, find; Tab, arrows), typed in one page.
 const browserKeys = [['F5', 'Down', 'Tab', 'Backspace'], ['Esc', 'F1', 'Down'], ['Esc', 'F3', 'Up']];
+// A menu closed by Esc, and the legend shown again after it.
+const menuClosed = { name: 'menu-closed', words: ['F2', 'Down', 'Down', 'Esc'], scriptTail: 'wait 2000' };
 const browserKeyMenus = browserKeys.map((words, i) => ({
   name: `browser-keys-${i}`, words: browserKeys.slice(0, i + 1).flat(),
 }));
@@ -34,7 +36,7 @@ let browser, server, pictures;
 const forms = {};
 
 before(async () => {
-  pictures = scriptPictures(script, [...scenarios, ...browserKeyMenus]);
+  pictures = scriptPictures(script, [...scenarios, ...browserKeyMenus, menuClosed]);
   server = await servePage(webDir);
   browser = await launchBrowser();
   forms.served = `${server.url}index.html`;
@@ -234,6 +236,49 @@ test('F11 and the button switch full screen without a key reaching the program',
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   await waitUntilSettled(page);
   await expectPicture(page, 'start-up');
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test('in full screen Esc is the program\'s where the browser gives it, else the page says how to leave', async () => {
+  const page = await openPage(forms.served, { width: 1366, height: 768 });
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+  const hasLock = await page.evaluate(() => !!(navigator.keyboard && navigator.keyboard.lock));
+  // Chromium has the Keyboard Lock API; Firefox and WebKit have not.
+  assert.equal(hasLock, browser.name === 'chromium');
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  const note = () => page.evaluate(() => {
+    const n = document.getElementById('fullnote');
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { shown: !n.hidden, text: n.textContent, fits: c.bottom <= n.getBoundingClientRect().top + 0.01 };
+  });
+  if (hasLock) {
+    await page.waitForFunction(() => temporaPage.escapeKept);
+    await typeWords(page, ['F2', 'Down', 'Down']);
+    await waitUntilSettled(page);
+    await expectPicture(page, 'menu-open');
+    await typeWords(page, ['Esc']);
+    await waitUntilSettled(page);
+    await expectPicture(page, 'menu-closed');
+    assert.equal(await fullScreen(), 'frame', 'Esc left full screen');
+    assert.equal((await note()).shown, false);
+  } else {
+    const shown = await note();
+    assert.ok(shown.shown, 'nothing says how full screen is left');
+    assert.match(shown.text, /Esc leaves full screen.*F11/);
+    assert.ok(shown.fits, 'the canvas runs under the line');
+  }
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.evaluate(() => temporaPage.escapeKept), false);
+  assert.equal((await note()).shown, false);
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  if (hasLock) await page.waitForFunction(() => temporaPage.escapeKept);
+  await page.click('#full').catch(() => {}); // hidden under the full screen frame
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });
