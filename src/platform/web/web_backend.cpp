@@ -61,15 +61,20 @@ constexpr double BusyYieldEveryMs = 4;
 constexpr double SpinMs = 0.3;
 constexpr double ShortestTimerMs = 4;
 
-struct PageState {
+} // namespace
+
+// Everything the web backend holds for the canvas: one per WebBackend.
+struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
-PageState page;
+namespace {
 
-void present() {
+using PageState = WebPageState;
+
+void present(PageState& page) {
     if (page.shownGeneration == framebuffer.generation) return;
     page.shownGeneration = framebuffer.generation;
     ScreenRect a = takeChangedArea();
@@ -101,13 +106,18 @@ void takeKeys() {
 
 } // namespace
 
+WebBackend::WebBackend() : page_(std::make_unique<WebPageState>()) {}
+
+WebBackend::~WebBackend() = default;
+
 int WebBackend::start() {
+    PageState& page = *page_;
     page.shownGeneration = ~std::uint64_t{0};
     return page_start();
 }
 
 void WebBackend::stop() {
-    present();
+    present(*page_);
     page_stop();
 }
 
@@ -118,7 +128,8 @@ void WebBackend::answerPage() {
 }
 
 void WebBackend::beforePoll(bool idle) {
-    present();
+    PageState& page = *page_;
+    present(page);
     answerPage();
     takeKeys();
     if (!keyQueueEmpty()) return;
@@ -134,8 +145,9 @@ void WebBackend::beforePoll(bool idle) {
 }
 
 void WebBackend::delay(std::uint16_t, double ms) {
+    PageState& page = *page_;
     const double end = emscripten_get_now() + ms;
-    present();
+    present(page);
     for (;;) {
         answerPage();
         takeKeys();
