@@ -315,12 +315,17 @@ TEST_F(ScriptFiles, ARunStoppedHalfWayKeepsEveryTraceRowSoFar) {
 // older file of that name is left as it was.
 TEST_F(ScriptFiles, ASignalDuringARecordingLeavesNoTemporaryFile) {
     writeFile(dir / "never.lesson", "cycles 1\nquanta 2\ncycle 0: 1/1\nmode automatic\n"); // never ends
-    writeFile(dir / "s.txt", "F2 Down Down Down Down Down Down Enter Space\nrecord run.gif wait 999999999 stop\n");
+    // Through a pipe that stays open: after 20 s of the recording the run waits for more
+    // words, with the recording open.
+    const std::string script = "F2 Down Down Down Down Down Down Enter Space\nrecord run.gif wait 20000\n";
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         writeFile(dir / "run.gif", "an older recording");
-        // 64 MB at most, should the signal not end it.
-        const pid_t pid = startScriptBinary(dir, {"--lesson", "never.lesson", "s.txt"}, Input::Null, 64 << 20);
+        int toScript[2];
+        ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
+        const pid_t pid = startScriptBinary(dir, {"--lesson", "never.lesson", "-"}, Input::Null, 64 << 20, toScript[0]);
+        ::close(toScript[0]);
+        ASSERT_EQ(::write(toScript[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
         // The recording is under way once its temporary file has its first bytes.
         bool writing = false;
         for (int i = 0; i < 2000 && !writing; ++i) {
@@ -333,9 +338,10 @@ TEST_F(ScriptFiles, ASignalDuringARecordingLeavesNoTemporaryFile) {
         }
         ::kill(pid, sig);
         const Outcome o = waitForScriptBinary(dir, pid);
+        ::close(toScript[1]);
         EXPECT_TRUE(writing) << "no recording was written";
         EXPECT_EQ(o.status, 128 + sig) << "ended as the signal ends a program; " << o.err;
-        EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"never.lesson", "run.gif", "s.txt"}));
+        EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"never.lesson", "run.gif"}));
         EXPECT_EQ(readFile(dir / "run.gif"), "an older recording");
     }
 }
