@@ -98,6 +98,7 @@ package: web
 	@scripts/install-deps.sh test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_TESTS=ON \
 		-DTEMPORA_WEB_DIR=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@test -f $(WEB_BUILD)/tempora.html || { echo "package: $(WEB_BUILD)/tempora.html is missing"; exit 1; }
 	@cmake --build $(BUILD) -j $(JOBS) --target tempora_installed
 	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
 

@@ -94,6 +94,20 @@ void BM_PaintFramebuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFramebuffer)->Arg(1)->Arg(2)->Arg(3);
 
+// The same into a window of a projector's or a laptop's screen: the picture as large as fits,
+// its blends included (scale 1.67 and 1.6).
+void BM_PaintFramebufferInto(benchmark::State& state) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(state.range(0)),
+                                                    static_cast<int>(state.range(1)), 32, SDL_PIXELFORMAT_RGB888);
+    freshScreen();
+    for (auto _ : state) {
+        paintFramebuffer(s);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(s);
+}
+BENCHMARK(BM_PaintFramebufferInto)->Args({1280, 800})->Args({1366, 768});
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -736,6 +736,8 @@ declare -A drawing_what=(
     [BM_PaintFramebuffer/1]="a present's scaling loop, scale 1"
     [BM_PaintFramebuffer/2]="a present's scaling loop, scale 2"
     [BM_PaintFramebuffer/3]="a present's scaling loop, scale 3"
+    [BM_PaintFramebufferInto/1280/800]="the same into 1280x800 (scale 1.67, with blends)"
+    [BM_PaintFramebufferInto/1366/768]="the same into 1366x768 (scale 1.6, with blends)"
 )
 for name in $(awk '{ print $1 }' "$results/drawing.txt" | uniq); do
     read -r m lo hi < <(awk -v n="$name" '$1 == n { print $2 }' "$results/drawing.txt" | stats)

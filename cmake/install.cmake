@@ -27,7 +27,12 @@ else()
 endif()
 set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of the Debian package")
 # The page (make web): one file that needs no network, installed for labs without one.
-set(TEMPORA_PAGE "${TEMPORA_WEB_DIR}/tempora.html" CACHE FILEPATH
+if(TEMPORA_WEB_DIR STREQUAL "")
+  set(page_default "")
+else()
+  set(page_default "${TEMPORA_WEB_DIR}/tempora.html")
+endif()
+set(TEMPORA_PAGE "${page_default}" CACHE FILEPATH
     "The single-file page to install (make web builds it); empty for none")
 
 # The icon, drawn by the program's own palette and font.
@@ -91,8 +96,9 @@ install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(TEMPORA_PAGE AND NOT TEMPORA_WEB_DIR STREQUAL "")
-  install(FILES ${TEMPORA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web)
+# Where make web has not run, make install goes without it; make package builds it first.
+if(TEMPORA_PAGE)
+  install(FILES ${TEMPORA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web OPTIONAL)
 endif()
 
 # What make package builds: the programs and what is installed, not the tests.

@@ -49,7 +49,8 @@ set(TEMPORA_SCRIPT_DRIVER_SOURCES
   tools/png_writer.cpp
   tools/output_file.cpp
   tools/gif_writer.cpp
-  tools/schedule_chart.cpp)
+  tools/schedule_chart.cpp
+  tools/worksheet.cpp)
 
 # The mains.
 set(TEMPORA_WINDOW_MAIN apps/tempora.cpp)

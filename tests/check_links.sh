@@ -1,6 +1,7 @@
 #!/bin/sh
-# The window program needs no picture library: fails when tempora links libpng or giflib.
-if ldd "$1" | grep -i -E 'libpng|libgif'; then
+# The window program needs no picture library: fails when tempora links libpng, giflib or
+# cairo (the worksheets' PDFs).
+if ldd "$1" | grep -i -E 'libpng|libgif|libcairo'; then
     echo "$1 links a picture library; only tempora-script may" >&2
     exit 1
 fi

@@ -148,7 +148,7 @@ TEST(LessonRead, LineEndsAndTheScreensWords) {
         for (char c : text) out += c == '\n' ? end : std::string(1, c);
         return out;
     };
-    for (const std::string& end : {"\n", "\r", "\r\n"}) {
+    for (const char* end : {"\n", "\r", "\r\n"}) {
         SCOPED_TRACE(printable(end));
         EXPECT_EQ(applied(withEnds(english, end)), expected);
         EXPECT_EQ(applied(withEnds(romanian, end)), expected);

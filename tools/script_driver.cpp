@@ -30,6 +30,7 @@
 #include "schedule_chart.h"
 #include "script_language.h"
 #include "state_json.h"
+#include "worksheet.h"
 
 namespace tempora {
 
@@ -222,6 +223,20 @@ void runScreen(void* context, RunScreenEvent event) {
     if (event == RunScreenEvent::Opened) run.inRun = false; // its first quantum starts the count
 }
 
+// The handout of the configuration as it stands, with the latest Run for the answers.
+Worksheet worksheetOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    Worksheet w = lesson ? currentWorksheet(lesson->title, lesson->header) : currentWorksheet("TEMPORA", "");
+    w.answers = answers;
+    if (answers) {
+        // Each Run starts again at cycle 0, quantum 0.
+        std::size_t first = run.quanta.size();
+        while (first > 0 && !(run.quanta[first - 1].cycle == 0 && run.quanta[first - 1].quantum == 0)) --first;
+        if (first > 0) --first;
+        w.run.assign(run.quanta.begin() + static_cast<std::ptrdiff_t>(first), run.quanta.end());
+    }
+    return w;
+}
+
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty() || dir == ".") return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -389,6 +404,18 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Worksheet:
+        case Kind::Answers: {
+            const bool answers = word.kind == Kind::Answers;
+            if (answers && run.quanta.empty()) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) +
+                        "': no quantum has run yet (start a Run and wait run first)";
+                break;
+            }
+            const std::string pdf = worksheetPdf(worksheetOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
+            if (write && error.empty()) writeWholeFile(path, pdf, error);
+            break;
+        }
         case Kind::Save: {
             const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
                                                            ").\nOpen it with: tempora " + word.name);
@@ -472,6 +499,9 @@ const char* const ScriptWordsHelp =
     "  stop                    end the recording\n"
     "  chart NAME.svg          write the chart of the quanta run so far\n"
     "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
+    "                          timeline grid empty, to be filled in\n"
+    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
     "\n"
     "Exit status:\n"
     "  0  every word of the script was carried out\n"

@@ -48,6 +48,7 @@ constexpr FileWord fileWords[] = {
     {"shot", ScriptWord::Kind::Shot, ".png"},     {"state", ScriptWord::Kind::State, ".json"},
     {"record", ScriptWord::Kind::Record, ".gif"}, {"chart", ScriptWord::Kind::Chart, ".svg"},
     {"summary", ScriptWord::Kind::Summary, ".csv"}, {"save", ScriptWord::Kind::Save, ".lesson"},
+    {"worksheet", ScriptWord::Kind::Worksheet, ".pdf"}, {"answers", ScriptWord::Kind::Answers, ".pdf"},
 };
 
 const FileWord* fileWord(std::string_view text) {

@@ -3,7 +3,8 @@
 // `state NAME.json` move the virtual time and take pictures and state dumps;
 // `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
 // and `summary NAME.csv` write the schedule of the quanta run so far; `save NAME.lesson`
-// writes the configuration as a lesson.
+// writes the configuration as a lesson; `worksheet NAME.pdf` and `answers NAME.pdf` print it
+// as a handout with an empty timeline, and with the timeline of the latest Run.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,11 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Save };
+    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Save, Worksheet, Answers };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
-    std::string name;     // the file of Shot, State, Record, Chart, Summary, Save
+    std::string name;     // the file of the words that write one
     std::uint64_t line;
     std::string text; // the word as written, for messages (through printable)
     double speed = 1; // Kind::Record: how much faster than the program the GIF plays (parseSpeed)

@@ -239,6 +239,30 @@ TEST(SdlKeyTranslation, FullScreenKeys) {
     }
 }
 
+// F12, Print Screen and Ctrl with the layout's S are the window's; everything else,
+// Ctrl+S with Alt and the S of a layout that puts it elsewhere included, is not.
+TEST(SdlKeyTranslation, WindowActionKeys) {
+    struct Case {
+        SdlKeyPress p;
+        WindowKey key;
+    } cases[] = {
+        {press(SDL_SCANCODE_F12, SDLK_F12, None, ""), WindowKey::Picture},
+        {press(SDL_SCANCODE_F12, SDLK_F12, Shift, ""), WindowKey::Picture},
+        {press(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, None, ""), WindowKey::Picture},
+        {press(SDL_SCANCODE_S, SDLK_s, Ctrl, ""), WindowKey::SaveLesson},
+        {press(SDL_SCANCODE_S, SDLK_s, KMOD_RCTRL | Shift, ""), WindowKey::SaveLesson},
+        {press(SDL_SCANCODE_SEMICOLON, SDLK_s, Ctrl, ""), WindowKey::SaveLesson}, // Dvorak's S
+        {press(SDL_SCANCODE_S, SDLK_o, Ctrl, ""), WindowKey::None},              // Dvorak: O there
+        {press(SDL_SCANCODE_S, SDLK_s, Ctrl | Alt, ""), WindowKey::None},
+        {press(SDL_SCANCODE_S, SDLK_s, None, "s"), WindowKey::None},
+        {press(SDL_SCANCODE_F11, SDLK_F11, None, ""), WindowKey::None},
+        {press(SDL_SCANCODE_C, SDLK_c, Ctrl, ""), WindowKey::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(windowKeyOf(c.p), c.key) << SDL_GetScancodeName(c.p.scancode) << " mod " << c.p.mod;
+    }
+}
+
 // ---- Pairing ---------------------------------------------------------------------------
 
 SDL_Event keyDown(SDL_Scancode s, SDL_Keycode k, std::uint16_t mod = None, bool repeat = false) {
