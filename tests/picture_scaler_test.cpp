@@ -3,13 +3,12 @@
 // a repaint of a changed area gives the whole repaint; the screenshot's PNG reads back.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstring>
 #include <vector>
 
 #include "platform/picture_scaler.h"
 #include "rgb_png.h"
+#include "support/png_reader.h"
 #include "support/scaled_picture.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
@@ -30,13 +29,13 @@ std::vector<std::uint32_t> coloursOf(const Screen& s) {
         for (int x = 0; x < ScreenWidth; ++x) {
             std::uint8_t v = s.pixels[y][x];
             rgb[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] =
-                standardPalette[v == 0 ? s.backgroundColour : v];
+                shownColour(v, s.backgroundColour);
         }
     return rgb;
 }
 
 void paletteOf(const Screen& s, std::uint32_t colours[16]) {
-    for (int i = 0; i < 16; ++i) colours[i] = standardPalette[i == 0 ? s.backgroundColour : i];
+    for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, s.backgroundColour);
 }
 
 // A window of width x height painted whole, black first, as a 0xRRGGBB surface.
@@ -166,19 +165,6 @@ TEST(ScaledWindow, PacksIntoTheTargetsPixelFormat) {
 
 // ---- The screenshot's PNG ------------------------------------------------------------------
 
-bool readRgbPng(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
-}
-
 TEST(WindowPng, ReadsBackAsTheScaledPicture) {
     const Screen& shot = busyScreen();
     std::uint32_t colours[16];
@@ -190,12 +176,15 @@ TEST(WindowPng, ReadsBackAsTheScaledPicture) {
         scalePicture(shot.pixels, colours, fit, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
                      {rgb.data(), fit.width * 3, fit.width, fit.height, RgbBytes});
         std::string png = encodeRgbPng(rgb.data(), fit.width, fit.height);
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> back;
-        ASSERT_TRUE(readRgbPng(png, w, h, back)) << c.name;
-        EXPECT_EQ(w, fit.width);
-        EXPECT_EQ(h, fit.height);
-        EXPECT_TRUE(back == rgb) << c.name;
+        PngPicture back;
+        std::string error;
+        ASSERT_TRUE(readPngBytes(png, back, error)) << c.name << ": " << error;
+        EXPECT_EQ(back.width, fit.width);
+        EXPECT_EQ(back.height, fit.height);
+        std::vector<std::uint8_t> backBytes;
+        for (std::uint32_t v : back.rgb)
+            backBytes.insert(backBytes.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+        EXPECT_TRUE(backBytes == rgb) << c.name;
         // Flat colours compress: far below the raw 3 bytes a pixel.
         EXPECT_LT(png.size(), rgb.size() / 10) << c.name;
     }

@@ -106,7 +106,7 @@ std::int64_t ticksToNs(WindowState& win, std::uint64_t ticks) {
 
 // 0xRRGGBB of every pixel value, 0 as the background colour.
 void shownColours(std::uint32_t colours[16]) {
-    for (int i = 0; i < 16; ++i) colours[i] = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+    for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, drawing.backgroundColour);
 }
 
 // The picture's area painted into target at fit.

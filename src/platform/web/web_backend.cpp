@@ -81,7 +81,7 @@ void present(PageState& page) {
     if (a.x1 > a.x2 || a.y1 > a.y2) return;
     std::uint8_t colours[16][4];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        std::uint32_t rgb = shownColour(i, drawing.backgroundColour);
         colours[i][0] = static_cast<std::uint8_t>(rgb >> 16);
         colours[i][1] = static_cast<std::uint8_t>(rgb >> 8);
         colours[i][2] = static_cast<std::uint8_t>(rgb);
