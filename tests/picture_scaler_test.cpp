@@ -165,6 +165,19 @@ TEST(ScaledWindow, PacksIntoTheTargetsPixelFormat) {
 
 // ---- The screenshot's PNG ------------------------------------------------------------------
 
+// The PNG read back as the R, G, B bytes the writer was given.
+bool readRgbPng(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+    PngPicture picture;
+    std::string error;
+    if (!readPngBytes(bytes, picture, error)) return false;
+    width = picture.width;
+    height = picture.height;
+    rgb.clear();
+    for (std::uint32_t v : picture.rgb)
+        rgb.insert(rgb.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+    return true;
+}
+
 TEST(WindowPng, ReadsBackAsTheScaledPicture) {
     const Screen& shot = busyScreen();
     std::uint32_t colours[16];
@@ -176,15 +189,12 @@ TEST(WindowPng, ReadsBackAsTheScaledPicture) {
         scalePicture(shot.pixels, colours, fit, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
                      {rgb.data(), fit.width * 3, fit.width, fit.height, RgbBytes});
         std::string png = encodeRgbPng(rgb.data(), fit.width, fit.height);
-        PngPicture back;
-        std::string error;
-        ASSERT_TRUE(readPngBytes(png, back, error)) << c.name << ": " << error;
-        EXPECT_EQ(back.width, fit.width);
-        EXPECT_EQ(back.height, fit.height);
-        std::vector<std::uint8_t> backBytes;
-        for (std::uint32_t v : back.rgb)
-            backBytes.insert(backBytes.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-        EXPECT_TRUE(backBytes == rgb) << c.name;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(readRgbPng(png, w, h, back)) << c.name;
+        EXPECT_EQ(w, fit.width);
+        EXPECT_EQ(h, fit.height);
+        EXPECT_TRUE(back == rgb) << c.name;
         // Flat colours compress: far below the raw 3 bytes a pixel.
         EXPECT_LT(png.size(), rgb.size() / 10) << c.name;
     }
