@@ -1,8 +1,8 @@
 // Index:
-//   Reader         one line at a time into a Lesson, faults with their line
-//   checkLesson    the limits that need the whole file (counts, cycles), the warnings
-//   applyLesson    the lesson through the commands' operations
-//   lessonText     the model written back as a lesson
+//   Reader         one line at a time into a Lesson, every fault with its line
+//   checkLesson    the limits that need the whole file (counts, cycles, requests), the warnings
+//   readLesson     the lines, then the whole file, the messages in line order
+//   lessonText     the model and the bodies' requests written back as a lesson
 #include "lesson.h"
 
 #include <algorithm>
