@@ -65,8 +65,8 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         {"ciclu 0 1/1", "l:1: ciclu needs its number and a colon: ciclu 0: 2/1 5/1"},
         {"prioritate 4", "l:1: prioritate takes processes 6 to 10, not 4"},
         // Requests: cycle.quantum, process, code, target.
-        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 0.1 5 1 3"},
-        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 0.1 5 1 3"},
+        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 1.0 1 1 3"},
+        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 1.0 1 1 3"},
         {"request 0 5 1 3", "l:1: request: '0' is not cycle.quantum (as in 0.1)"},
         {"request 0.x 5 1 3", "l:1: request: '0.x' is not cycle.quantum (as in 0.1)"},
         {"request 5.0 5 1 3", "l:1: request: cycle 5 does not exist (cycles are 0 to 4)"},

@@ -224,7 +224,7 @@ private:
     std::string request(const std::string& word, const std::vector<std::string_view>& w) {
         if (w.size() != 4)
             return word + " needs a cycle.quantum, a process, a code and a target: " + word +
-                   " 0.1 5 1 3";
+                   " 1.0 1 1 3";
         LessonRequest r{};
         r.line = static_cast<int>(n_);
         const std::size_t dot = w[0].find('.');
