@@ -101,12 +101,15 @@ function scriptFiles(args, words) {
 // A prepared lesson from the list; a running program has no way out but its Exit, so the
 // page may load again with the lesson in its address.
 async function startPrepared(page, name) {
+  const before = await page.evaluate(() => { window.startedBefore = true; return temporaPage.state; });
+  const reloads = before !== 'refused' && before !== 'ended';
   await page.click(`#prepared button[data-name="${name}"]`);
   const end = Date.now() + 20000;
   for (;;) {
     try {
-      if (await page.evaluate((n) => document.readyState === 'complete' && typeof temporaPage === 'object' &&
-        temporaPage.setting('name') === n && temporaPage.state !== 'loading', name)) break;
+      if (await page.evaluate((n, reloads) => document.readyState === 'complete' &&
+        (!reloads || !window.startedBefore) && typeof temporaPage === 'object' &&
+        temporaPage.setting('name') === n && temporaPage.state !== 'loading', name, reloads)) break;
     } catch { /* the old page went while asked */ }
     if (Date.now() > end) throw new Error(`${name} did not start`);
     await sleep(50);
