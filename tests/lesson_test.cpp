@@ -65,8 +65,8 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         {"ciclu 0 1/1", "l:1: ciclu needs its number and a colon: ciclu 0: 2/1 5/1"},
         {"prioritate 4", "l:1: prioritate takes processes 6 to 10, not 4"},
         // Requests: cycle.quantum, process, code, target.
-        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 0.1 5 1 3"},
-        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 0.1 5 1 3"},
+        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 1.0 1 1 3"},
+        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 1.0 1 1 3"},
         {"request 0 5 1 3", "l:1: request: '0' is not cycle.quantum (as in 0.1)"},
         {"request 0.x 5 1 3", "l:1: request: '0.x' is not cycle.quantum (as in 0.1)"},
         {"request 5.0 5 1 3", "l:1: request: cycle 5 does not exist (cycles are 0 to 4)"},
@@ -536,6 +536,38 @@ TEST(PreparedLessons, TheRequestLessonShowsItsPairsAndTheSwitch) {
     std::string ran;
     for (const Quantum& q : p.quanta) ran += q.label + " ";
     EXPECT_EQ(ran, "1 1 2 2 6 7 ");
+}
+
+// Code 1 naming any process, in a synchronous slot and in the base process's, in two Runs
+// one after the other: the slot's quanta go to the process named, the Runs end as their
+// tables say, and the lists the requests disturb stay within their slots.
+TEST(PreparedLessons, RequestsNamingEveryKindOfProcess) {
+    ScriptOptions options;
+    options.lesson = read("cycles 1\nquanta 9\ncycle 0: 1/3 5/6\nrepaus 2 8\npriority 9 10\nmode automatic\n"
+                          "request 0.0 1 1 6\nrequest 0.1 6 1 8\nrequest 0.2 8 1 2\nrequest 0.3 6 1 10\n"
+                          "request 0.4 7 1 10\nrequest 0.5 6 1 10\nrequest 0.6 9 1 1\nrequest 0.7 7 2 5\n"
+                          "request 0.8 6 4 9\n");
+    // The menu keeps its row: Run again is F2 Enter.
+    Scenario s = runScenario("F2 Down Down Down Down Down Down Enter Space wait run Esc wait 100 "
+                             "F2 Enter Space wait run state s.json",
+                             options);
+    ASSERT_EQ(s.result.status, 0) << s.result.message;
+    ASSERT_EQ(s.quanta.size(), 18u);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE("Run " + std::to_string(r + 1));
+        const Quantum* q = &s.quanta[9 * r];
+        // In the slot of 1: 6 (asynchronous), then 8 (in Repaus), each as the one before named it.
+        EXPECT_EQ(q[0].runningProcess, '1');
+        EXPECT_EQ(q[0].label, "6,1");
+        EXPECT_EQ(q[1].runningProcess, '6');
+        EXPECT_EQ(q[1].label, "8,6");
+        EXPECT_EQ(q[2].runningProcess, '8');
+        EXPECT_EQ(q[2].label, "2,8");
+    }
+    const SchedulerModel& m = s.state("s.json").model;
+    EXPECT_LE(m.asyncQueue0Count, ListSlots);
+    EXPECT_LE(m.asyncQueue1Count, ListSlots);
+    EXPECT_EQ(m.primitiveCode[0], 0);
 }
 
 TEST(LessonSave, WritesTheRequestsBack) {
