@@ -311,6 +311,46 @@ TEST_F(ScriptFiles, ARunStoppedHalfWayKeepsEveryTraceRowSoFar) {
     }
 }
 
+// The quanta are kept for a summary (or chart, or answers) word anywhere in a script file,
+// and always from a pipe, where the words to come are unknown: each way the summary of
+// three Runs counts all twelve quanta, the first word after the Runs or the last.
+TEST_F(ScriptFiles, ASummaryCountsEveryRunsQuantaFromAFileOrAPipe) {
+    RunScript s;
+    s.setCycles(2).setQuanta(2).activations({{5}, {1, 2}}).quantumTable({{2}, {1, 1}}).automatic();
+    const std::string runs = s.openRun().keys("Space wait 30000 Esc F2 Enter Space wait 30000 Esc F2 Enter "
+                                               "Space wait 30000").text + "\n";
+    for (const char* how : {"file", "pipe"}) {
+        SCOPED_TRACE(how);
+        fs::remove(dir / "s.csv");
+        const std::string script = runs + "summary s.csv\n";
+        Outcome o;
+        if (std::string(how) == "file") {
+            writeFile(dir / "s.txt", script);
+            o = runScriptBinary(dir, {"s.txt"});
+        } else {
+            int toScript[2]; // the writing end not inherited, so the script ends when it is closed
+            ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
+            const pid_t pid = startScriptBinary(dir, {"-"}, Input::Null, 0, toScript[0]);
+            ::close(toScript[0]);
+            ASSERT_EQ(::write(toScript[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+            ::close(toScript[1]);
+            o = waitForScriptBinary(dir, pid);
+        }
+        ASSERT_EQ(o.status, 0) << o.err;
+        // process,kind,quanta,...: process 2 runs one quantum a cycle, two cycles a Run.
+        std::istringstream rows(readFile(dir / "s.csv"));
+        std::string row;
+        int quanta = 0;
+        while (std::getline(rows, row)) {
+            std::vector<std::string> f;
+            std::stringstream fields(row);
+            for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+            if (f.size() > 2 && f[0] != "process") quanta += std::atoi(f[2].c_str());
+        }
+        EXPECT_EQ(quanta, 12);
+    }
+}
+
 // A run ended by a signal while it writes a file removes the file's temporary name; the
 // older file of that name is left as it was.
 TEST_F(ScriptFiles, ASignalDuringARecordingLeavesNoTemporaryFile) {

@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -56,10 +57,11 @@ constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it
 // A busy program (polling and drawing, no delay) hands the thread back at least this often,
 // so keys come in and the canvas is shown; more often only costs the browser's time.
 constexpr double BusyYieldEveryMs = 4;
-// A delay sleeps on a browser timer until this long before its end and spins the rest; a
-// timer wakes a few tenths of a millisecond late in the median. Browsers hold nested timers to
-// at least 4 ms, so a shorter wait yields through a message instead.
-constexpr double SpinMs = 0.3;
+// A delay sleeps on a browser timer to its end, in whole milliseconds rounded up (a timer
+// takes whole milliseconds and never fires early), with no spin: a timer wakes a few tenths
+// of a millisecond late in the median, and a spin to take that off cost a quarter of the
+// digit dialog's processor time. Browsers hold nested timers to at least 4 ms, so a shorter
+// wait yields through a message instead.
 constexpr double ShortestTimerMs = 4;
 
 struct PageState {
@@ -141,13 +143,11 @@ void WebBackend::delay(std::uint16_t, double ms) {
         answerPage();
         takeKeys();
         double left = end - emscripten_get_now();
-        if (left <= SpinMs) break;
-        if (left > ShortestTimerMs + SpinMs)
-            page_sleep(left - SpinMs);
+        if (left <= 0) break;
+        if (left > ShortestTimerMs)
+            page_sleep(std::ceil(left));
         else
             page_yield();
-    }
-    while (emscripten_get_now() < end) {
     }
     page.lastHandBack = emscripten_get_now();
 }
