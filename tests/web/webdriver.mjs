@@ -183,7 +183,8 @@ class WebDriverPage {
 }
 
 // The browser: an Xvfb, and a WebKitWebDriver with a MiniBrowser of its own for each page.
-export async function launchWebKit() {
+// env: more of the browser's environment (WEBKIT_DISABLE_COMPOSITING_MODE=1, say).
+export async function launchWebKit({ env = {} } = {}) {
   const xvfb = await startXvfb();
   const drivers = new Set();
   const endAll = () => {
@@ -202,7 +203,7 @@ export async function launchWebKit() {
     async newPage(viewport = { width: 1400, height: 1000 }) {
       const port = await freePort();
       const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-        env: { ...process.env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'inherit'],
+        env: { ...process.env, ...env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'inherit'],
       });
       drivers.add(driver);
       driver.on('exit', () => drivers.delete(driver));
