@@ -384,8 +384,8 @@ std::vector<RunRow> promisedRun(const std::string& lesson) {
 
 TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
     const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     // Comenzi -> Run, Space; the wait is longer than any of these Runs.
     std::ofstream(work / "run.txt") << "F2 Down Down Down Down Down Down Enter Space wait 120000\n";
     int lessons = 0;
@@ -422,7 +422,6 @@ TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
         }
     }
     EXPECT_GE(lessons, 5);
-    fs::remove_all(work);
 }
 
 // `wait run` ends a recording at the Run's last frame, whatever the length of the Run: the
@@ -491,8 +490,8 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".lesson") continue;
         SCOPED_TRACE(e.path().filename().string());
-        char pattern[] = "/tmp/tempora-slides-XXXXXX";
-        const fs::path out = mkdtemp(pattern);
+        TempDir tmp;
+        const fs::path out = tmp.path;
         BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", out.string(),
                                  (folder / "slides.txt").string()});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -506,7 +505,6 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
         resetSchedulerModel();
         applyLesson(after);
         EXPECT_EQ(configurationDifference(started, model), "");
-        fs::remove_all(out);
     }
 }
 
@@ -610,8 +608,8 @@ TEST(LessonSave, WritesTheRequestsBack) {
 }
 
 TEST(PreparedLessons, AFaultyLessonStartsNothing) {
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     std::ofstream(work / "bad.lesson") << "cycles 2\nquanta 3\ncycle 2: 1/3\n";
     std::ofstream(work / "s.txt") << "F2 Esc\n";
     BinaryRun script = runBinary({TEMPORA_SCRIPT_BINARY, "-o", work.string(), "--lesson", "bad.lesson", "s.txt"},
@@ -631,7 +629,6 @@ TEST(PreparedLessons, AFaultyLessonStartsNothing) {
     BinaryRun window = runBinary({TEMPORA_BINARY, "bad.lesson"}, work.string());
     EXPECT_EQ(window.status, 2);
     EXPECT_EQ(window.err, prefixed("tempora: "));
-    fs::remove_all(work);
 }
 
 } // namespace

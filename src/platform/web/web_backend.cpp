@@ -64,22 +64,27 @@ constexpr double BusyYieldEveryMs = 4;
 // wait yields through a message instead.
 constexpr double ShortestTimerMs = 4;
 
-struct PageState {
+} // namespace
+
+// Everything the web backend holds for the canvas: one per WebBackend.
+struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
-PageState page;
+namespace {
 
-void present() {
+using PageState = WebPageState;
+
+void present(PageState& page) {
     if (page.shownGeneration == framebuffer.generation) return;
     page.shownGeneration = framebuffer.generation;
     ScreenRect a = takeChangedArea();
     if (a.x1 > a.x2 || a.y1 > a.y2) return;
     std::uint8_t colours[16][4];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        std::uint32_t rgb = shownColour(i, drawing.backgroundColour);
         colours[i][0] = static_cast<std::uint8_t>(rgb >> 16);
         colours[i][1] = static_cast<std::uint8_t>(rgb >> 8);
         colours[i][2] = static_cast<std::uint8_t>(rgb);
@@ -104,13 +109,18 @@ void takeKeys() {
 
 } // namespace
 
+WebBackend::WebBackend() : page_(std::make_unique<WebPageState>()) {}
+
+WebBackend::~WebBackend() = default;
+
 int WebBackend::start() {
+    PageState& page = *page_;
     page.shownGeneration = ~std::uint64_t{0};
     return page_start();
 }
 
 void WebBackend::stop() {
-    present();
+    present(*page_);
     page_stop();
 }
 
@@ -121,7 +131,8 @@ void WebBackend::answerPage() {
 }
 
 void WebBackend::beforePoll(bool idle) {
-    present();
+    PageState& page = *page_;
+    present(page);
     answerPage();
     takeKeys();
     if (!keyQueueEmpty()) return;
@@ -137,8 +148,9 @@ void WebBackend::beforePoll(bool idle) {
 }
 
 void WebBackend::delay(std::uint16_t, double ms) {
+    PageState& page = *page_;
     const double end = emscripten_get_now() + ms;
-    present();
+    present(page);
     for (;;) {
         answerPage();
         takeKeys();
