@@ -31,18 +31,17 @@ std::uint32_t pack(std::uint32_t rgb, const PixelLayout& l) {
     return ((r >> l.rLoss) << l.rShift) | ((g >> l.gLoss) << l.gShift) | ((b >> l.bLoss) << l.bShift) | l.alpha;
 }
 
-// The scratch rows of one call; the window backend paints from one thread.
+// The scratch rows of one call.
 struct Rows {
     std::vector<AxisSample> across;
     std::vector<std::uint32_t> upper, lower, blended;
     int upperRow = -1, lowerRow = -1;
 };
-Rows rows;
 
 // Source row y scaled along x over the target columns of `across`: 0xRRGGBB, or the
 // target's own values when it has a palette.
-void scaleAcross(const std::uint8_t* src, const std::uint32_t colours[16], const PixelLayout& l,
-                 std::uint32_t* out) {
+void scaleAcross(const Rows& rows, const std::uint8_t* src, const std::uint32_t colours[16],
+                 const PixelLayout& l, std::uint32_t* out) {
     const std::size_t n = rows.across.size();
     if (l.indexed) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -58,7 +57,7 @@ void scaleAcross(const std::uint8_t* src, const std::uint32_t colours[16], const
     }
 }
 
-const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
+const std::uint32_t* sourceRow(Rows& rows, const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
                                const std::uint32_t colours[16], const PixelLayout& l, int y) {
     if (rows.upperRow == y) return rows.upper.data();
     if (rows.lowerRow == y) return rows.lower.data();
@@ -66,7 +65,7 @@ const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][Screen
     std::swap(rows.upper, rows.lower);
     std::swap(rows.upperRow, rows.lowerRow);
     rows.lowerRow = y;
-    scaleAcross(pixels[y], colours, l, rows.lower.data());
+    scaleAcross(rows, pixels[y], colours, l, rows.lower.data());
     return rows.lower.data();
 }
 
@@ -143,13 +142,13 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
     if (tx0 > tx1 || ty0 > ty1) return none;
 
     const std::size_t n = static_cast<std::size_t>(tx1 - tx0 + 1);
+    Rows rows;
     rows.across.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         rows.across[i] = axisSample(tx0 + static_cast<int>(i), ScreenWidth, fit.width);
     rows.upper.resize(n);
     rows.lower.resize(n);
     rows.blended.resize(n);
-    rows.upperRow = rows.lowerRow = -1;
 
     auto* base = static_cast<std::uint8_t*>(target.pixels);
     const std::size_t left = static_cast<std::size_t>(fit.x + tx0) * static_cast<std::size_t>(l.bytesPerPixel);
@@ -162,10 +161,10 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
         if (previousRow && s.from == previous.from && s.weight == previous.weight) {
             std::memcpy(out, previousRow, bytes); // a row of the same block
         } else if (s.weight == 0) {
-            store(sourceRow(pixels, colours, l, s.from), n, l, out);
+            store(sourceRow(rows, pixels, colours, l, s.from), n, l, out);
         } else {
-            const std::uint32_t* upper = sourceRow(pixels, colours, l, s.from);
-            const std::uint32_t* lower = sourceRow(pixels, colours, l, s.from + 1);
+            const std::uint32_t* upper = sourceRow(rows, pixels, colours, l, s.from);
+            const std::uint32_t* lower = sourceRow(rows, pixels, colours, l, s.from + 1);
             if (l.indexed) {
                 store(s.weight >= 128 ? lower : upper, n, l, out);
             } else {
