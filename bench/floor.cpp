@@ -1,20 +1,22 @@
 // The floors the window figures are held against: the least a program can do on this X
 // server to show the same pictures, wait in the same way and answer the same key.
 //
-//   floor launch TOOLKIT startup PICTURE.ppm forks and starts "floor TOOLKIT startup ...":
+//   FLOOR launch TOOLKIT startup PICTURE.ppm starts "FLOOR TOOLKIT startup ..." anew:
 //                                            it opens a window, shows the picture and
 //                                            prints "first_present_ms MS" from the fork
-//   floor TOOLKIT idle PICTURE.ppm           shows the picture and blocks until an X
+//   FLOOR TOOLKIT idle PICTURE.ppm           shows the picture and blocks until an X
 //                                            event (an expose shows it again) or SIGTERM
-//   floor TOOLKIT blink A.ppm B.ppm          shows A, then every 100 ms the pixels where A
+//   FLOOR TOOLKIT blink A.ppm B.ppm          shows A, then every 100 ms the pixels where A
 //                                            and B differ from the other one, sleeping to
 //                                            each deadline in the same wait
-//   floor TOOLKIT keys MAIN.ppm MENU.ppm     shows MAIN; F2 shows the area where MENU
+//   FLOOR TOOLKIT keys MAIN.ppm MENU.ppm     shows MAIN; F2 shows the area where MENU
 //                                            differs, Escape puts MAIN back; at SIGTERM
 //                                            prints every present as "present NS NAME"
 //
 // TOOLKIT is xlib (a bare Xlib window, XShmPutImage) or sdl (a bare SDL window, its window
-// surface and SDL_UpdateWindowSurfaceRects). A change is sent as the rectangles the program
+// surface and SDL_UpdateWindowSurfaceRects). Each is a program of its own, built from this
+// file: floor-xlib links libX11 and libXext only, so its start carries no SDL loading;
+// floor-sdl links SDL as the program does. A change is sent as the rectangles the program
 // sends for it, found by the program's own code. Both block in ppoll on the X connection with
 // SIGTERM unblocked only inside the wait, as the program does. The window is titled
 // "TEMPORA", 640x480 at the largest integer scale that fits the screen, so bench/run.sh
@@ -30,8 +32,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#if FLOOR_SDL
 #include <SDL.h>
 #include <SDL_syswm.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -148,6 +152,7 @@ public:
     virtual bool events(const char** key) = 0;
 };
 
+#if !FLOOR_SDL
 class XlibWindow : public FloorWindow {
 public:
     bool open(int scale) override {
@@ -217,10 +222,15 @@ private:
     XShmSegmentInfo shm_{};
     int scale_ = 1;
 };
-
+#else
 class SdlWindow : public FloorWindow {
 public:
     bool open(int scale) override {
+        // What the program sets around SDL before it starts, so that the floor carries
+        // SDL's own work only: no compose table read, no session bus started, X11 at once.
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
@@ -280,6 +290,7 @@ private:
     Display* d_ = nullptr;
     int scale_ = 1;
 };
+#endif
 
 int screenScale() {
     Display* d = XOpenDisplay(nullptr);
@@ -297,7 +308,7 @@ const Rects whole{{0, 0, Width, Height}};
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "launch") == 0) return tempora::bench::launchAgain(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: floor xlib|sdl startup|idle|blink|keys PICTURE.ppm [PICTURE.ppm]\n");
+        std::fprintf(stderr, "usage: floor-xlib xlib|floor-sdl sdl startup|idle|blink|keys PICTURE.ppm [PICTURE.ppm]\n");
         return 2;
     }
     std::string toolkit = argv[1], mode = argv[2];
@@ -309,10 +320,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     if ((mode == "blink" || mode == "keys") && pictures.size() < 2) return 2;
-    blockTerm();
-    XlibWindow xlib;
+#if FLOOR_SDL
+    if (toolkit != "sdl") return 2;
     SdlWindow sdl;
-    FloorWindow* w = toolkit == "sdl" ? static_cast<FloorWindow*>(&sdl) : static_cast<FloorWindow*>(&xlib);
+    FloorWindow* w = &sdl;
+#else
+    if (toolkit != "xlib") return 2;
+    XlibWindow xlib;
+    FloorWindow* w = &xlib;
+#endif
+    blockTerm();
     if (!w->open(mode == "startup" ? 2 : screenScale())) {
         std::fprintf(stderr, "floor: no window\n");
         return 1;
@@ -329,7 +346,11 @@ int main(int argc, char** argv) {
     std::int64_t next = mode == "blink" ? monotonicNs() + 100000000 : 0;
     bool phase = false;
     while (!stopped) {
-        bool pending = toolkit == "sdl" && sdl.queued();
+#if FLOOR_SDL
+        bool pending = sdl.queued();
+#else
+        bool pending = false;
+#endif
         if (!pending) waitX(w->fd(), next);
         const char* key = nullptr;
         bool redraw = w->events(&key);

@@ -6,6 +6,10 @@
 # figures are taken under a private X server (Xvfb, 1400x1000, so the window is at scale 2.08;
 # BENCH_SCREEN=1280x800 for a projector's, scale 1.67).
 # BENCH_REPEATS=N sets the repeats of the slow figures (processor use, exits; default 5).
+# BENCH_ONLY="NAME..." takes only those measurements (see take below: startup, pixels,
+# page_first...), keeping the other figures of the last run.
+# A figure taken while the load average is above nproc/4 is taken again, and marked "under
+# load" when it still was (BENCH_LOAD_RETRIES, BENCH_LOAD_WAIT).
 # Figures are reported, never asserted: the exit status is 0 unless something could not
 # be measured (no window, a state not reached, a script that did not run through).
 # Raw figures are kept in BUILD_DIR/bench-results/, the table also as table.md.
@@ -21,7 +25,8 @@ bench=$build/bench
 tempora=$build/tempora
 script=$build/tempora-script
 for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$bench/compare_shot" \
-         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run" "$bench/floor"; do
+         "$bench/send_close" "$bench/press_keys" "$bench/repeat_run" "$bench/floor-xlib" "$bench/floor-sdl" \
+         "$bench/evict_files"; do
     [[ -x $f ]] || { echo "bench: $f is missing; build with -DTEMPORA_BENCH=ON" >&2; exit 1; }
 done
 web=${WEB_BUILD:-build-web}
@@ -31,8 +36,9 @@ for tool in Xvfb xdotool xdpyinfo import convert node chromium strace; do
 done
 
 results=$build/bench-results
+only=${BENCH_ONLY:-}
 if ((measure)); then
-    rm -rf "$results"
+    [[ -n $only ]] || rm -rf "$results"
     mkdir -p "$results"
 elif [[ ! -d $results ]]; then
     echo "bench: no figures in $results yet" >&2
@@ -77,58 +83,81 @@ fmt() {
 
 le() { awk -v v="$1" -v b="$2" 'BEGIN { exit !(v != "-" && v + 0 <= b + 0) }'; }
 
-# LABEL MEDIAN SPREAD BOUND VERDICT [WHY]: one row; WHY is listed when VERDICT is OVER.
-row() {
-    rows+=("$1|$2|$3|$4|$5")
-    [[ $5 == OVER* ]] && over+=("$1: ${6:-see README.md, Performance}")
+# The measurement the rows that follow come from (take NAME), for the load of their column.
+group=""
+group_load() { # "before..after" of the group's load, or "-"
+    [[ -n $group && -f $results/load-$group.txt ]] || { echo "-"; return; }
+    awk '{ printf "%s..%s%s\n", $1, $2, ($3 > 1 ? " (" $3 " tries)" : "") }' "$results/load-$group.txt"
+}
+under_load() {
+    [[ -n $group && -f $results/load-$group.txt ]] || return 1
+    awk -v m="$(awk -v n="$(nproc)" 'BEGIN { print n / 4 }')" '{ exit !($1 > m || $2 > m) }' "$results/load-$group.txt"
 }
 
-# Verdict of one median against its bound.
-verdict() { if le "$1" "$2"; then echo ok; else echo OVER; fi; }
+# LABEL MEDIAN SPREAD BOUND VERDICT [WHY]: one row; WHY is listed when VERDICT is OVER.
+row() {
+    local load
+    load=$(group_load)
+    rows+=("$1|$2|$3|$4|$5|$load")
+    [[ $5 == OVER* ]] && over+=("$1: ${6:-see docs/performance.md}")
+    [[ $5 == "under load"* ]] && loaded+=("$1 (load $load)")
+}
+loaded=()
+
+# Verdict of one median against its bound; taken under load, it is neither.
+verdict() {
+    if [[ -z $1 || $1 == - ]]; then echo "not measured"
+    elif under_load; then echo "under load"
+    else within "$1" "$2"; fi
+}
+# The same for a count or a size, which the load does not make.
+within() {
+    if [[ -z $1 || $1 == - ]]; then echo "not measured"; elif le "$1" "$2"; then echo ok; else echo OVER; fi
+}
 
 print_table() {
-    local w1=50 w2=14 w3=22 w4=26
-    printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %s\n" "figure" "median" "spread (min..max)" "bound" "verdict"
-    printf '%s\n' "$(printf '%*s' $((w1 + w2 + w3 + w4 + 12)) '' | tr ' ' -)"
+    local w1=52 w2=14 w3=22 w4=26 w5=12
+    printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %-${w5}s %s\n" "figure" "median" "spread (min..max)" "bound" "verdict" "load"
+    printf '%s\n' "$(printf '%*s' $((w1 + w2 + w3 + w4 + w5 + 20)) '' | tr ' ' -)"
     for r in "${rows[@]}"; do
-        IFS='|' read -r a b c d e <<<"$r"
+        IFS='|' read -r a b c d e f <<<"$r"
         if [[ -z $b && -z $c ]]; then printf '%s\n' "$a"; continue; fi
-        printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %s\n" "$a" "$b" "$c" "$d" "$e"
+        printf "%-${w1}s %-${w2}s %-${w3}s %-${w4}s %-${w5}s %s\n" "$a" "$b" "$c" "$d" "$e" "$f"
     done
 }
 
 markdown_table() {
-    echo "| figure | median | spread (min..max) | bound | verdict |"
-    echo "|---|---|---|---|---|"
+    echo "| figure | median | spread (min..max) | bound | verdict | load before..after |"
+    echo "|---|---|---|---|---|---|"
     for r in "${rows[@]}"; do
-        IFS='|' read -r a b c d e <<<"$r"
-        if [[ -z $b && -z $c ]]; then echo "| **$a** | | | | |"; continue; fi
-        echo "| $a | $b | $c | $d | $e |"
+        IFS='|' read -r a b c d e f <<<"$r"
+        if [[ -z $b && -z $c ]]; then echo "| **$a** | | | | | |"; continue; fi
+        echo "| $a | $b | $c | $d | $e | $f |"
     done
 }
 
-section() { rows+=("$1||||"); }
+section() { rows+=("$1|||||"); }
 
 load_now() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # ---- the private X server -----------------------------------------------------------------
 
-display=""
-for n in $(seq 91 199); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-done
-[[ -n $display ]] || { say "no free display number"; exit 1; }
-export DISPLAY=$display
 unset WAYLAND_DISPLAY
 
+# The server picks a display number no other server holds and says it when it is ready
+# (-displayfd), so two benches started together never share one.
 start_x() {
-    Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xpid=$!
-    for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
+    for _ in $(seq 100); do
+        if [[ -s $work/display ]] && kill -0 "$xpid" 2>/dev/null; then
+            export DISPLAY=:$(head -1 "$work/display")
+            xdpyinfo >/dev/null 2>&1 && return 0
+        fi
+        kill -0 "$xpid" 2>/dev/null || break
         sleep 0.1
     done
-    say "Xvfb did not start on $DISPLAY"
+    say "Xvfb did not start"
     cat "$work/xvfb.log" >&2
     exit 1
 }
@@ -215,9 +244,9 @@ dialog_phases() {
 floor_command() {
     if [[ $1 == dialog ]]; then
         # shellcheck disable=SC2046
-        echo "$bench/floor $2 blink $(dialog_phases)"
+        echo "$bench/floor-$2 $2 blink $(dialog_phases)"
     else
-        echo "$bench/floor $2 idle $(floor_picture "$1")"
+        echo "$bench/floor-$2 $2 idle $(floor_picture "$1")"
     fi
 }
 
@@ -294,19 +323,36 @@ measure_state() {
         >>"$results/cpu-$state-$label.txt"
 }
 
+# ---- load --------------------------------------------------------------------------------
+
+# A figure taken while the 1-minute load average is above this is taken again (up to
+# BENCH_LOAD_RETRIES more times, default 1, after waiting up to BENCH_LOAD_WAIT seconds for
+# the load to fall); one still taken under load is marked so in the table.
+load_limit=$(awk -v n="$(nproc)" 'BEGIN { print n / 4 }')
+load_retries=${BENCH_LOAD_RETRIES:-1}
+load_wait=${BENCH_LOAD_WAIT:-30}
+load1() { cut -d' ' -f1 /proc/loadavg; }
+above_limit() { awk -v l="$1" -v m="$load_limit" 'BEGIN { exit !(l > m) }'; }
+
+# NAME: runs measure_NAME, which writes its own files afresh; records "before after tries"
+# of the load in $results/load-NAME.txt.
+take() {
+    local name=$1 try=0 before after
+    [[ -z $only || " $only " == *" $name "* ]] || return 0
+    for (( ; ; try++)); do
+        before=$(load1)
+        "measure_$name"
+        after=$(load1)
+        if ((try >= load_retries)) || ! { above_limit "$before" || above_limit "$after"; }; then break; fi
+        say "  $name taken at load $before..$after (over $load_limit): again"
+        for _ in $(seq "$load_wait"); do above_limit "$(load1)" || break; sleep 1; done
+    done
+    echo "$before $after $((try + 1))" >"$results/load-$name.txt"
+}
+
 # ---- measurements -------------------------------------------------------------------------
 
-if ((measure)); then
-    load_start=$(load_now)
-    echo "$load_start" >"$results/load-start.txt"
-    say "load average at start: $load_start (nproc $(nproc)); repeats: $repeats"
-
-    say "drawing micro-benchmarks"
-    "$bench/drawing_bench" --benchmark_repetitions="$repeats" --benchmark_min_time=0.1 \
-        --benchmark_format=json >"$results/drawing.json" 2>"$results/drawing.err" ||
-        fail "drawing_bench failed (see $results/drawing.err)"
-
-    say "tempora-script on a full session"
+measure_session() {
     session=$here/full_session.txt
     "$script" --out "$work" --trace "$work/trace.csv" "$session" >"$results/session.out" 2>&1
     session_status=$?
@@ -317,10 +363,11 @@ if ((measure)); then
         fail "full session: status $session_status, $quanta quanta (15 expected)"
     "$bench/repeat_run" 20 "$script" "$session" >"$results/session-runs.txt" ||
         fail "full session: a timed run did not end with 0"
+}
 
-    say "tempora-script: the README's Run recorded as a GIF"
-    pictures=$here/../docs/pictures.txt
-    lesson=(--lesson "$here/../lessons/6-everything-at-once.lesson")
+measure_gif() {
+    local pictures=$here/../docs/pictures.txt scale
+    local lesson=(--lesson "$here/../lessons/6-everything-at-once.lesson")
     sed -e 's/record run.gif//' -e 's/^wait run wait 2000 stop/wait run wait 2000/' "$pictures" >"$work/no-gif.txt"
     for scale in 1 2; do
         mkdir -p "$work/gif-$scale"
@@ -334,20 +381,35 @@ if ((measure)); then
         fail "docs/pictures.txt: a timed run did not end with 0"
     "$bench/repeat_run" 20 "$script" "${lesson[@]}" --out "$work/gif-1" "$work/no-gif.txt" \
         >"$results/no-gif-runs.txt" || fail "docs/pictures.txt without the GIF: a timed run failed"
-    say "tempora-script on 1000 automatic Runs"
-    # The session's set-up, then its Run again and again: the Run is the second row of
-    # Comenzi the first time, and the menu keeps its row after.
-    { awk '/# Run$/ { exit } !/^#/' "$session"
-      echo "F2 Down Enter Space wait 88000 Esc"
-      for _ in $(seq 999); do echo "F2 Enter Space wait 88000 Esc"; done
-      echo "F2 Down Enter"; } >"$work/runs1000.txt"
+}
+
+# N: the session's set-up, then its Run N times: the Run is the second row of Comenzi the
+# first time, and the menu keeps its row after.
+runs_script() {
+    awk '/# Run$/ { exit } !/^#/' "$here/full_session.txt"
+    echo "F2 Down Enter Space wait 88000 Esc"
+    awk -v n="$1" 'BEGIN { for (i = 1; i < n; i++) print "F2 Enter Space wait 88000 Esc" }'
+    echo "F2 Down Enter"
+}
+
+measure_runs() {
+    runs_script 1000 >"$work/runs1000.txt"
     "$script" --trace "$work/runs1000.csv" "$work/runs1000.txt" >/dev/null 2>&1
     runs_quanta=$(tail -n +2 "$work/runs1000.csv" 2>/dev/null | wc -l)
     [[ $runs_quanta == 15000 ]] || fail "1000 Runs: $runs_quanta quanta (15000 expected)"
     "$bench/repeat_run" "$repeats" "$script" "$work/runs1000.txt" >"$results/runs1000.txt" ||
         fail "1000 Runs: a timed run did not end with 0"
+    # Without a chart or summary word nothing of a Run is kept: the peak stays where 1000
+    # Runs left it.
+    runs_script 10000 >"$work/runs10000.txt"
+    "$bench/repeat_run" 1 "$script" "$work/runs10000.txt" >"$results/runs10000.txt" ||
+        fail "10000 Runs: the run did not end with 0"
+    { cat "$work/runs10000.txt"; echo "summary runs.csv"; } >"$work/runs10000-summary.txt"
+    "$bench/repeat_run" 1 "$script" --out "$work" "$work/runs10000-summary.txt" \
+        >"$results/runs10000-summary.txt" || fail "10000 Runs with a summary: the run did not end with 0"
+}
 
-    say "tempora-script on scripts of 1 MB and 100 MB of Esc"
+measure_esc() {
     awk 'BEGIN { for (i = 0; i < 9901; i++) print "Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc Esc" }' \
         >"$work/esc-1mb.txt"
     for _ in $(seq 100); do cat "$work/esc-1mb.txt"; done >"$work/esc-100mb.txt"
@@ -356,37 +418,55 @@ if ((measure)); then
             fail "the $size script did not end with 0"
     done
     rm -f "$work/esc-1mb.txt" "$work/esc-100mb.txt"
+}
 
-    start_x
-    say "window measurements under Xvfb $DISPLAY ($screen)"
-    make_state_pictures
-
-    say "delayMs accuracy"
+measure_delay() {
     "$bench/window_bench" delay 20 >"$results/delay.txt" || fail "delay measurement"
+}
 
-    say "start-up to the first presented frame"
-    for path in software renderer; do
-        opt=()
-        [[ $path == renderer ]] && opt=(--renderer)
-        for _ in $(seq 7); do
-            "$bench/window_bench" launch startup "${opt[@]}" 2>/dev/null
-        done >"$results/startup-$path.txt"
+# The page cache dropped before a cold start: the whole cache where the bench may (root, a
+# kernel that takes it), else the program's own files and libraries (pages another process
+# maps stay). Says which in $results/cold-how.txt.
+make_cold() {
+    if [[ $(id -u) == 0 && -w /proc/sys/vm/drop_caches && ${BENCH_DROP_CACHES:-1} == 1 ]] &&
+        sync && echo 3 2>/dev/null >/proc/sys/vm/drop_caches; then
+        echo "the page cache dropped (echo 3 > /proc/sys/vm/drop_caches)" >"$results/cold-how.txt"
+        return
+    fi
+    # shellcheck disable=SC2046
+    "$bench/evict_files" "$1" $(ldd "$1" | awk '/=> \// { print $3 }') >/dev/null
+    echo "the program and its libraries evicted from the page cache (posix_fadvise)" >"$results/cold-how.txt"
+}
+
+# The start-up of the program, the bare Xlib floor and the bare SDL floor, warm and cold,
+# taking turns.
+measure_startup() {
+    local kind i toolkit
+    rm -f "$results"/startup-*.txt
+    for kind in warm cold; do
+        for i in $(seq 7); do
+            [[ $kind == cold ]] && make_cold "$bench/window_bench"
+            "$bench/window_bench" launch startup 2>/dev/null >>"$results/startup-software-$kind.txt"
+            for toolkit in xlib sdl; do
+                [[ $kind == cold ]] && make_cold "$bench/floor-$toolkit"
+                "$bench/floor-$toolkit" launch "$toolkit" startup "$(floor_picture idle)" 2>/dev/null \
+                    >>"$results/startup-floor-$toolkit-$kind.txt"
+            done
+            [[ $kind == warm ]] && "$bench/window_bench" launch startup --renderer 2>/dev/null \
+                >>"$results/startup-renderer-warm.txt"
+        done
     done
+}
 
-    for toolkit in xlib sdl; do
-        for _ in $(seq 7); do
-            "$bench/floor" launch "$toolkit" startup "$(floor_picture idle)" 2>/dev/null
-        done >"$results/startup-floor-$toolkit.txt"
-    done
-
-    say "key press to the frame that shows it"
+measure_keys() {
+    local w fpid toolkit
     "$bench/window_bench" frames >"$results/frames.txt" 2>>"$results/app-stderr.txt" &
     fpid=$!
     apps+=("$fpid")
+    keys=()
+    for _ in $(seq 20); do keys+=(F2 Escape); done
     if w=$(window_of "$fpid"); then
         sleep 0.5
-        keys=()
-        for _ in $(seq 20); do keys+=(F2 Escape); done
         "$bench/press_keys" "$w" 250 "${keys[@]}" >"$results/presses.txt"
         sleep 0.5
     else
@@ -394,7 +474,7 @@ if ((measure)); then
     fi
     end_app "$fpid"
     for toolkit in xlib sdl; do
-        "$bench/floor" "$toolkit" keys "$(floor_picture idle)" "$(floor_picture menu)" \
+        "$bench/floor-$toolkit" "$toolkit" keys "$(floor_picture idle)" "$(floor_picture menu)" \
             >"$results/frames-floor-$toolkit.txt" 2>>"$results/app-stderr.txt" &
         fpid=$!
         apps+=("$fpid")
@@ -407,38 +487,48 @@ if ((measure)); then
         fi
         end_app "$fpid"
     done
+}
 
-    say "pixels an automatic Run sends"
-    for _ in $(seq 3); do
-        "$bench/window_bench" pixels >>"$results/pixels.txt" 2>>"$results/app-stderr.txt" &
-        pid=$!
-        apps+=("$pid")
-        if w=$(window_of "$pid"); then
-            sleep 0.3
-            # shellcheck disable=SC2086
-            "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
-            sleep "${state_settle[run]}"
-        else
-            fail "no window for the pixels of a Run"
-        fi
-        end_app "$pid"
-    done
+# One whole automatic Run of the README's lesson, from Space to its finished screen (81 s):
+# the pixels its presents sent against the pixels that changed between them.
+measure_pixels() {
+    local pid w
+    "$bench/window_bench" pixels "$here/../lessons/6-everything-at-once.lesson" \
+        >"$results/pixels.txt" 2>>"$results/app-stderr.txt" &
+    pid=$!
+    apps+=("$pid")
+    if w=$(window_of "$pid"); then
+        sleep 0.3
+        # shellcheck disable=SC2086
+        "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
+        sleep 84
+    else
+        fail "no window for the pixels of a Run"
+    fi
+    end_app "$pid"
+}
 
-    say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, twice)"
+# STATE: processor use of the program, of a poll that never waits and of the floors.
+measure_cpu() {
+    local state=$1 i toolkit
+    rm -f "$results/cpu-$state-"*.txt
     for i in $(seq "$repeats"); do
-        for state in idle run dialog; do
-            measure_state "$state" waiting "$tempora"
-            measure_state "$state" never-yields "$bench/window_bench" run --no-wait
-            [[ $state == run ]] && continue
-            for toolkit in xlib sdl; do
-                # shellcheck disable=SC2046
-                measure_state "$state" "floor-$toolkit" $(floor_command "$state" "$toolkit")
-            done
+        measure_state "$state" waiting "$tempora"
+        measure_state "$state" never-yields "$bench/window_bench" run --no-wait
+        [[ $state == run ]] && continue
+        for toolkit in xlib sdl; do
+            # shellcheck disable=SC2046
+            measure_state "$state" "floor-$toolkit" $(floor_command "$state" "$toolkit")
         done
-        say "  round $i of $repeats done (load $(load_now))"
     done
+}
+measure_cpu_idle() { measure_cpu idle; }
+measure_cpu_run() { measure_cpu run; }
+measure_cpu_dialog() { measure_cpu dialog; }
 
-    say "system calls per second: idle, digit dialog (10 s each, strace -c)"
+measure_syscalls_all() {
+    local state toolkit
+    rm -f "$results"/syscalls-*.txt
     for state in idle dialog; do
         measure_syscalls "$state" waiting "$tempora"
         for toolkit in xlib sdl; do
@@ -446,14 +536,18 @@ if ((measure)); then
             measure_syscalls "$state" "floor-$toolkit" $(floor_command "$state" "$toolkit")
         done
     done
+}
 
-    say "window closed in the middle of a Run's pause"
+measure_close() {
+    local pid w
+    rm -f "$results/close.txt"
     for _ in $(seq "$repeats"); do
         "$tempora" >/dev/null 2>>"$results/app-stderr.txt" &
         pid=$!
         apps+=("$pid")
         if w=$(window_of "$pid"); then
             sleep 0.3
+            # shellcheck disable=SC2086
             "$bench/press_keys" "$w" 150 ${state_keys[run]} >/dev/null
             sleep 1.5 # inside a 1000 ms pause of the first quantum
             if "$bench/send_close" "$w" "$pid" >>"$results/close.txt"; then
@@ -469,10 +563,61 @@ if ((measure)); then
             end_app "$pid"
         fi
     done
-    say "the page in headless chromium (${repeats} x 10 s per state)"
+}
+
+# PART of bench/browser_bench.mjs.
+measure_browser() {
+    node "$here/browser_bench.mjs" "$web" "$repeats" "$1" >"$results/browser-$1.txt" 2>"$results/browser-$1.err" ||
+        fail "browser measurements ($1) failed (see $results/browser-$1.err)"
+}
+measure_page_first() { measure_browser first; }
+measure_page_keys() { measure_browser keys; }
+measure_page_cpu() { measure_browser cpu; }
+
+if ((measure)); then
+    load_start=$(load_now)
+    echo "$load_start" >"$results/load-start.txt"
+    say "load average at start: $load_start (nproc $(nproc), a figure is taken again above $load_limit); repeats: $repeats"
+
+    say "drawing micro-benchmarks"
+    [[ -n $only ]] || "$bench/drawing_bench" --benchmark_repetitions="$repeats" --benchmark_min_time=0.1 \
+        --benchmark_format=json >"$results/drawing.json" 2>"$results/drawing.err" ||
+        fail "drawing_bench failed (see $results/drawing.err)"
+
+    say "tempora-script on a full session"
+    take session
+    say "tempora-script: the README's Run recorded as a GIF"
+    take gif
+    say "tempora-script on 1000 and 10000 automatic Runs"
+    take runs
+    say "tempora-script on scripts of 1 MB and 100 MB of Esc"
+    take esc
+
+    start_x
+    say "window measurements under Xvfb $DISPLAY ($screen)"
+    make_state_pictures
+    say "delayMs accuracy"
+    take delay
+    say "start-up to the first presented frame, warm and cold, beside the floors"
+    take startup
+    say "key press to the frame that shows it"
+    take keys
+    say "pixels a whole automatic Run sends (84 s)"
+    take pixels
+    say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, with the floors)"
+    take cpu_idle
+    take cpu_run
+    take cpu_dialog
+    say "system calls per second: idle, digit dialog (10 s each, strace -c)"
+    take syscalls_all
+    say "window closed in the middle of a Run's pause"
+    take close
+
+    say "the page in headless chromium (first frames, key latency, ${repeats} x 10 s per state)"
     chromium --version 2>/dev/null | head -1 >"$results/browser-version.txt"
-    node "$here/browser_bench.mjs" "$web" "$repeats" >"$results/browser.txt" 2>"$results/browser.err" ||
-        fail "browser measurements failed (see $results/browser.err)"
+    take page_first
+    take page_keys
+    take page_cpu
     load_now >"$results/load-end.txt"
 fi
 
@@ -490,7 +635,7 @@ declare -A cpu_why=(
     [idle]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
     [run]="not expected (an idle wait has no timeout): count its system calls with strace -f -p PID"
     [dialog]="every 100 ms cursor phase is a delay and a present of the cursor's pixels: profile it
-    with perf record -g -p PID beside bench/floor sdl blink"
+    with perf record -g -p PID beside floor-sdl sdl blink"
 )
 declare -A cpu_label=(
     [idle]="idle in the main loop"
@@ -506,11 +651,14 @@ declare -A floor_label=(
 # MEASURED FLOOR: "xN" (measured / floor), or what stands in for it when the floor is 0.
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-") print "-"
-        else if (b + 0 > 0) printf "x%.1f\n", a / b
+        else if (b + 0 > 0) printf "x%.2f\n", a / b
         else if (a + 0 == 0) print "x1 (both 0)"
         else print "floor 0" }'
 }
+ratio_value() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b + 0 == 0) print "-"; else print a / b }'; }
+toolkit_name() { [[ $1 == xlib ]] && echo "Xlib (libX11 + libXext only)" || echo "SDL"; }
 for state in idle run dialog; do
+    group=cpu_$state
     read -r m lo hi < <(awk '{ print $1 }' "$results/cpu-$state-waiting.txt" 2>/dev/null | stats)
     read -r nm nlo nhi < <(awk '{ print $1 }' "$results/cpu-$state-never-yields.txt" 2>/dev/null | stats)
     row "${cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "<= ${cpu_bound[$state]} %" \
@@ -528,14 +676,18 @@ for state in idle run dialog; do
 done
 
 section "system calls per second over 10 s (strace -c -f), beside their floors"
+group=syscalls_all
 declare -A call_bound=([idle]=0 [dialog]="-")
 for state in idle dialog; do
     read -r m _ _ < <(stats <"$results/syscalls-$state-waiting.txt" 2>/dev/null)
     if [[ ${call_bound[$state]} == - ]]; then
         row "${cpu_label[$state]}" "$(fmt 1 "$m") /s" "-" "report, beside its floors" "-"
     else
-        row "${cpu_label[$state]}" "$(fmt 1 "$m") /s" "-" "${call_bound[$state]} /s" \
-            "$(verdict "$m" "${call_bound[$state]}")" "an idle wake-up: strace -f -p PID shows which call"
+        # A count, not a time: the load does not make it.
+        v=ok
+        le "$m" "${call_bound[$state]}" || v=OVER
+        row "${cpu_label[$state]}" "$(fmt 1 "$m") /s" "-" "${call_bound[$state]} /s" "$v" \
+            "an idle wake-up: strace -f -p PID shows which call"
     fi
     for toolkit in xlib sdl; do
         read -r fm _ _ < <(stats <"$results/syscalls-$state-floor-$toolkit.txt" 2>/dev/null)
@@ -544,30 +696,37 @@ for state in idle dialog; do
 done
 
 section "timing"
+group=delay
 while read -r _ ms _ runs _ median _ max _ early _ late; do
-    v=ok
-    le "$median" 0.5 && le "$max" 2 || v=OVER
+    if under_load; then v="under load"; else
+        v=ok
+        le "$median" 0.5 && le "$max" 2 || v=OVER
+    fi
     row "delayMs($ms) error: median, min..max of $runs" "$(fmt 3 "$median") ms" \
         "$(fmt 3 "$early" "$late")" "median <= 0.5, max <= 2 ms" "$v" \
         "delayMs($ms) woke up late: timer wake-ups on a busy machine (see the load average)"
 done <"$results/delay.txt"
 
-for path in software renderer; do
-    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-$path.txt" | stats)
-    if [[ $path == software ]]; then
-        row "start to first presented frame (7 starts)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" \
-            "<= 30 ms" "$(verdict "$m" 30)" "start-up time: perf record -g on window_bench launch startup"
-        for toolkit in xlib sdl; do
-            read -r fm flo fhi < <(awk '$1 == "first_present_ms" { print $2 }' \
-                "$results/startup-floor-$toolkit.txt" | stats)
-            row "floor: bare $([[ $toolkit == xlib ]] && echo Xlib || echo SDL) window, the same picture" \
-                "$(fmt 1 "$fm") ms" "$(fmt 1 "$flo" "$fhi")" "-" "tempora $(ratio "$m" "$fm")"
-        done
-    else
-        row "same, SDL renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
-            "$(le "$m" 100 && echo "within" || echo "over") 100 ms"
-    fi
+group=startup
+cold_how=$(cat "$results/cold-how.txt" 2>/dev/null || echo "-")
+for kind in warm cold; do
+    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-software-$kind.txt" 2>/dev/null | stats)
+    read -r xm xlo xhi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-floor-xlib-$kind.txt" 2>/dev/null | stats)
+    r=$(ratio_value "$m" "$xm")
+    row "start to first presented frame, $kind (7 starts)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" \
+        "<= x1.4 the Xlib floor" "$(verdict "$r" 1.4) ($(ratio "$m" "$xm"))" \
+        "start-up: SDL's loading and X11 set-up (docs/performance.md); perf record -g on window_bench launch startup"
+    for toolkit in xlib sdl; do
+        read -r fm flo fhi < <(awk '$1 == "first_present_ms" { print $2 }' \
+            "$results/startup-floor-$toolkit-$kind.txt" 2>/dev/null | stats)
+        row "floor: bare $(toolkit_name "$toolkit") window, the same picture" \
+            "$(fmt 1 "$fm") ms" "$(fmt 1 "$flo" "$fhi")" "-" "tempora $(ratio "$m" "$fm")"
+    done
 done
+row "  (cold: $cold_how)" "" "-" "" ""
+read -r m lo hi < <(awk '$1 == "first_present_ms" { print $2 }' "$results/startup-renderer-warm.txt" 2>/dev/null | stats)
+row "same, warm, SDL renderer path (not used)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" \
+    "$(le "$m" 100 && echo "within" || echo "over") 100 ms"
 
 # FRAMES PRESSES: for every F2 the time to the first present after it that shows the
 # finished menu, which is the picture presented last before the Escape that follows.
@@ -584,6 +743,7 @@ key_latency() {
              }
          }' "$1" "$2"
 }
+group=keys
 key_latency "$results/frames.txt" "$results/presses.txt" >"$results/key-latency.txt"
 lat_n=$(wc -l <"$results/key-latency.txt")
 [[ $lat_n == 20 ]] || fail "key latency: $lat_n of 20 menus seen"
@@ -594,58 +754,78 @@ for toolkit in xlib sdl; do
     key_latency "$results/frames-floor-$toolkit.txt" "$results/presses-floor-$toolkit.txt" \
         >"$results/key-latency-floor-$toolkit.txt"
     read -r fm flo fhi < <(stats <"$results/key-latency-floor-$toolkit.txt")
-    row "floor: bare $([[ $toolkit == xlib ]] && echo Xlib || echo SDL) window presenting the menu's area" \
+    row "floor: bare $(toolkit_name "$toolkit") window presenting the menu's area" \
         "$(fmt 2 "$fm") ms" "$(fmt 2 "$flo" "$fhi")" "-" "tempora $(ratio "$m" "$fm")"
 done
 
-read -r sent changed < <(awk '{ s += $2; c += $4 } END { print s + 0, c + 0 }' "$results/pixels.txt" 2>/dev/null)
-pixel_ratio=$(awk -v s="$sent" -v c="$changed" 'BEGIN { if (c > 0) printf "%.2f", s / c; else print "-" }')
-row "automatic Run: pixels sent / pixels changed (3 Runs)" "$pixel_ratio" \
-    "$(awk -v s="$sent" 'BEGIN { printf "%.0f k sent", s / 1000 }')" "<= 2" "$(verdict "$pixel_ratio" 2)" \
-    "pixels sent: the changed rectangles (platform/changed_rects.cpp)"
-row "floor: the pixels that changed" "1.00" \
+group=pixels
+read -r sent changed presents < <(awk '{ s += $2; c += $4; p += $6 } END { print s + 0, c + 0, p + 0 }' "$results/pixels.txt" 2>/dev/null)
+pixel_ratio=$(awk -v s="$sent" -v c="$changed" 'BEGIN { if (c > 0) printf "%.3f", s / c; else print "-" }')
+# Counts, not times: the load does not make them.
+row "automatic Run of lessons/6 (81 s): pixels sent / changed" "$pixel_ratio" \
+    "$(awk -v s="$sent" -v p="$presents" 'BEGIN { printf "%.0f k sent, %d presents", s / 1000, p }')" "<= 1.1" \
+    "$(within "$pixel_ratio" 1.1)" "pixels sent: the changed rectangles (platform/changed_rects.cpp)"
+row "floor: the pixels that changed" "1.000" \
     "$(awk -v c="$changed" 'BEGIN { printf "%.0f k changed", c / 1000 }')" "-" "-"
 
+group=close
 read -r m lo hi < <(awk '{ print $2 }' "$results/close.txt" | stats)
 row "WM_DELETE_WINDOW in a Run's pause to exit" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
     "report only" "-"
 
 section "memory"
+group=cpu_run
 read -r m lo hi < <(awk '{ print $3 / 1024 }' "$results/cpu-run-waiting.txt" 2>/dev/null | stats)
 row "tempora VmHWM, after a Run" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "<= 20 MB" \
-    "$(verdict "$m" 20)" "peak memory of tempora"
+    "$(within "$m" 20)" "peak memory of tempora"
+group=session
 read -r m lo hi < <(awk '{ print $4 / 1024 }' "$results/session-runs.txt" | stats)
 row "tempora-script VmHWM, full session" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "<= 10 MB" \
-    "$(verdict "$m" 10)" "peak memory of tempora-script"
+    "$(within "$m" 10)" "peak memory of tempora-script"
+group=runs
+read -r r1 _ _ < <(awk '{ print $4 / 1024 }' "$results/runs1000.txt" | stats)
+read -r r10 _ _ < <(awk '{ print $4 / 1024 }' "$results/runs10000.txt" | stats)
+read -r r10s _ _ < <(awk '{ print $4 / 1024 }' "$results/runs10000-summary.txt" | stats)
+row "tempora-script VmHWM, 1000 automatic Runs" "$(fmt 1 "$r1") MB" "-" "-" "-"
+row "same, 10,000 Runs, no chart or summary word" "$(fmt 1 "$r10") MB" "-" "<= 1000 Runs' + 0.5 MB" \
+    "$(within "$r10" "$(awk -v s="$r1" 'BEGIN { print s + 0.5 }')")" \
+    "the Runs' quanta kept without a word that writes them (apps/script_driver)"
+row "same, 10,000 Runs and a summary word (every quantum kept)" "$(fmt 1 "$r10s") MB" "-" "report only" "-"
 for path in software renderer; do
-    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $6 / 1024 }' "$results/startup-$path.txt" | stats)
-    read -r t _ _ < <(awk '$1 == "first_present_ms" { print $4 }' "$results/startup-$path.txt" | stats)
+    group=startup
+    f=$results/startup-$path-warm.txt
+    read -r m lo hi < <(awk '$1 == "first_present_ms" { print $6 / 1024 }' "$f" 2>/dev/null | stats)
+    read -r t _ _ < <(awk '$1 == "first_present_ms" { print $4 }' "$f" 2>/dev/null | stats)
     row "VmHWM 1 s after start, $path path" "$(fmt 1 "$m") MB" "$(fmt 1 "$lo" "$hi")" "-" "$t thread(s)"
 done
 
 section "tempora-script"
+group=session
 read -r m lo hi < <(awk '{ print $2 }' "$results/session-runs.txt" | stats)
 row "full session, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" "<= 20 ms" \
     "$(verdict "$m" 20)" "tempora-script wall time"
 row "full session: quanta in its --trace" "$quanta quanta" \
     "last at $(fmt 1 "$(awk -v t="${last_ms:-0}" 'BEGIN { print t / 1000 }')") s" "15 quanta" \
     "$([[ $quanta == 15 ]] && echo ok || echo FAIL)"
+group=runs
 read -r m lo hi < <(awk '{ print $2 / 1000 }' "$results/runs1000.txt" | stats)
 row "1000 automatic Runs, wall time per Run" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" "<= 0.35 ms" \
     "$(verdict "$m" 0.35)" "tempora-script per Run"
+group=esc
 read -r small _ _ < <(awk '{ print $4 / 1024 }' "$results/esc-1mb.txt" | stats)
 read -r large _ _ < <(awk '{ print $4 / 1024 }' "$results/esc-100mb.txt" | stats)
 read -r large_s _ _ < <(awk '{ print $2 / 1000 }' "$results/esc-100mb.txt" | stats)
 row "VmHWM, 1 MB script of Esc" "$(fmt 1 "$small") MB" "-" "-" "-"
 row "VmHWM, 100 MB script of Esc" "$(fmt 1 "$large") MB" "$(fmt 1 "$large_s") s" \
-    "<= the 1 MB script + 1 MB" "$(verdict "$large" "$(awk -v s="$small" 'BEGIN { print s + 1 }')")" \
+    "<= the 1 MB script + 1 MB" "$(within "$large" "$(awk -v s="$small" 'BEGIN { print s + 1 }')")" \
     "memory grows with the script"
 
+group=gif
 for scale in 1 2; do
     kb=$(awk '{ print $1 / 1024 }' "$results/gif-size-$scale.txt" 2>/dev/null)
     if ((scale == 1)); then
         row "README's Run as a GIF (docs/pictures.txt, 82 s), scale 1" "$(fmt 1 "${kb:--}") KB" \
-            "-" "<= 150 KB" "$(verdict "${kb:--}" 150)" "size of the recorded Run"
+            "-" "<= 150 KB" "$(within "${kb:--}" 150)" "size of the recorded Run"
     else
         row "same, scale $scale" "$(fmt 1 "${kb:--}") KB" "-" "-" ""
     fi
@@ -657,64 +837,119 @@ row "docs/pictures.txt with the GIF, wall time (20 runs)" "$(fmt 2 "$m") ms" "$(
 row "same without record/stop: the GIF costs the difference" "$(fmt 2 "$n") ms" "-" "report only" \
     "GIF $(awk -v a="$m" -v b="$n" 'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f ms", a - b }')"
 
-section "the page in headless $(awk '{ print $1, $2 }' "$results/browser-version.txt" 2>/dev/null), software rendering"
-browser=$results/browser.txt
+section "the page in headless $(awk '{ print $1, $2 }' "$results/browser-version.txt" 2>/dev/null), software rendering; performance.now() in steps of 0.1 ms"
+browser=$results/browser-first.txt
+group=page_first
 kb() { awk -v b="$1" 'BEGIN { printf "%.1f KB", b / 1024 }'; }
 read -r raw gz < <(awk '$1 == "size" && $2 == "single" { print $3, $4 }' "$browser")
 row "tempora.html (one file), gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 64 KB gzip" \
-    "$(verdict "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 64)" "size of the single file"
+    "$(within "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 64)" "size of the single file"
 read -r raw gz < <(awk '$1 == "size" && $2 == "served" { print $3, $4 }' "$browser")
 row "index.html + tempora.js + .wasm, gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
+read -r raw gz < <(awk '$1 == "size" && $2 == "reference" { print $3, $4 }' "$browser")
+row "reference: the page's shell drawing the same picture" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
+first() { awk -v w="$1" -v f="$2" '$1 == w && $2 == f { print $3 }' "$browser" | stats; }
+read -r rm _ _ < <(first first_draw_ms reference)
 declare -A first_label=(
-    [single]="navigation to first frame, tempora.html, file://"
+    [single]="navigation to first canvas draw, tempora.html, file://"
     [served]="same, index.html from 127.0.0.1"
-    [reference]="same, a bare canvas page (reference)"
 )
-for form in single served reference; do
-    read -r m lo hi < <(awk -v f="$form" '$1 == "first_frame_ms" && $2 == f { print $3 }' "$browser" | stats)
-    n=$(awk -v f="$form" '$1 == "first_frame_ms" && $2 == f' "$browser" | wc -l)
-    if [[ $form == reference ]]; then
-        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "the browser's own"
+for form in single served; do
+    read -r m lo hi < <(first first_draw_ms "$form")
+    n=$(awk -v f="$form" '$1 == "first_draw_ms" && $2 == f' "$browser" | wc -l)
+    if [[ $form == single ]]; then
+        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "<= x1.15 the reference" \
+            "$(verdict "$(ratio_value "$m" "$rm")" 1.15) ($(ratio "$m" "$rm"))" \
+            "first frame of the page: its parts below (docs/performance.md)"
     else
-        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "<= 100 ms" \
-            "$(verdict "$m" 100)" "first frame of the page"
+        row "${first_label[$form]} ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "reference $(ratio "$m" "$rm")"
     fi
 done
+read -r m lo hi < <(first first_draw_ms reference)
+row "floor: the reference page, the same bar and picture" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "the browser's own"
+for form in single reference; do
+    read -r m lo hi < <(first first_frame_ms "$form")
+    row "  $form: to the frame after the first draw" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "-"
+done
+# The medians of each part of the single file's start (first_parts_ms in browser-first.txt).
+part() {
+    awk -v f="$1" -v k="$2" '$1 == "first_parts_ms" && $2 == f {
+        for (i = 3; i <= NF; i++) v[$i] = $(i + 1); s[$i] = $(i + 2)
+        a = v["loaded"]; sc = v["script"]; cs = v["compile"]; ce = s["compile"]
+        is = v["instantiate"]; ie = s["instantiate"]; d = v["draw"]
+        if (cs == "-") { cs = is }
+        if (ce == "-") { ce = is }
+        if (k == "loaded") print a
+        if (k == "parse") print sc - a
+        if (k == "glue") print cs - sc
+        if (k == "compile") print ce - cs
+        if (k == "instantiate") print ie - ce
+        if (k == "main") print d - ie
+        if (k == "draw") print s["draw"]
+    }' "$browser" | stats
+}
+for k in loaded parse glue compile instantiate main draw; do
+    declare -A part_label=(
+        [loaded]="navigation to the file loaded"
+        [parse]="the file loaded to its script begun (HTML and script parsed)"
+        [glue]="script begun to compiling the module (page.js, the module decoded)"
+        [compile]="compiling the module"
+        [instantiate]="instantiating it"
+        [main]="the program's start to its first present"
+        [draw]="the first putImageData"
+    )
+    read -r m lo hi < <(part single "$k")
+    read -r rm2 _ _ < <(part reference "$k")
+    ref="-"
+    [[ $k == loaded || $k == parse || $k == draw ]] && ref="reference $(fmt 1 "$rm2") ms"
+    row "  tempora.html: ${part_label[$k]}" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "-" "$ref"
+done
+
+browser=$results/browser-keys.txt
+group=page_keys
 read -r m lo hi < <(awk '$1 == "key_to_frame_ms" { print $2 }' "$browser" | stats)
 n=$(awk '$1 == "key_to_frame_ms"' "$browser" | wc -l)
 row "keydown F2 to the frame showing the menu ($n)" "$(fmt 2 "$m") ms" "$(fmt 2 "$lo" "$hi")" \
-    "<= 1/60 s = 16.7 ms" "$(verdict "$m" 16.7)" "key latency of the page"
+    "<= 1/60 s = 16.7 ms" "$(verdict "$m" 16.7)" "key latency of the page (to the frame's rAF, before it is composited)"
+
+browser=$results/browser-cpu.txt
+group=page_cpu
 declare -A page_cpu_label=(
     [idle]="main thread, idle on the main screen"
     [dialog]="main thread, digit dialog (F2 Enter)"
-    [reference]="main thread, reference page changing as often"
+    [reference]="floor: the reference page, the cursor's area put as often"
 )
 declare -A page_cpu_bound=([idle]=0.3 [dialog]=1.5)
 declare -A page_cpu_why=(
     [idle]="not expected (an idle poll wakes twice a second): profile the page in chromium's DevTools"
-    [dialog]="most of it is the browser's own work for a frame that changed (the reference row, a page
-    with no program in it); the program's delays and presents add the rest"
+    [dialog]="most of it is the browser's own work for a frame that changed (the reference row); the
+    program's delays and presents add the rest"
 )
+read -r refm _ _ < <(awk '$1 == "cpu_percent" && $2 == "reference" { print $3 }' "$browser" | stats)
 for state in idle dialog reference; do
     read -r m lo hi < <(awk -v s="$state" '$1 == "cpu_percent" && $2 == s { print $3 }' "$browser" | stats)
     if [[ $state == reference ]]; then
         row "${page_cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "-" "the browser's own"
     else
         row "${page_cpu_label[$state]}" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" \
-            "<= ${page_cpu_bound[$state]} %" "$(verdict "$m" "${page_cpu_bound[$state]}")" \
+            "<= ${page_cpu_bound[$state]} %" "$(verdict "$m" "${page_cpu_bound[$state]}") (reference $(ratio "$m" "$refm"))" \
             "${page_cpu_why[$state]}"
     fi
 done
 read -r m lo hi < <(awk '$1 == "cpu_percent" && $2 == "dialog" { print $4 }' "$browser" | stats)
 row "renderer process, all threads, digit dialog" "$(fmt 3 "$m") %" "$(fmt 3 "$lo" "$hi")" "-" "report only"
-read -r m lo hi < <(awk '$1 == "delay_error_ms" { print $3 }' "$browser" | stats)
+read -r m lo hi < <(awk '$1 == "delay_error_ms" { print ($3 < 0 ? -$3 : $3) }' "$browser" | stats)
+read -r _ elo ehi < <(awk '$1 == "delay_error_ms" { print $3 }' "$browser" | stats)
 n=$(awk '$1 == "delay_error_ms"' "$browser" | wc -l)
-v=ok
-le "$m" 1 && le "$hi" 5 || v=OVER
-row "delay error, cursor phases of 100/200 ms ($n)" "$(fmt 3 "$m") ms" "$(fmt 3 "$lo" "$hi")" \
+if under_load; then v="under load"; else
+    v=ok
+    le "$m" 1 && le "$hi" 5 || v=OVER
+fi
+row "delay error, presents' interval against 100/200 ms ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$elo" "$ehi")" \
     "median <= 1, max <= 5 ms" "$v" "a browser timer woke up late: timers of a busy machine"
 
 section "drawing micro-benchmarks (Google Benchmark, real time per call)"
+group=""
 # The JSON of Google Benchmark, one field a line: the repetitions of each benchmark.
 awk -F': ' '
     /"name":/ { name = $2; gsub(/[",]/, "", name) }
@@ -757,16 +992,19 @@ machine="$(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed '
         echo
         echo "outside their bounds:"
         for o in "${over[@]}"; do echo "  $o"; done
-        awk -v l="${load_end%% *}" -v n="$(nproc)" 'BEGIN { if (l > n / 4)
-            print "  (the machine was busy: load " l " on " n " processors; repeat when quiet)" }'
-    else
-        echo "every figure is within its bound"
     fi
+    if ((${#loaded[@]} > 0)); then
+        echo
+        echo "taken under load (above $(awk -v n="$(nproc)" 'BEGIN { print n / 4 }') after every try), neither within nor over:"
+        for o in "${loaded[@]}"; do echo "  $o"; done
+    fi
+    ((${#over[@]} + ${#loaded[@]} > 0)) || echo "every figure is within its bound"
 } | tee "$results/table.txt"
 {
     markdown_table
     echo
-    echo "Measured on $machine (load average $load_start at start), with \`make bench\`."
+    echo "Measured on $machine (load average $load_start at start, $load_end at end), with \`make bench\`;"
+    echo "the load column is the 1-minute load average before and after each figure's measurement."
 } >"$results/table.md"
 
 if ((failures > 0)); then

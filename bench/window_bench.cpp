@@ -11,9 +11,10 @@
 //                                     to FILE.ppm, to be compared with a screenshot
 //   window_bench keys COUNT           a window that prints the first COUNT keys it gets as
 //                                     "charCode scanCode", for the keyboard layout checks
-//   window_bench pixels               the program; when it ends, prints the pixels its
-//                                     presents sent and the pixels that changed between
-//                                     them, after the first present: "sent N changed M"
+//   window_bench pixels [LESSON]      the program, started with LESSON if given; when it
+//                                     ends, prints the pixels its presents sent and the
+//                                     pixels that changed between them, after the first
+//                                     present: "sent N changed M"
 //   window_bench frames [--no-wait]   the program; when it ends, prints every present as
 //                                     "present NS HASH" (CLOCK_MONOTONIC, picture hash)
 //                                     and the display's refresh rate, for key latency
@@ -37,6 +38,7 @@
 #include "app/program.h"
 #include "bench_backend.h"
 #include "launch_clock.h"
+#include "lesson.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
@@ -155,7 +157,7 @@ void writeShot(std::uint64_t generation) {
     for (int y = 0; y < ScreenHeight; ++y) {
         for (int x = 0; x < ScreenWidth; ++x) {
             std::uint8_t v = framebuffer.pixels[y][x];
-            std::uint32_t rgb = standardPalette[v == 0 ? drawing.backgroundColour & 15 : v & 15];
+            std::uint32_t rgb = shownColour(v, drawing.backgroundColour);
             unsigned char px[3] = {static_cast<unsigned char>(rgb >> 16),
                                    static_cast<unsigned char>(rgb >> 8),
                                    static_cast<unsigned char>(rgb)};
@@ -271,8 +273,19 @@ void countChanged(std::uint64_t) {
 int runPixels(int argc, char** argv) {
     BenchOptions options = parseOptions(argc, argv, 2, countChanged);
     options.sent = countSent;
+    Lesson lesson;
+    ProgramDesc desc;
+    if (argc > 2 && argv[2][0] != '-') {
+        std::string error;
+        std::vector<std::string> warnings;
+        if (!readLessonFile(argv[2], lesson, error, warnings)) {
+            std::fprintf(stderr, "window_bench: %s\n", error.c_str());
+            return 2;
+        }
+        desc.lesson = &lesson;
+    }
     BenchBackend backend(std::move(options));
-    runProgram(backend);
+    runProgram(backend, desc);
     std::printf("sent %ld changed %ld presents %ld\n", pixelCount.sent, pixelCount.changed, pixelCount.presents);
     return pixelCount.presents > 1 ? 0 : 1;
 }

@@ -65,8 +65,8 @@ TEST(LessonRead, EveryFaultGivesItsLine) {
         {"ciclu 0 1/1", "l:1: ciclu needs its number and a colon: ciclu 0: 2/1 5/1"},
         {"prioritate 4", "l:1: prioritate takes processes 6 to 10, not 4"},
         // Requests: cycle.quantum, process, code, target.
-        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 0.1 5 1 3"},
-        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 0.1 5 1 3"},
+        {"request 0.0 5 1", "l:1: request needs a cycle.quantum, a process, a code and a target: request 1.0 1 1 3"},
+        {"primitiva 0.0 5 1 3 4", "l:1: primitiva needs a cycle.quantum, a process, a code and a target: primitiva 1.0 1 1 3"},
         {"request 0 5 1 3", "l:1: request: '0' is not cycle.quantum (as in 0.1)"},
         {"request 0.x 5 1 3", "l:1: request: '0.x' is not cycle.quantum (as in 0.1)"},
         {"request 5.0 5 1 3", "l:1: request: cycle 5 does not exist (cycles are 0 to 4)"},
@@ -370,8 +370,8 @@ std::vector<RunRow> promisedRun(const std::string& lesson) {
 
 TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
     const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     // Comenzi -> Run, Space; the wait is longer than any of these Runs.
     std::ofstream(work / "run.txt") << "F2 Down Down Down Down Down Down Enter Space wait 120000\n";
     int lessons = 0;
@@ -408,7 +408,6 @@ TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
         }
     }
     EXPECT_GE(lessons, 5);
-    fs::remove_all(work);
 }
 
 // `wait run` ends a recording at the Run's last frame, whatever the length of the Run: the
@@ -477,8 +476,8 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".lesson") continue;
         SCOPED_TRACE(e.path().filename().string());
-        char pattern[] = "/tmp/tempora-slides-XXXXXX";
-        const fs::path out = mkdtemp(pattern);
+        TempDir tmp;
+        const fs::path out = tmp.path;
         BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", out.string(),
                                  (folder / "slides.txt").string()});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -492,7 +491,6 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
         resetSchedulerModel();
         applyLesson(after);
         EXPECT_EQ(configurationDifference(started, model), "");
-        fs::remove_all(out);
     }
 }
 
@@ -538,6 +536,38 @@ TEST(PreparedLessons, TheRequestLessonShowsItsPairsAndTheSwitch) {
     EXPECT_EQ(ran, "1 1 2 2 6 7 ");
 }
 
+// Code 1 naming any process, in a synchronous slot and in the base process's, in two Runs
+// one after the other: the slot's quanta go to the process named, the Runs end as their
+// tables say, and the lists the requests disturb stay within their slots.
+TEST(PreparedLessons, RequestsNamingEveryKindOfProcess) {
+    ScriptOptions options;
+    options.lesson = read("cycles 1\nquanta 9\ncycle 0: 1/3 5/6\nrepaus 2 8\npriority 9 10\nmode automatic\n"
+                          "request 0.0 1 1 6\nrequest 0.1 6 1 8\nrequest 0.2 8 1 2\nrequest 0.3 6 1 10\n"
+                          "request 0.4 7 1 10\nrequest 0.5 6 1 10\nrequest 0.6 9 1 1\nrequest 0.7 7 2 5\n"
+                          "request 0.8 6 4 9\n");
+    // The menu keeps its row: Run again is F2 Enter.
+    Scenario s = runScenario("F2 Down Down Down Down Down Down Enter Space wait run Esc wait 100 "
+                             "F2 Enter Space wait run state s.json",
+                             options);
+    ASSERT_EQ(s.result.status, 0) << s.result.message;
+    ASSERT_EQ(s.quanta.size(), 18u);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE("Run " + std::to_string(r + 1));
+        const Quantum* q = &s.quanta[9 * r];
+        // In the slot of 1: 6 (asynchronous), then 8 (in Repaus), each as the one before named it.
+        EXPECT_EQ(q[0].runningProcess, '1');
+        EXPECT_EQ(q[0].label, "6,1");
+        EXPECT_EQ(q[1].runningProcess, '6');
+        EXPECT_EQ(q[1].label, "8,6");
+        EXPECT_EQ(q[2].runningProcess, '8');
+        EXPECT_EQ(q[2].label, "2,8");
+    }
+    const SchedulerModel& m = s.state("s.json").model;
+    EXPECT_LE(m.asyncQueue0Count, ListSlots);
+    EXPECT_LE(m.asyncQueue1Count, ListSlots);
+    EXPECT_EQ(m.primitiveCode[0], 0);
+}
+
 TEST(LessonSave, WritesTheRequestsBack) {
     Lesson lesson;
     std::vector<std::string> messages;
@@ -564,8 +594,8 @@ TEST(LessonSave, WritesTheRequestsBack) {
 }
 
 TEST(PreparedLessons, AFaultyLessonStartsNothing) {
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     std::ofstream(work / "bad.lesson") << "cycles 2\nquanta 3\ncycle 2: 1/3\n";
     std::ofstream(work / "s.txt") << "F2 Esc\n";
     BinaryRun script = runBinary({TEMPORA_SCRIPT_BINARY, "-o", work.string(), "--lesson", "bad.lesson", "s.txt"},
@@ -585,7 +615,6 @@ TEST(PreparedLessons, AFaultyLessonStartsNothing) {
     BinaryRun window = runBinary({TEMPORA_BINARY, "bad.lesson"}, work.string());
     EXPECT_EQ(window.status, 2);
     EXPECT_EQ(window.err, prefixed("tempora: "));
-    fs::remove_all(work);
 }
 
 } // namespace

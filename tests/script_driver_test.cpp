@@ -18,6 +18,10 @@ TEST(ScriptParse, RejectsBadWordsWithLineAndWord) {
         {"state a.png", "line 1, word 'a.png': state needs a plain file name ending in .json"},
         {"F13", "line 1, word 'F13': unknown key word"},
         {"Ctrl+", "line 1, word 'Ctrl+': unknown key word"},
+        {"wait runs", "line 1, word 'runs': wait needs a number of milliseconds (0 to 999999999) or run"},
+        {"worksheet w.png", "line 1, word 'w.png': worksheet needs a plain file name ending in .pdf"},
+        {"answers ../a.pdf", "line 1, word '../a.pdf': answers needs a plain file name ending in .pdf"},
+        {"answers", "line 1, word 'answers': missing argument"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptWord> words;
@@ -25,6 +29,23 @@ TEST(ScriptParse, RejectsBadWordsWithLineAndWord) {
         EXPECT_FALSE(parseScript(c.script, words, error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
     }
+}
+
+TEST(ScriptParse, WaitRunAndTheHandouts) {
+    std::vector<ScriptWord> words;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait run worksheet w.pdf answers a.pdf wait 5", words, error)) << error;
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_EQ(words[0].kind, ScriptWord::Kind::WaitRun);
+    EXPECT_EQ(words[0].text, "wait run");
+    EXPECT_EQ(words[1].kind, ScriptWord::Kind::Worksheet);
+    EXPECT_EQ(words[1].name, "w.pdf");
+    EXPECT_EQ(words[2].kind, ScriptWord::Kind::Answers);
+    EXPECT_EQ(words[3].kind, ScriptWord::Kind::Wait);
+    // The words that need the quanta run so far.
+    EXPECT_TRUE(readsQuanta(ScriptWord::Kind::Answers));
+    EXPECT_TRUE(readsQuanta(ScriptWord::Kind::Chart));
+    EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Worksheet));
 }
 
 TEST(ScriptParse, KeyWordsGiveUsLayoutCodes) {

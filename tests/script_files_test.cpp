@@ -111,13 +111,8 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 class ScriptFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tempora-script-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    TempDir tmp;
+    const fs::path dir = tmp.path;
 };
 
 // A Run of two cycles of two quanta, automatic, to its end.
@@ -308,6 +303,46 @@ TEST_F(ScriptFiles, ARunStoppedHalfWayKeepsEveryTraceRowSoFar) {
         EXPECT_TRUE(WIFSIGNALED(status)) << "the run was still waiting for words";
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 5) << rows;
         EXPECT_EQ(readFile(trace), rows);
+    }
+}
+
+// The quanta are kept for a summary (or chart, or answers) word anywhere in a script file,
+// and always from a pipe, where the words to come are unknown: each way the summary of
+// three Runs counts all twelve quanta, the first word after the Runs or the last.
+TEST_F(ScriptFiles, ASummaryCountsEveryRunsQuantaFromAFileOrAPipe) {
+    RunScript s;
+    s.setCycles(2).setQuanta(2).activations({{5}, {1, 2}}).quantumTable({{2}, {1, 1}}).automatic();
+    const std::string runs = s.openRun().keys("Space wait 30000 Esc F2 Enter Space wait 30000 Esc F2 Enter "
+                                               "Space wait 30000").text + "\n";
+    for (const char* how : {"file", "pipe"}) {
+        SCOPED_TRACE(how);
+        fs::remove(dir / "s.csv");
+        const std::string script = runs + "summary s.csv\n";
+        Outcome o;
+        if (std::string(how) == "file") {
+            writeFile(dir / "s.txt", script);
+            o = runScriptBinary(dir, {"s.txt"});
+        } else {
+            int toScript[2]; // the writing end not inherited, so the script ends when it is closed
+            ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
+            const pid_t pid = startScriptBinary(dir, {"-"}, Input::Null, 0, toScript[0]);
+            ::close(toScript[0]);
+            ASSERT_EQ(::write(toScript[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+            ::close(toScript[1]);
+            o = waitForScriptBinary(dir, pid);
+        }
+        ASSERT_EQ(o.status, 0) << o.err;
+        // process,kind,quanta,...: process 2 runs one quantum a cycle, two cycles a Run.
+        std::istringstream rows(readFile(dir / "s.csv"));
+        std::string row;
+        int quanta = 0;
+        while (std::getline(rows, row)) {
+            std::vector<std::string> f;
+            std::stringstream fields(row);
+            for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+            if (f.size() > 2 && f[0] != "process") quanta += std::atoi(f[2].c_str());
+        }
+        EXPECT_EQ(quanta, 12);
     }
 }
 

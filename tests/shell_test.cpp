@@ -13,6 +13,7 @@
 
 #include "platform/framebuffer.h"
 #include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -175,9 +176,8 @@ using Numbers = std::vector<long long>;
 
 TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tempora-state-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
+    TempDir tmp;
+    const fs::path dir = tmp.path;
 
     ScriptOptions options;
     options.outDir = dir.string();
@@ -193,7 +193,6 @@ TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
     std::stringstream text;
     text << in.rdbuf();
     in.close();
-    fs::remove_all(dir);
 
     Json doc;
     std::string error;

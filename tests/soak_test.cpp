@@ -61,17 +61,18 @@ TEST(ScriptReaderSoak, RandomScriptsKeepEveryRule) {
     }
 }
 
-// The lesson reader's fuzz check on seeded lesson files: lines of its keywords with small
-// numbers, some out of range, some slots without a process or quanta, and stray bytes.
+// The lesson reader's fuzz check on seeded lesson files: lines of its keywords (English and
+// Romanian) with small numbers, some out of range, some slots without a process or quanta,
+// requests, stray bytes, and every kind of line end.
 std::string randomLesson(std::mt19937& random) {
-    std::uniform_int_distribution<int> lines(0, 9), kind(0, 7), small(0, 12), process(0, 11),
+    std::uniform_int_distribution<int> lines(0, 9), kind(0, 8), small(0, 12), process(0, 11),
         slots(0, 6), odds(0, 99), byte(0, 255);
     const auto number = [&] { return std::to_string(odds(random) < 3 ? 100000 : small(random)); };
     std::string text = odds(random) < 10 ? "\xEF\xBB\xBF" : "";
     for (int n = lines(random); n > 0; --n) {
         switch (kind(random)) {
-        case 0: text += "cycles " + number(); break;
-        case 1: text += "quanta " + number(); break;
+        case 0: text += (odds(random) < 30 ? "cicluri " : "cycles ") + number(); break;
+        case 1: text += (odds(random) < 30 ? "cuante " : "quanta ") + number(); break;
         case 2:
             text += "cycle " + std::to_string(small(random) % 4) + ":";
             for (int k = slots(random); k > 0; --k) {
@@ -87,10 +88,17 @@ std::string randomLesson(std::mt19937& random) {
             break;
         case 5: text += odds(random) < 50 ? "mode automatic" : "mode manual"; break;
         case 6: text += "# a comment"; break;
+        case 7:
+            text += odds(random) < 30 ? "primitiva " : "request ";
+            text += std::to_string(small(random) % 6) + "." + std::to_string(small(random) % 10) + " " +
+                    std::to_string(process(random)) + " " + std::to_string(small(random) % 6) + " " +
+                    std::to_string(process(random));
+            break;
         default: break;
         }
         if (odds(random) < 5) text += static_cast<char>(byte(random));
-        text += odds(random) < 10 ? "\r\n" : "\n";
+        const int end = odds(random);
+        text += end < 10 ? "\r\n" : end < 15 ? "\r" : "\n";
     }
     return text;
 }

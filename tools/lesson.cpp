@@ -1,8 +1,8 @@
 // Index:
-//   Reader         one line at a time into a Lesson, faults with their line
-//   checkLesson    the limits that need the whole file (counts, cycles), the warnings
-//   applyLesson    the lesson through the commands' operations
-//   lessonText     the model written back as a lesson
+//   Reader         one line at a time into a Lesson, every fault with its line
+//   checkLesson    the limits that need the whole file (counts, cycles, requests), the warnings
+//   readLesson     the lines, then the whole file, the messages in line order
+//   lessonText     the model and the bodies' requests written back as a lesson
 #include "lesson.h"
 
 #include <algorithm>
@@ -224,7 +224,7 @@ private:
     std::string request(const std::string& word, const std::vector<std::string_view>& w) {
         if (w.size() != 4)
             return word + " needs a cycle.quantum, a process, a code and a target: " + word +
-                   " 0.1 5 1 3";
+                   " 1.0 1 1 3";
         LessonRequest r{};
         r.line = static_cast<int>(n_);
         const std::size_t dot = w[0].find('.');

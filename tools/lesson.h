@@ -10,7 +10,7 @@
 //   repaus 4 8               # processes in Repaus; all others ready
 //   priority 9 10            # asynchronous processes on level 1; the others on 0
 //   mode automatic           # or manual
-//   request 0.1 5 1 3        # in cycle 0, quantum 1, the body of process 5 asks for
+//   request 1.0 1 1 3        # in quantum 0 of cycle 1, the body of process 1 asks for
 //                            # primitive 1 naming process 3 (codes 1, 2 and 4)
 //
 // Every key word has a Romanian form as the screens say it: cicluri, cuante, ciclu,

@@ -122,6 +122,7 @@ struct ActiveRun {
     const ScriptHooks* hooks;
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
+    bool keepQuanta;                   // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
     // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
     // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
@@ -209,10 +210,12 @@ void quantumDone(void* context) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    QuantumRecord record = currentQuantumRecord(t);
-    record.quantum = static_cast<int>(std::min<std::int64_t>(run.quantum, INT_MAX));
-    record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
-    run.quanta.push_back(record);
+    if (run.keepQuanta) {
+        QuantumRecord record = currentQuantumRecord(t);
+        record.quantum = static_cast<int>(std::min<std::int64_t>(run.quantum, INT_MAX));
+        record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
+        run.quanta.push_back(record);
+    }
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
@@ -278,6 +281,17 @@ bool folderExists(const std::string& path, std::string& error) {
     return true;
 }
 
+// The words that write the quanta run so far: only a script with one keeps them, so a long
+// session without one runs in flat memory.
+bool writesQuanta(ScriptWord::Kind kind) {
+    switch (kind) {
+    case ScriptWord::Kind::Chart:
+    case ScriptWord::Kind::Summary:
+    case ScriptWord::Kind::Answers: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
@@ -291,12 +305,15 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
 
     // A script that can be read again is checked whole first, so a bad word runs nothing and
     // no word's file would overwrite the script; one from a pipe is checked word by word as
-    // it comes (and cannot be overwritten).
+    // it comes (and cannot be overwritten), and keeps the quanta in case.
     std::string overwritesScript; // the first word's file that is the script
+    bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
+        keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
+            keepQuanta |= writesQuanta(word.kind);
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
             if (reader.isFile(path, false)) overwritesScript = path;
@@ -324,7 +341,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}};
     // `wait run`: one millisecond after another until the Run is over or no Run is open,
     // the next word only then; refused when the Run can never get there.
     bool waitingForRun = false;

@@ -328,6 +328,11 @@ std::optional<PcKey> keyForWord(std::string_view word) {
     return std::nullopt;
 }
 
+bool readsQuanta(ScriptWord::Kind kind) {
+    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary ||
+           kind == ScriptWord::Kind::Answers;
+}
+
 HeadlessStep headlessStep(const ScriptWord& word) {
     switch (word.kind) {
     case ScriptWord::Kind::Key:

@@ -22,7 +22,7 @@ struct Worksheet {
     bool sleeping[11] = {};      // [1..10]
     std::uint8_t priority[11] = {}; // [6..10]: level 0 or 1
     bool automatic = false;
-    std::vector<std::string> requests; // "request 0.1 5 1 3" lines of the lesson
+    std::vector<std::string> requests; // "request 1.0 1 1 3" lines of the lesson
     bool answers = false;               // mark the grid from `run`
     std::vector<QuantumRecord> run;     // the latest Run's quanta, in order
 };

@@ -15,34 +15,189 @@ var temporaPage = (function () {
   const lessonFile = document.getElementById('file');
   const copyLink = document.getElementById('copy');
   const linkText = document.getElementById('link');
+  const wholeChoice = document.getElementById('whole');
+  const fullNote = document.getElementById('fullnote');
   const context = canvas.getContext('2d', { alpha: false });
   const keys = [];
   const KeyQueueCapacity = 256;
   // The bits of webmod in src/platform/web/web_keys.h.
   const Modifier = { Shift: 1, Ctrl: 2, Alt: 4, Meta: 8, AltGraph: 16 };
-  let picture = null;
   let wake = null;
   let restart = null;
   let ask = null; // tells a program waiting for a restart that the page wants something
   const wanted = []; // who waits for the program's configuration
   let settings = readAddress();
 
-  // The largest whole multiple of device pixels that fits; the rest stays black.
+  // The picture fills the frame as far as 4:3 allows, drawn here at the canvas's own size in
+  // device pixels, so the browser only copies it. At a whole scale every pixel of the
+  // program's 640x480 is a block; between whole scales the picture is scaled up by a whole
+  // multiple without smoothing and down to the size with smoothing (computed here, the same
+  // in every browser): a pixel is one colour of the program's, or a blend of two neighbours
+  // where it straddles their edge. "Whole pixels only" keeps the largest whole multiple.
+  const Width = 640, Height = 480;
+  let source = null; // the program's picture, 640x480 RGBA in the module's memory
+  let target = null; // the canvas's pixels
+  let targetWords = null;
+  let columns = null, rows = null;
+  let wholeOnly = readWholeOnly();
+  wholeChoice.checked = wholeOnly;
+
+  function readWholeOnly() {
+    try {
+      return localStorage.getItem('tempora.wholePixels') === '1';
+    } catch (e) {
+      return false; // storage refused (a private window, file:// in some browsers)
+    }
+  }
+
+  function keepWholeOnly(on) {
+    wholeOnly = on;
+    try {
+      localStorage.setItem('tempora.wholePixels', on ? '1' : '0');
+    } catch (e) { /* remembered for this page only */ }
+    fit();
+  }
+
+  // For each of size target pixels along an axis of n source pixels: the source pixel a, its
+  // neighbour b and b's weight (0..256). Scaled up by k, each target pixel's centre is sampled
+  // between the two nearest enlarged pixels: a blend only within s/2k target pixels of an edge.
+  // k is the next whole multiple, or more below scale 2 so that the target pixel at the
+  // centre of every source pixel is that pixel's own colour.
+  function axis(n, size) {
+    const s = size / n;
+    let k = 1;
+    if (s > 1) k = Number.isInteger(s) ? s : Math.max(Math.ceil(s), Math.ceil(s / (s - 1)));
+    const a = new Int32Array(size), b = new Int32Array(size), w = new Int32Array(size);
+    const den = 2 * size, last = n * k - 1;
+    for (let j = 0; j < size; ++j) {
+      const num = Math.max(0, (2 * j + 1) * n * k - size);
+      const t = Math.min(last, Math.floor(num / den));
+      const weight = t === last ? 0 : Math.round((num - t * den) * 256 / den);
+      a[j] = Math.floor(t / k);
+      b[j] = Math.floor(Math.min(last, t + 1) / k);
+      w[j] = a[j] === b[j] ? 0 : weight;
+      if (w[j] === 256) { a[j] = b[j]; w[j] = 0; }
+      if (w[j] === 0) b[j] = a[j];
+    }
+    // The target pixels each source pixel reaches: first[x]..last[x].
+    const first = new Int32Array(n).fill(size), lastOf = new Int32Array(n).fill(-1);
+    for (let j = 0; j < size; ++j) {
+      for (const x of [a[j], b[j]]) {
+        if (j < first[x]) first[x] = j;
+        if (j > lastOf[x]) lastOf[x] = j;
+      }
+    }
+    return { a, b, w, first, last: lastOf };
+  }
+
+  // The canvas's pixels for the source rectangle x, y, w, h, put on the canvas.
+  function draw(x, y, w, h) {
+    if (!source || !target) return;
+    const x1 = columns.first[x], x2 = columns.last[x + w - 1];
+    const y1 = rows.first[y], y2 = rows.last[y + h - 1];
+    if (x1 > x2 || y1 > y2) return;
+    const W = target.width, ca = columns.a, cb = columns.b, cw = columns.w;
+    for (let ty = y1; ty <= y2; ++ty) {
+      const ra = rows.a[ty] * Width, rb = rows.b[ty] * Width, rw = rows.w[ty];
+      let o = ty * W + x1;
+      // A row like the one above it is a copy of it: most rows, at any scale above 1.
+      if (ty > y1 && rows.a[ty - 1] === rows.a[ty] && rows.b[ty - 1] === rows.b[ty] && rows.w[ty - 1] === rw) {
+        targetWords.copyWithin(o, o - W, o - W + x2 - x1 + 1);
+        continue;
+      }
+      const strengthY = Math.min(rw, 256 - rw);
+      for (let tx = x1; tx <= x2; ++tx, ++o) {
+        const xw = cw[tx];
+        if (rw === 0) {
+          targetWords[o] = xw === 0 ? source[ra + ca[tx]] : mix(source[ra + ca[tx]], source[ra + cb[tx]], xw);
+        } else if (xw === 0) {
+          targetWords[o] = mix(source[ra + ca[tx]], source[rb + ca[tx]], rw);
+        } else if (Math.min(xw, 256 - xw) >= strengthY) {
+          // At a corner only the stronger of the two blends: still two neighbours.
+          const r = rw < 128 ? ra : rb;
+          targetWords[o] = mix(source[r + ca[tx]], source[r + cb[tx]], xw);
+        } else {
+          const c = xw < 128 ? ca[tx] : cb[tx];
+          targetWords[o] = mix(source[ra + c], source[rb + c], rw);
+        }
+      }
+    }
+    context.putImageData(target, 0, 0, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  }
+
+  function mix(p, q, w) {
+    const v = 256 - w;
+    const r = ((p & 255) * v + (q & 255) * w + 128) >> 8;
+    const g = (((p >>> 8) & 255) * v + ((q >>> 8) & 255) * w + 128) >> 8;
+    const b = (((p >>> 16) & 255) * v + ((q >>> 16) & 255) * w + 128) >> 8;
+    return 0xff000000 | (b << 16) | (g << 8) | r;
+  }
+
+  // The canvas at W x H device pixels, drawn again whole.
+  function resize(W, H) {
+    if (target && target.width === W && target.height === H) return;
+    canvas.width = W;
+    canvas.height = H;
+    target = context.createImageData(W, H);
+    targetWords = new Uint32Array(target.data.buffer);
+    if (!source) targetWords.fill(0xff000000);
+    columns = axis(Width, W);
+    rows = axis(Height, H);
+    draw(0, 0, Width, Height);
+  }
+
+  // The canvas as large as the frame allows, at whole device pixels and centred on them.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === frame;
-    const width = full ? frame.clientWidth : window.innerWidth;
-    const height = full ? frame.clientHeight
-      : window.innerHeight - bar.offsetHeight - messages.offsetHeight;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / 640, height * ratio / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
+    const box = frame.getBoundingClientRect();
+    const note = fullNote.hidden ? 0 : fullNote.getBoundingClientRect().height;
+    const FW = Math.max(1, Math.floor(box.width * ratio + 0.01));
+    const FH = Math.max(1, Math.floor((box.height - note) * ratio + 0.01));
+    let W, H;
+    if (wholeOnly) {
+      const scale = Math.max(1, Math.floor(Math.min(FW / Width, FH / Height)));
+      W = Width * scale;
+      H = Height * scale;
+    } else if (FW * Height >= FH * Width) {
+      H = FH;
+      W = Math.min(FW, Math.round(FH * Width / Height));
+    } else {
+      W = FW;
+      H = Math.min(FH, Math.round(FW * Height / Width));
+    }
+    canvas.style.width = (W / ratio) + 'px';
+    canvas.style.height = (H / ratio) + 'px';
+    canvas.style.left = (Math.floor((FW - W) / 2) / ratio) + 'px';
+    canvas.style.top = (Math.max(0, Math.floor((FH - H) / 2)) / ratio) + 'px';
+    resize(W, H);
   }
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (frame.requestFullscreen) frame.requestFullscreen().catch(() => {});
     canvas.focus();
+  }
+
+  // In full screen the browser takes Esc to leave it, and Esc is the program's most used key:
+  // the page asks for it (Keyboard Lock) and leaves full screen on F11 or the button. Where
+  // the browser does not give it, the line under the canvas says how full screen is left.
+  function onFullScreenChange() {
+    const full = document.fullscreenElement === frame;
+    const lock = navigator.keyboard && navigator.keyboard.lock;
+    if (full && lock) {
+      navigator.keyboard.lock(['Escape']).then(() => {
+        api.escapeKept = document.fullscreenElement === frame;
+      }, () => showFullNote(true));
+    } else if (!full && lock) {
+      navigator.keyboard.unlock();
+      api.escapeKept = false;
+    }
+    showFullNote(full && !lock);
+  }
+
+  function showFullNote(shown) {
+    fullNote.hidden = !shown;
+    fit();
   }
 
   function modifiersOf(e) {
@@ -145,7 +300,23 @@ var temporaPage = (function () {
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('hashchange', startAgain);
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // Where the browser says how many device pixels the canvas covers, the canvas has as many.
+  if (window.ResizeObserver) {
+    try {
+      new ResizeObserver((entries) => {
+        // Only to mend a rounding: an emulated device pixel ratio is not in this box.
+        const box = entries[0].devicePixelContentBoxSize;
+        if (!box || !box[0] || !target) return;
+        const W = box[0].inlineSize, H = box[0].blockSize;
+        if (Math.abs(W - target.width) <= 2 && Math.abs(H - target.height) <= 2) resize(W, H);
+      }).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) { /* not this box: the canvas's own size stands */ }
+  }
+  wholeChoice.addEventListener('change', () => {
+    keepWholeOnly(wholeChoice.checked);
+    canvas.focus();
+  });
+  document.addEventListener('fullscreenchange', onFullScreenChange);
   frame.addEventListener('click', () => canvas.focus());
   document.getElementById('full').addEventListener('click', toggleFullScreen);
   again.addEventListener('click', () => { if (restart) restart(); });
@@ -183,11 +354,12 @@ var temporaPage = (function () {
   fit();
   canvas.focus();
 
-  return {
+  const api = {
     // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended', 'refused'
     // (a lesson or speed with faults: nothing started).
     state: 'loading',
     presents: 0, // pictures sent to the canvas, so a watcher knows when the picture settled
+    escapeKept: false, // in full screen with Esc the program's (Keyboard Lock)
     start() {
       if (!context) return -1;
       ended.hidden = true;
@@ -199,13 +371,12 @@ var temporaPage = (function () {
       this.state = 'ended';
     },
     // The picture is the backend's own RGBA buffer in the module's memory, which never
-    // grows, so the canvas takes the changed rectangle straight from it.
+    // grows, so the canvas is drawn from it straight, the changed rectangle only.
     present(heap, address, x, y, w, h) {
-      if (!picture || picture.data.buffer !== heap.buffer || picture.address !== address) {
-        picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, 640 * 480 * 4), 640, 480);
-        picture.address = address;
+      if (!source || source.buffer !== heap.buffer || source.byteOffset !== address) {
+        source = new Uint32Array(heap.buffer, address, Width * Height);
       }
-      context.putImageData(picture, 0, 0, x, y, w, h);
+      draw(x, y, w, h);
       this.presents += 1;
     },
     queuedKeys() {
@@ -280,4 +451,5 @@ var temporaPage = (function () {
       for (const resolve of wanted.splice(0)) resolve(text);
     },
   };
+  return api;
 })();

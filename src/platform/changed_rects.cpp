@@ -10,6 +10,10 @@ namespace {
 // Changes closer than this are one rectangle: a text's letters, a box's four sides.
 constexpr int JoinColumns = 8;
 constexpr int JoinRows = 2;
+// A change below a box joins it only when their union sends at most this many unchanged
+// pixels: a wide row joined to whatever it touches becomes a box over what lies between
+// (an automatic Run sent 1.4 times the pixels it changed).
+constexpr long JoinWaste = 64;
 // More boxes than this while the rows are read are merged down before reading on.
 constexpr int MaxBoxes = 64;
 
@@ -105,7 +109,7 @@ ChangedRects takeChangedRects(const std::uint8_t (&picture)[ScreenHeight][Screen
             Box run{x, y, last, y};
             for (int i = 0; i < open.count;) {
                 Box& b = open.box[i];
-                if (b.x1 <= run.x2 + JoinColumns && run.x1 <= b.x2 + JoinColumns) {
+                if (b.x1 <= run.x2 + JoinColumns && run.x1 <= b.x2 + JoinColumns && waste(run, b) <= JoinWaste) {
                     run = unionOf(run, b);
                     open.remove(i);
                 } else {

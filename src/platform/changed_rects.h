@@ -19,8 +19,8 @@ struct ChangedRects {
 
 // Compares the picture with shown inside bound (the drawing's changed area), makes shown
 // equal to it there, and returns the differing pixels covered by at most MaxChangedRects
-// rectangles: changes a few pixels apart are joined, and then the two rectangles whose
-// union adds the fewest unchanged pixels, until the rest fit.
+// rectangles: changes a few pixels apart are joined where that adds few unchanged pixels,
+// and then the two rectangles whose union adds the fewest, until the rest fit.
 ChangedRects takeChangedRects(const std::uint8_t (&picture)[ScreenHeight][ScreenWidth],
                               std::uint8_t (&shown)[ScreenHeight][ScreenWidth], ScreenRect bound);
 

@@ -35,6 +35,9 @@ const ChangeCase cases[] = {
     {"MenuAndLegendUnderIt", {{5, 26, 244, 122}, {10, 470, 135, 476}}, WholeScreen, 2, 240 * 97 + 126 * 7},
     // The letters of a word a few pixels apart are one rectangle.
     {"LettersOfAWord", {{100, 50, 106, 57}, {110, 50, 116, 57}, {120, 50, 126, 57}}, WholeScreen, 1, 27 * 8},
+    // A Run's timeline row and the bar of a process hanging under it: one box over both
+    // would send the whole area beside the bar.
+    {"RowAndBarUnderItAreTwo", {{20, 300, 620, 302}, {300, 303, 320, 400}}, WholeScreen, 2, 601 * 3 + 21 * 98},
     {"TwoBoxesSideBySide", {{20, 100, 60, 140}, {500, 100, 540, 140}}, WholeScreen, 2, 2 * 41 * 41},
     {"ScatteredSpotsAreMergedDown",
      {{0, 0, 3, 3}, {100, 0, 103, 3}, {200, 0, 203, 3}, {300, 0, 303, 3}, {400, 0, 403, 3}, {500, 0, 503, 3},

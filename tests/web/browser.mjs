@@ -234,6 +234,64 @@ export function pictureOf(base64) {
   return rgb;
 }
 
+// Every pixel of the canvas as { width, height, rgb } (0xRRGGBB values), fetched in bands of
+// at most half a million pixels.
+export async function readWholeCanvas(page) {
+  const [width, height] = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.width, c.height];
+  });
+  const rgb = new Uint32Array(width * height);
+  const band = Math.max(1, Math.floor(500000 / width));
+  for (let y = 0; y < height; y += band) {
+    const data = await page.evaluate((y, rows) => {
+      const c = document.getElementById('screen');
+      const rgba = c.getContext('2d').getImageData(0, y, c.width, rows).data;
+      let s = '';
+      for (let i = 0; i < rgba.length; i += 8192) s += String.fromCharCode(...rgba.subarray(i, i + 8192));
+      return btoa(s);
+    }, y, Math.min(band, height - y));
+    const rgba = Buffer.from(data, 'base64');
+    for (let i = 0; i * 4 < rgba.length; ++i) rgb[y * width + i] = (rgba[i * 4] << 16) | (rgba[i * 4 + 1] << 8) | rgba[i * 4 + 2];
+  }
+  return { width, height, rgb };
+}
+
+// '' when every pixel of a canvas ({ width, height, rgb }) at least as large as 640x480 shows
+// the 640x480 picture crisply: it is the colour of a picture pixel it covers, or a blend of
+// two neighbouring ones it covers (so a blend only where it straddles their edge: no third
+// colour, no blur wider than one pixel). Else how many pixels break it and the first ones.
+export function crispFault({ width, height, rgb }, picture) {
+  const faults = [];
+  let count = 0;
+  const span = (t, n, size) => [Math.floor(t * n / size), Math.floor(((t + 1) * n - 1) / size)];
+  for (let ty = 0; ty < height; ++ty) {
+    const [r0, r1] = span(ty, 480, height);
+    for (let tx = 0; tx < width; ++tx) {
+      const [c0, c1] = span(tx, 640, width);
+      const got = rgb[ty * width + tx];
+      const at = (c, r) => picture[r * 640 + c];
+      const under = [at(c0, r0), at(c1, r0), at(c0, r1), at(c1, r1)];
+      if (under.includes(got)) continue;
+      const pairs = [[at(c0, r0), at(c1, r0)], [at(c0, r1), at(c1, r1)], [at(c0, r0), at(c0, r1)], [at(c1, r0), at(c1, r1)]];
+      if (pairs.some(([p, q]) => isBlend(got, p, q))) continue;
+      if (faults.length < 5) faults.push(`(${tx},${ty}) ${hex(got)} over ${[...new Set(under)].map(hex).join(' ')}`);
+      ++count;
+    }
+  }
+  return count === 0 ? '' : `${count} pixels are neither a colour under them nor a blend of two neighbours, first ${faults.join('; ')}`;
+}
+
+function isBlend(got, p, q) {
+  if (p === q) return false;
+  const channels = (v) => [v >> 16, (v >> 8) & 255, v & 255];
+  const [g, a, b] = [channels(got), channels(p), channels(q)];
+  let k = 0;
+  for (let i = 1; i < 3; ++i) if (Math.abs(b[i] - a[i]) > Math.abs(b[k] - a[k])) k = i;
+  const t = (g[k] - a[k]) / (b[k] - a[k]);
+  return t > 0 && t < 1 && g.every((v, i) => Math.abs(v - (a[i] + t * (b[i] - a[i]))) <= 1.5);
+}
+
 // tempora-script's pictures for the given scenarios ({name, words}, and args such as
 // ['--lesson', FILE]), each from start-up, as 640x480 0xRRGGBB values by name.
 export function scriptPictures(script, scenarios) {
@@ -254,32 +312,43 @@ export function scriptPictures(script, scenarios) {
 
 // An 8-bit palette PNG (what tempora-script writes) as 0xRRGGBB values.
 export function readPalettePng(bytes) {
+  const png = readPng(bytes);
+  if (!png.palette) throw new Error('not an 8-bit palette PNG');
+  return png.rgb;
+}
+
+// An 8-bit PNG, palette, RGB or RGBA (a browser's screenshot), as { width, height, rgb }.
+export function readPng(bytes) {
   let at = 8;
-  let width = 0, height = 0, palette = [];
+  let width = 0, height = 0, type = 0, palette = null;
   const idat = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
+    const chunk = bytes.toString('latin1', at + 4, at + 8);
     const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
+    if (chunk === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 3) throw new Error('not an 8-bit palette PNG');
-    } else if (type === 'PLTE') {
+      type = body[9];
+      if (body[8] !== 8 || ![2, 3, 6].includes(type) || body[12] !== 0) throw new Error('not an 8-bit PNG without interlace');
+    } else if (chunk === 'PLTE') {
+      palette = [];
       for (let i = 0; i < length; i += 3) palette.push((body[i] << 16) | (body[i + 1] << 8) | body[i + 2]);
-    } else if (type === 'IDAT') {
+    } else if (chunk === 'IDAT') {
       idat.push(body);
     }
     at += 12 + length;
   }
+  const bpp = type === 3 ? 1 : type === 2 ? 3 : 4;
+  const stride = width * bpp;
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const out = new Uint32Array(width * height);
-  let previous = new Uint8Array(width);
+  const rgb = new Uint32Array(width * height);
+  let previous = new Uint8Array(stride);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    const row = Uint8Array.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
-    for (let x = 0; x < width; ++x) {
-      const a = x > 0 ? row[x - 1] : 0, b = previous[x], c = x > 0 ? previous[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    const row = Uint8Array.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? row[i - bpp] : 0, b = previous[i], c = i >= bpp ? previous[i - bpp] : 0;
       let add = 0;
       if (filter === 1) add = a;
       else if (filter === 2) add = b;
@@ -288,12 +357,15 @@ export function readPalettePng(bytes) {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      row[x] = (row[x] + add) & 255;
-      out[y * width + x] = palette[row[x]];
+      row[i] = (row[i] + add) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      rgb[y * width + x] = type === 3 ? palette[row[x]]
+        : (row[x * bpp] << 16) | (row[x * bpp + 1] << 8) | row[x * bpp + 2];
     }
     previous = row;
   }
-  return out;
+  return { width, height, rgb, palette };
 }
 
 // '' when the two pictures are the same, else how many pixels differ and where the first are.

@@ -7,8 +7,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
-  comparePictures, launchBrowser, readCanvas, scriptPictures, servePage, settings, sleep,
-  typeWords, waitUntilSettled,
+  comparePictures, crispFault, launchBrowser, readCanvas, readPng, readWholeCanvas, scriptPictures,
+  servePage, settings, sleep, typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
@@ -26,6 +26,8 @@ const scenarios = [
 ];
 // Keys that a browser takes for itself (reload, help, find; Tab, arrows), typed in one page.
 const browserKeys = [['F5', 'Down', 'Tab', 'Backspace'], ['Esc', 'F1', 'Down'], ['Esc', 'F3', 'Up']];
+// A menu closed by Esc, and the legend shown again after it.
+const menuClosed = { name: 'menu-closed', words: ['F2', 'Down', 'Down', 'Esc'], scriptTail: 'wait 2000' };
 const browserKeyMenus = browserKeys.map((words, i) => ({
   name: `browser-keys-${i}`, words: browserKeys.slice(0, i + 1).flat(),
 }));
@@ -34,7 +36,7 @@ let browser, server, pictures;
 const forms = {};
 
 before(async () => {
-  pictures = scriptPictures(script, [...scenarios, ...browserKeyMenus]);
+  pictures = scriptPictures(script, [...scenarios, ...browserKeyMenus, menuClosed]);
   server = await servePage(webDir);
   browser = await launchBrowser();
   forms.served = `${server.url}index.html`;
@@ -90,31 +92,134 @@ test('F5, F1 and F3 open their menus; the page neither reloads nor scrolls', asy
   await page.close();
 });
 
-test('the canvas is the largest whole multiple of device pixels that fits, and has the focus', async () => {
-  for (const [width, height, deviceScaleFactor] of [[1400, 1000, 1], [1000, 800, 1.5], [700, 400, 1]]) {
+// The canvas's place: its size in device pixels, its backing store's, the frame's and the
+// key line's.
+const layoutOf = (page) => page.evaluate(() => {
+  const canvas = document.getElementById('screen');
+  const r = canvas.getBoundingClientRect();
+  const f = document.getElementById('frame').getBoundingClientRect();
+  const bar = document.getElementById('bar').getBoundingClientRect();
+  const d = devicePixelRatio;
+  return { w: r.width * d, h: r.height * d, left: (r.left - f.left) * d, top: (r.top - f.top) * d,
+    frameW: f.width * d, frameH: f.height * d, backingW: canvas.width, backingH: canvas.height,
+    bottom: r.bottom, barTop: bar.top, rendering: getComputedStyle(canvas).imageRendering,
+    focused: document.activeElement === canvas, whole: document.getElementById('whole').checked,
+    background: getComputedStyle(document.body).backgroundColor };
+});
+
+// The canvas fills the frame's height or width, 4:3, centred on whole device pixels, its
+// backing store one pixel for each device pixel; scale is the whole multiple it must be.
+function expectLayout(got, what, scale) {
+  const near = (a, b, d = 1) => Math.abs(a - b) <= d;
+  assert.ok(near(got.w, got.backingW, 0.01) && near(got.h, got.backingH, 0.01), `${what}: the canvas's ${got.backingW}x${got.backingH} pixels are shown on ${got.w}x${got.h} device pixels`);
+  if (scale) {
+    assert.equal(got.backingW, 640 * scale, `${what}: not at scale ${scale}`);
+    assert.equal(got.backingH, 480 * scale, `${what}: not at scale ${scale}`);
+  } else {
+    assert.ok(near(got.backingH, got.frameH) || near(got.backingW, got.frameW), `${what}: ${got.backingW}x${got.backingH} fills neither side of ${got.frameW}x${got.frameH}`);
+    assert.ok(near(got.backingW * 3, got.backingH * 4, 4), `${what}: ${got.backingW}x${got.backingH} is not 4:3`);
+  }
+  assert.ok(got.backingW <= got.frameW + 0.01 && got.backingH <= got.frameH + 0.01, `${what}: larger than the frame`);
+  assert.ok(near(got.left, (got.frameW - got.w) / 2, 1) && Number.isInteger(Math.round(got.left * 100) / 100), `${what}: not centred at ${got.left}`);
+  assert.ok(got.bottom <= got.barTop + 0.01, `${what}: the canvas runs under the key line`);
+  assert.equal(got.rendering, 'pixelated');
+  assert.equal(got.background, 'rgb(0, 0, 0)');
+  assert.ok(got.focused, `${what}: the canvas has not the focus`);
+}
+
+// The canvas crisp, and on the screen as drawn (the browser does not scale it again).
+async function expectCrisp(page, name, what, onScreen) {
+  const canvas = await readWholeCanvas(page);
+  assert.equal(crispFault(canvas, pictures[name]), '', `${what}: ${canvas.width}x${canvas.height}`);
+  if (!onScreen) return;
+  const shot = readPng(await page.screenshot());
+  const [left, top] = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left, r.top];
+  });
+  let differ = 0;
+  for (let y = 0; y < canvas.height; ++y) {
+    for (let x = 0; x < canvas.width; ++x) {
+      if (canvas.rgb[y * canvas.width + x] !== shot.rgb[(y + top) * shot.width + x + left]) ++differ;
+    }
+  }
+  assert.equal(differ, 0, `${what}: ${differ} pixels of the screen differ from the canvas's`);
+}
+
+// Laptops, projectors, a tall window, a zoomed page (1.5 device pixels per CSS pixel).
+const windows = [[1366, 768, 1], [1280, 800, 1], [1400, 1000, 1], [1000, 800, 1.5], [900, 1000, 1], [1920, 1080, 1]];
+
+test('the canvas fills the window at any size, crisp, its pixel centres tempora-script\'s picture', async () => {
+  for (const [width, height, deviceScaleFactor] of windows) {
+    // WebKit's driver cannot set the device pixel ratio; the other two run those cases.
     if (deviceScaleFactor !== 1 && !browser.can.deviceScaleFactor) continue;
-    const page = await openPage(forms.file, { width, height, deviceScaleFactor });
-    const got = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const r = canvas.getBoundingClientRect();
-      const bar = document.getElementById('bar').getBoundingClientRect();
-      return { w: r.width * devicePixelRatio, h: r.height * devicePixelRatio, bottom: r.bottom,
-        barTop: bar.top, rendering: getComputedStyle(canvas).imageRendering,
-        focused: document.activeElement === canvas,
-        background: getComputedStyle(document.body).backgroundColor };
-    });
-    const scale = Math.round(got.w / 640);
     const what = `${width}x${height} at ${deviceScaleFactor}`;
-    assert.ok(Math.abs(got.w - 640 * scale) < 0.01 && Math.abs(got.h - 480 * scale) < 0.01, `${what}: ${got.w}x${got.h}`);
-    const fitsOneMore = 640 * (scale + 1) <= width * deviceScaleFactor &&
-      480 * (scale + 1) <= got.barTop * deviceScaleFactor;
-    assert.ok(scale === 1 || !fitsOneMore, `${what}: scale ${scale} leaves room for a larger one`);
-    assert.ok(scale === 1 || got.bottom <= got.barTop + 0.01, `${what}: the canvas runs under the key line`);
-    assert.equal(got.rendering, 'pixelated');
-    assert.equal(got.background, 'rgb(0, 0, 0)');
-    assert.ok(got.focused, `${what}: the canvas has not the focus`);
+    const page = await openPage(forms.file, { width, height, deviceScaleFactor });
+    const got = await layoutOf(page);
+    expectLayout(got, what);
+    assert.ok(got.backingW / 640 > 1 && !Number.isInteger(got.backingW / 640), `${what}: not a scale between whole ones`);
+    await typeWords(page, ['F2', 'Down', 'Down']);
+    await waitUntilSettled(page);
+    await expectPicture(page, 'menu-open');
+    await expectCrisp(page, 'menu-open', what, deviceScaleFactor === 1);
+    assert.deepEqual(await page.errors(), []);
     await page.close();
   }
+});
+
+test('on 1366x768 and 1280x800 the picture fills the height; a changed window is filled again at once', async () => {
+  const page = await openPage(forms.served, { width: 1366, height: 768 });
+  await typeWords(page, ['F2', 'Down', 'Down']);
+  await waitUntilSettled(page);
+  for (const [width, height] of [[1366, 768], [1280, 800], [700, 400], [1366, 768]]) {
+    await page.setViewport({ width, height });
+    await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().right <= w, {}, width);
+    await sleep(200);
+    const got = await layoutOf(page);
+    const what = `${width}x${height}`;
+    // Smaller than 640x480 it is still as large as fits, the picture smoothed down.
+    expectLayout(got, what);
+    if (width !== 700) {
+      assert.ok(Math.abs(got.backingH - got.frameH) <= 1, `${what}: ${got.backingH} of ${got.frameH} high`);
+      await expectPicture(page, 'menu-open');
+    }
+  }
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test('"Whole pixels only" keeps whole multiples, is remembered by the browser and gives the keys back', async () => {
+  const page = await openPage(forms.served, { width: 1400, height: 1000 });
+  assert.equal((await layoutOf(page)).whole, false);
+  await page.click('#whole');
+  await sleep(100);
+  let got = await layoutOf(page);
+  assert.equal(got.whole, true);
+  // 1400x1000 less the key line holds 1280x960 and no more.
+  expectLayout(got, 'whole pixels', 2);
+  await typeWords(page, ['F2', 'Down', 'Down']);
+  await waitUntilSettled(page);
+  await expectPicture(page, 'menu-open');
+  const canvas = await readWholeCanvas(page);
+  for (let i = 0; i < canvas.rgb.length; ++i) {
+    const x = i % canvas.width, y = Math.floor(i / canvas.width);
+    if (canvas.rgb[i] !== pictures['menu-open'][(y >> 1) * 640 + (x >> 1)]) assert.fail(`(${x},${y}) is not its block's colour`);
+  }
+  // Loaded again: still whole pixels, and at a size with a smaller whole multiple.
+  await page.setViewport({ width: 1366, height: 768 });
+  await page.goto('about:blank');
+  await page.goto(forms.served);
+  await waitUntilSettled(page);
+  got = await layoutOf(page);
+  assert.equal(got.whole, true);
+  expectLayout(got, 'whole pixels after a reload', 1);
+  await page.click('#whole');
+  await sleep(100);
+  got = await layoutOf(page);
+  expectLayout(got, 'whole pixels off');
+  assert.ok(got.backingW > 640);
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
 });
 
 test('F11 and the button switch full screen without a key reaching the program', async () => {
@@ -131,6 +236,49 @@ test('F11 and the button switch full screen without a key reaching the program',
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
   await waitUntilSettled(page);
   await expectPicture(page, 'start-up');
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test('in full screen Esc is the program\'s where the browser gives it, else the page says how to leave', async () => {
+  const page = await openPage(forms.served, { width: 1366, height: 768 });
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+  const hasLock = await page.evaluate(() => !!(navigator.keyboard && navigator.keyboard.lock));
+  // Chromium has the Keyboard Lock API; Firefox and WebKit have not.
+  assert.equal(hasLock, browser.name === 'chromium');
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  const note = () => page.evaluate(() => {
+    const n = document.getElementById('fullnote');
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { shown: !n.hidden, text: n.textContent, fits: c.bottom <= n.getBoundingClientRect().top + 0.01 };
+  });
+  if (hasLock) {
+    await page.waitForFunction(() => temporaPage.escapeKept);
+    await typeWords(page, ['F2', 'Down', 'Down']);
+    await waitUntilSettled(page);
+    await expectPicture(page, 'menu-open');
+    await typeWords(page, ['Esc']);
+    await waitUntilSettled(page);
+    await expectPicture(page, 'menu-closed');
+    assert.equal(await fullScreen(), 'frame', 'Esc left full screen');
+    assert.equal((await note()).shown, false);
+  } else {
+    const shown = await note();
+    assert.ok(shown.shown, 'nothing says how full screen is left');
+    assert.match(shown.text, /Esc leaves full screen.*F11/);
+    assert.ok(shown.fits, 'the canvas runs under the line');
+  }
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.equal(await page.evaluate(() => temporaPage.escapeKept), false);
+  assert.equal((await note()).shown, false);
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  if (hasLock) await page.waitForFunction(() => temporaPage.escapeKept);
+  await page.click('#full').catch(() => {}); // hidden under the full screen frame
+  await typeWords(page, ['F11']);
+  await page.waitForFunction(() => document.fullscreenElement === null);
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });

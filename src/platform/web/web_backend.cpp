@@ -9,6 +9,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -55,28 +56,34 @@ constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it
 // A busy program (polling and drawing, no delay) hands the thread back at least this often,
 // so keys come in and the canvas is shown; more often only costs the browser's time.
 constexpr double BusyYieldEveryMs = 4;
-// A delay sleeps on a browser timer until this long before its end and spins the rest; a
-// timer wakes a few tenths of a millisecond late in the median. Browsers hold nested timers to
-// at least 4 ms, so a shorter wait yields through a message instead.
-constexpr double SpinMs = 0.3;
+// A delay sleeps on a browser timer to its end, in whole milliseconds rounded up (a timer
+// takes whole milliseconds and never fires early), with no spin: a timer wakes a few tenths
+// of a millisecond late in the median, and a spin to take that off cost a quarter of the
+// digit dialog's processor time. Browsers hold nested timers to at least 4 ms, so a shorter
+// wait yields through a message instead.
 constexpr double ShortestTimerMs = 4;
 
-struct PageState {
+} // namespace
+
+// Everything the web backend holds for the canvas: one per WebBackend.
+struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
-PageState page;
+namespace {
 
-void present() {
+using PageState = WebPageState;
+
+void present(PageState& page) {
     if (page.shownGeneration == framebuffer.generation) return;
     page.shownGeneration = framebuffer.generation;
     ScreenRect a = takeChangedArea();
     if (a.x1 > a.x2 || a.y1 > a.y2) return;
     std::uint8_t colours[16][4];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        std::uint32_t rgb = shownColour(i, drawing.backgroundColour);
         colours[i][0] = static_cast<std::uint8_t>(rgb >> 16);
         colours[i][1] = static_cast<std::uint8_t>(rgb >> 8);
         colours[i][2] = static_cast<std::uint8_t>(rgb);
@@ -101,13 +108,18 @@ void takeKeys() {
 
 } // namespace
 
+WebBackend::WebBackend() : page_(std::make_unique<WebPageState>()) {}
+
+WebBackend::~WebBackend() = default;
+
 int WebBackend::start() {
+    PageState& page = *page_;
     page.shownGeneration = ~std::uint64_t{0};
     return page_start();
 }
 
 void WebBackend::stop() {
-    present();
+    present(*page_);
     page_stop();
 }
 
@@ -118,7 +130,8 @@ void WebBackend::answerPage() {
 }
 
 void WebBackend::beforePoll(bool idle) {
-    present();
+    PageState& page = *page_;
+    present(page);
     answerPage();
     takeKeys();
     if (!keyQueueEmpty()) return;
@@ -134,19 +147,18 @@ void WebBackend::beforePoll(bool idle) {
 }
 
 void WebBackend::delay(std::uint16_t, double ms) {
+    PageState& page = *page_;
     const double end = emscripten_get_now() + ms;
-    present();
+    present(page);
     for (;;) {
         answerPage();
         takeKeys();
         double left = end - emscripten_get_now();
-        if (left <= SpinMs) break;
-        if (left > ShortestTimerMs + SpinMs)
-            page_sleep(left - SpinMs);
+        if (left <= 0) break;
+        if (left > ShortestTimerMs)
+            page_sleep(std::ceil(left));
         else
             page_yield();
-    }
-    while (emscripten_get_now() < end) {
     }
     page.lastHandBack = emscripten_get_now();
 }

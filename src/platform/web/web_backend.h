@@ -16,14 +16,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 
 namespace tempora {
 
+struct WebPageState;
+
 class WebBackend : public Backend {
 public:
+    WebBackend();
+    ~WebBackend() override;
+
     int start() override;
     // Tells the page that the program has ended; the last picture stays on the canvas.
     void stop() override;
@@ -47,6 +53,8 @@ public:
 
 private:
     void answerPage();
+
+    std::unique_ptr<WebPageState> page_; // what the canvas shows
 
     std::string (*writer_)() = nullptr;
 };
