@@ -175,6 +175,20 @@ TEST(LessonRead, HeaderAndTitle) {
     EXPECT_EQ(lesson.title, "2-two");
 }
 
+// A text (the page's address) over the files' bound of 1 MiB is refused as a file is; one
+// just within it, all comments but the lesson, reads.
+TEST(LessonRead, TextOverOneMiBRefusedAsAFileIs) {
+    const std::string lessonLines = "cycles 1\nquanta 2\n";
+    std::string within = std::string((1 << 20) - lessonLines.size() - 1, '#') + "\n" + lessonLines;
+    ASSERT_EQ(within.size(), std::size_t{1} << 20);
+    Lesson lesson;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(readLesson(within, "within.lesson", lesson, messages));
+    EXPECT_EQ(lesson.quanta, 2);
+    EXPECT_FALSE(readLesson("#" + within, "over.lesson", lesson, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"over.lesson: too long for a lesson (more than 1 MiB)"});
+}
+
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
     struct Case {
         const char* text;

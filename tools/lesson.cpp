@@ -372,6 +372,11 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     lesson.title = titleOf(name);
     messages.clear();
     const std::string shownName = printable(name);
+    // A text from elsewhere than a file (the page's address) has the files' bound too.
+    if (text.size() > MaxLessonBytes) {
+        messages.push_back({shownName + ": too long for a lesson (more than 1 MiB)", false});
+        return false;
+    }
 
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(lesson);

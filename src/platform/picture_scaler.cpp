@@ -39,18 +39,17 @@ struct Run {
     int count;
 };
 
-// The scratch rows of one call; the window backend paints from one thread.
+// The scratch rows of one call.
 struct Rows {
     std::vector<Run> across;
     std::vector<std::uint32_t> upper, lower, blended;
     int upperRow = -1, lowerRow = -1;
 };
-Rows rows;
 
 // Source row y scaled along x over the target columns of `across`: 0xRRGGBB, or the
 // target's own values when it has a palette.
-void scaleAcross(const std::uint8_t* src, const std::uint32_t colours[16], const PixelLayout& l,
-                 std::uint32_t* out) {
+void scaleAcross(const Rows& rows, const std::uint8_t* src, const std::uint32_t colours[16],
+                 const PixelLayout& l, std::uint32_t* out) {
     for (const Run& r : rows.across) {
         if (l.indexed) {
             const std::uint32_t v = l.indexed[src[r.from + (r.weight >= 128 ? 1 : 0)] & 15];
@@ -68,7 +67,7 @@ void scaleAcross(const std::uint8_t* src, const std::uint32_t colours[16], const
     }
 }
 
-const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
+const std::uint32_t* sourceRow(Rows& rows, const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
                                const std::uint32_t colours[16], const PixelLayout& l, int y) {
     if (rows.upperRow == y) return rows.upper.data();
     if (rows.lowerRow == y) return rows.lower.data();
@@ -76,7 +75,7 @@ const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][Screen
     std::swap(rows.upper, rows.lower);
     std::swap(rows.upperRow, rows.lowerRow);
     rows.lowerRow = y;
-    scaleAcross(pixels[y], colours, l, rows.lower.data());
+    scaleAcross(rows, pixels[y], colours, l, rows.lower.data());
     return rows.lower.data();
 }
 
@@ -201,7 +200,7 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
     }
 
     const std::size_t n = static_cast<std::size_t>(tx1 - tx0 + 1);
-    rows.across.clear();
+    Rows rows;
     for (int t = tx0; t <= tx1; ++t) {
         const AxisSample a = axisSample(t, ScreenWidth, fit.width);
         if (!rows.across.empty() && a.weight == 0 && rows.across.back().weight == 0 &&
@@ -213,7 +212,6 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
     rows.upper.resize(n);
     rows.lower.resize(n);
     rows.blended.resize(n);
-    rows.upperRow = rows.lowerRow = -1;
 
     auto* base = static_cast<std::uint8_t*>(target.pixels);
     const std::size_t left = static_cast<std::size_t>(fit.x + tx0) * static_cast<std::size_t>(l.bytesPerPixel);
@@ -226,10 +224,10 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
         if (previousRow && s.from == previous.from && s.weight == previous.weight) {
             std::memcpy(out, previousRow, bytes); // a row of the same block
         } else if (s.weight == 0) {
-            store(sourceRow(pixels, colours, l, s.from), n, l, out);
+            store(sourceRow(rows, pixels, colours, l, s.from), n, l, out);
         } else {
-            const std::uint32_t* upper = sourceRow(pixels, colours, l, s.from);
-            const std::uint32_t* lower = sourceRow(pixels, colours, l, s.from + 1);
+            const std::uint32_t* upper = sourceRow(rows, pixels, colours, l, s.from);
+            const std::uint32_t* lower = sourceRow(rows, pixels, colours, l, s.from + 1);
             if (l.indexed) {
                 store(s.weight >= 128 ? lower : upper, n, l, out);
             } else {

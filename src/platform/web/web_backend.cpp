@@ -15,6 +15,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
+#include "platform/platform.h"
 #include "web_keys.h"
 
 namespace tempora {
@@ -183,3 +184,9 @@ void WebBackend::waitForRestart(bool ended) {
 }
 
 } // namespace tempora
+
+// The page's speed selector while the program runs: every delay from the next one on lasts
+// ms / speed. The only call from the page into the program; it never waits.
+extern "C" EMSCRIPTEN_KEEPALIVE void tempora_set_speed(double speed) {
+    tempora::setDelaySpeed(speed);
+}
