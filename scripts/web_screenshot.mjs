@@ -1,6 +1,6 @@
 // The README's picture of the page: node scripts/web_screenshot.mjs [WEB_DIR] [OUT.png]
-// Loads the single file in headless chromium at 800x540 CSS pixels (the canvas at scale 1,
-// with the key line under it), opens the Comenzi menu and takes the page's screenshot.
+// Loads the single file in headless chromium at 1024x768 CSS pixels (the canvas filling the
+// height above the key line), opens the Comenzi menu and takes the page's screenshot.
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -9,7 +9,7 @@ import { launchBrowser, typeWords, waitUntilSettled } from '../tests/web/browser
 const [webDir = 'build-web', out = 'docs/web.png'] = process.argv.slice(2);
 const browser = await launchBrowser({ name: 'chromium' });
 try {
-  const page = await browser.newPage({ width: 800, height: 540 });
+  const page = await browser.newPage({ width: 1024, height: 768 });
   await page.goto(pathToFileURL(path.resolve(webDir, 'tempora.html')).href);
   await waitUntilSettled(page);
   await typeWords(page, ['F2', 'Down', 'Down']);
