@@ -541,6 +541,24 @@ var temporaPage = (function () {
     giveConfiguration(text) {
       for (const resolve of wanted.splice(0)) resolve(text);
     },
+    // What the page around the canvas (web/classroom.js) uses: the configuration as a
+    // lesson, a start with another lesson (text '' for none), the canvas fitted again, the
+    // program's picture as 640x480 ImageData (null before the first), and the texts the
+    // program gives (receivers[what](text)).
+    configuration,
+    openLesson(text, name) {
+      startWith({ lesson: text || undefined, name: text ? name : undefined, speed: settings.speed });
+    },
+    fit,
+    picture() {
+      if (!source) return null;
+      return new ImageData(new Uint8ClampedArray(source.buffer.slice(source.byteOffset, source.byteOffset + Width * Height * 4)), Width, Height);
+    },
+    receivers: {},
+    given(what, text) {
+      const receive = this.receivers[what];
+      if (receive) receive(text);
+    },
   };
   return api;
 })();

@@ -49,6 +49,8 @@ EM_JS(void, page_setting, (const char* what, char* out, int size),
       { stringToUTF8(temporaPage.setting(UTF8ToString(what)), out, size); });
 EM_JS(void, page_show_messages, (const char* text, int size, int refused),
       { temporaPage.showMessages(UTF8ToString(text, size), refused !== 0); });
+EM_JS(void, page_give, (const char* what, const char* text, int size),
+      { temporaPage.given(UTF8ToString(what), UTF8ToString(text, size)); });
 // 1 when the page asks for the configuration before it starts the program again.
 EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
             { return await temporaPage.waitForRestart(ended !== 0); });
@@ -176,6 +178,10 @@ std::string WebBackend::setting(const char* what) {
 
 void WebBackend::showMessages(const std::string& text, bool refused) {
     page_show_messages(text.data(), static_cast<int>(text.size()), refused ? 1 : 0);
+}
+
+void WebBackend::give(const char* what, const std::string& text) {
+    page_give(what, text.data(), static_cast<int>(text.size()));
 }
 
 void WebBackend::waitForRestart(bool ended) {

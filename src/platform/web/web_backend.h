@@ -47,6 +47,10 @@ public:
     // Lines under the canvas: a lesson's faults (refused) or warnings; "" for none.
     void showMessages(const std::string& text, bool refused);
 
+    // Hands the page a text it shows around the canvas (what: "chart" for the schedule
+    // chart, "summary" for its figures); the page keeps the latest of each.
+    void give(const char* what, const std::string& text);
+
     // Called by the page's main when the program has ended (ended) or did not start (a
     // refused lesson): waits until the page starts it again.
     void waitForRestart(bool ended);
