@@ -31,7 +31,7 @@ for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$ben
 done
 web=${WEB_BUILD:-build-web}
 [[ -f $web/tempora.html ]] || { echo "bench: $web/tempora.html is missing (make web)" >&2; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import convert node chromium strace; do
+for tool in Xvfb xdotool xdpyinfo import convert node chromium firefox-esr WebKitWebDriver strace; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 

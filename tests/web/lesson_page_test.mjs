@@ -379,8 +379,14 @@ test('a 900 KB lesson opened while running leaves a working page; one over 1 MiB
     await typeWords(page, activationTable);
     await waitUntilSettled(page);
     await expectCanvas(page, want, `${form}: the 900 KB lesson after a reload`);
+    // Its address in another tab: the lesson is not there, and the page says so.
+    const other = await openPage(href);
+    shown = await pageState(other);
+    assert.equal(shown.state, 'waiting');
+    assert.match(shown.notice, /held by the tab it was opened in: open its file again/);
+    assert.deepEqual(await other.errors(), []);
+    await other.close();
     assert.deepEqual(await page.errors(), []);
     await page.close();
   }
 });
-
