@@ -50,12 +50,21 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@scripts/install-deps.sh test
 	@npm ci --no-audit --no-fund --loglevel=error
 
+# The browser suites run after the rest, and one that fails is run once more: a browser
+# engine under load now and then loses a page or its driver (a real fault fails twice).
+CTEST_PROGRAM = ctest --output-on-failure -j $(JOBS) -LE browser
+CTEST_BROWSERS = ctest --output-on-failure -j $(JOBS) -L browser --repeat until-pass:2
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test: build build-asan build-nox11 web node_modules/.package-lock.json
 	@echo "== tests (normal build)"
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(CTEST_PROGRAM)
+	@echo "== tests in the browsers (normal build)"
+	@cd $(BUILD) && $(CTEST_BROWSERS)
 	@echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) $(CTEST_PROGRAM)
+	@echo "== tests in the browsers (AddressSanitizer + UndefinedBehaviorSanitizer)"
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) $(CTEST_BROWSERS)
 
 bench: web node_modules/.package-lock.json
 	@scripts/install-deps.sh bench

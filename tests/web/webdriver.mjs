@@ -5,6 +5,7 @@
 // screenshot. browser.mjs puts the same face on Chromium and Firefox.
 import { spawn } from 'node:child_process';
 import net from 'node:net';
+import os from 'node:os';
 
 // The W3C key values of the key names the suites use (puppeteer's names).
 const KeyValues = {
@@ -100,9 +101,18 @@ class WebDriverPage {
     this.current = found[1];
   }
 
-  evaluate(fn, ...args) {
+  // WebKit's driver now and then answers "Could not parse script result" when a busy page
+  // is slow to hand the result back (seen under load, never twice in a row): asked again.
+  async evaluate(fn, ...args) {
     const script = typeof fn === 'function' ? `return (${fn}).apply(null, arguments);` : `return (${fn});`;
-    return this.call('POST', '/execute/sync', { script, args });
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await this.call('POST', '/execute/sync', { script, args });
+      } catch (e) {
+        if (attempt >= 3 || !/Could not parse script result/.test(e.message)) throw e;
+        await sleep(50);
+      }
+    }
   }
 
   async waitForFunction(fn, { timeout = 30000 } = {}, ...args) {
@@ -206,6 +216,11 @@ export async function launchWebKit({ env = {} } = {}) {
     xvfb.process.kill();
   };
   process.on('exit', endAll);
+  // A runner that stops this file (its time-out, Ctrl+C) must not leave the server and the
+  // drivers behind.
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    process.once(signal, () => { endAll(); process.exit(128 + os.constants.signals[signal]); });
+  }
   let version = '';
   return {
     name: 'webkit',
@@ -216,8 +231,11 @@ export async function launchWebKit({ env = {} } = {}) {
     async newPage(viewport = { width: 1400, height: 1000 }) {
       const port = await freePort();
       const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-        env: { ...process.env, ...env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'inherit'],
+        // Its errors through a pipe of ours, not our own stderr: a driver outliving this
+        // process must not hold the test runner's pipe open.
+        env: { ...process.env, ...env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'pipe'],
       });
+      driver.stderr.on('data', (d) => process.stderr.write(d));
       drivers.add(driver);
       driver.on('exit', () => drivers.delete(driver));
       const base = `http://127.0.0.1:${port}`;
