@@ -1,7 +1,11 @@
 // The program in a web page: the canvas of web/shell.html. Every start takes the lesson
 // and the speed the page's address holds (#lesson=TEXT&speed=X); a lesson with faults is
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
-// is given another lesson or speed.
+// is given another lesson or speed. The page is given the schedule chart and its summary
+// after every quantum, written as tempora-script's `chart` and `summary` write them.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,11 +14,66 @@
 #include "lesson.h"
 #include "model/scheduler_model.h"
 #include "platform/web/web_backend.h"
+#include "schedule_chart.h"
 
 namespace {
 
+// What the hooks and the configuration writer need of the start in progress.
+struct PageRun {
+    tempora::WebBackend* backend = nullptr;
+    const tempora::Lesson* lesson = nullptr; // or null
+    std::string loadedForm;                  // the lesson as applied
+    std::vector<tempora::QuantumRecord> quanta;
+    // The quantum in its cycle, counted here as tempora-script counts it: the model's own
+    // count is 16 bits and wraps in a cycle that never ends.
+    bool inRun = false;
+    int cycle = 0;
+    std::int64_t quantum = 0;
+    bool started = false; // the main loop has polled
+};
+
+PageRun current;
+
+void giveChart() {
+    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta,
+                                                             current.lesson ? current.lesson->title : ""));
+    current.backend->give("summary", tempora::summaryCsv(current.quanta));
+}
+
+void quantumDone(void*) {
+    using tempora::model;
+    if (current.inRun && model.currentCycle == current.cycle) {
+        ++current.quantum;
+    } else {
+        current.inRun = true;
+        current.cycle = model.currentCycle;
+        current.quantum = 0;
+    }
+    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * current.cycle + current.quantum;
+    // The page has no program clock; no chart or summary shows the times.
+    tempora::QuantumRecord record = tempora::currentQuantumRecord(0);
+    record.quantum = static_cast<int>(std::min<std::int64_t>(current.quantum, INT_MAX));
+    record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
+    current.quanta.push_back(record);
+    giveChart();
+}
+
+// Between two Runs the main loop polls: the next quantum starts a Run. Its first poll comes
+// before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void*) {
+    current.inRun = false;
+    if (current.started) return;
+    current.started = true;
+    current.loadedForm = tempora::lessonText(tempora::model, "");
+    giveChart();
+}
+
+// Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
+// header above the configuration.
 std::string writeConfiguration() {
-    return tempora::lessonText(tempora::model, "Copied from the TEMPORA page");
+    return tempora::savedLessonText(tempora::model,
+                                    current.lesson ? current.lesson->source : std::string(),
+                                    current.loadedForm, "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.
@@ -53,13 +112,17 @@ int main() {
         Lesson lesson;
         bool haveLesson = false;
         double speed = 1;
+        current = PageRun{};
+        current.backend = &backend;
         if (!readSettings(backend, lesson, haveLesson, speed)) {
             backend.waitForRestart(false);
             continue;
         }
         ProgramDesc desc;
         desc.speed = speed;
-        if (haveLesson) desc.lesson = &lesson;
+        if (haveLesson) desc.lesson = current.lesson = &lesson;
+        desc.hooks.quantumDone = quantumDone;
+        desc.hooks.beforeMainLoopPoll = mainLoopPoll;
         runProgram(backend, desc);
         backend.waitForRestart(true);
     }

@@ -42,7 +42,7 @@ bool BenchBackend::presentWhole(SDL_Window*) {
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return true;
     std::uint32_t argb[16];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        std::uint32_t rgb = shownColour(i, drawing.backgroundColour);
         argb[i] = 0xFF000000u | rgb;
     }
     for (int y = 0; y < ScreenHeight; ++y) {

@@ -1,7 +1,8 @@
 // The page's figures in headless chromium, one per line as "NAME VALUE...", for bench/run.sh:
 //   node bench/browser_bench.mjs WEB_DIR REPEATS [PART]
-// PART is first (first frames), keys (key latency) or cpu (processor use and delay errors);
-// none: all three. The page is observed from outside: a script added before the page's own
+// PART is first (first frames), keys (key latency) or cpu (processor use and delay errors),
+// all in chromium; browsers (first frame, idle and digit dialog in each of the three
+// browsers); none: all four. The page is observed from outside: a script added before the page's own
 // records when the canvas gets a picture (putImageData), the frame after it, when a key went
 // down, and when the module was compiled and instantiated.
 //
@@ -160,6 +161,80 @@ async function makeReference() {
   return pathToFileURL(file).href;
 }
 
+// The processor time, in seconds, of the processes pids and all their descendants.
+function processTree(pids) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch { /* gone */ }
+  }
+  const all = new Set(pids);
+  for (const stack = [...pids]; stack.length;) {
+    for (const c of children.get(stack.pop()) || []) if (!all.has(c)) { all.add(c); stack.push(c); }
+  }
+  return [...all];
+}
+function cpuSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(f[11]) + Number(f[12]);
+    } catch { /* ended */ }
+  }
+  return ticks / 100; // USER_HZ
+}
+
+// The same three figures in each browser, measured the same way in all: the single file's
+// first frame (its copy with the observer as its first script, as no WebDriver adds one), and
+// the processor time of the whole browser, every process, over 10 s idle and in the digit
+// dialog. WebKit twice: as it starts (its compositor on OpenGL, here Mesa's llvmpipe in
+// software, no GPU) and with compositing off, software drawing as chromium --disable-gpu.
+async function measureBrowsers() {
+  const observed = path.join(scratch, 'tempora-observed.html');
+  const html = fs.readFileSync(path.join(webDir, 'tempora.html'), 'utf8');
+  fs.writeFileSync(observed, html.replace('<head>', () => `<head>\n<script>(${observe})();</script>`));
+  const url = pathToFileURL(observed).href;
+  const kinds = [['chromium', {}], ['firefox', {}], ['webkit', {}],
+    ['webkit-software', { name: 'webkit', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]];
+  for (const [kind, options] of kinds) {
+    const b = await launchBrowser({ name: kind, ...options });
+    try {
+      for (let i = 0; i < Math.max(5, repeats); ++i) {
+        const page = await b.newPage({ width: 1400, height: 1000 });
+        await page.goto(url);
+        await waitUntilSettled(page);
+        out('browsers_first_frame_ms', kind, (await page.evaluate(() => temporaBench.frames[0].frame)).toFixed(3));
+        await page.close();
+      }
+      out('browsers_version', kind, b.version.replace(/\s+/g, '_'));
+      for (let i = 0; i < repeats; ++i) {
+        for (const [state, words] of [['idle', []], ['dialog', ['F2', 'Enter']]]) {
+          const page = await b.newPage({ width: 1400, height: 1000 });
+          await page.goto(url);
+          await waitUntilSettled(page);
+          await typeWords(page, words);
+          await sleep(1000);
+          const pids = processTree(b.pids());
+          const from = cpuSeconds(pids), t0 = Date.now();
+          await sleep(10000);
+          const seconds = (Date.now() - t0) / 1000;
+          out('browsers_cpu_percent', kind, state, ((cpuSeconds(pids) - from) / seconds * 100).toFixed(3));
+          await page.close();
+        }
+      }
+    } finally {
+      await b.close();
+    }
+  }
+}
+
 try {
   const reference = await makeReference();
   if (wants('first')) {
@@ -214,6 +289,8 @@ try {
     for (const v of lat) out('key_to_frame_ms', v.toFixed(3));
     await page.close();
   }
+
+  if (wants('browsers')) await measureBrowsers();
 
   if (wants('cpu')) {
     // The processor time of the page's main thread and of its whole renderer process over

@@ -31,7 +31,7 @@ for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$ben
 done
 web=${WEB_BUILD:-build-web}
 [[ -f $web/tempora.html ]] || { echo "bench: $web/tempora.html is missing (make web)" >&2; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import convert node chromium strace; do
+for tool in Xvfb xdotool xdpyinfo import convert node chromium firefox-esr WebKitWebDriver strace; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -575,6 +575,7 @@ measure_browser() {
 measure_page_first() { measure_browser first; }
 measure_page_keys() { measure_browser keys; }
 measure_page_cpu() { measure_browser cpu; }
+measure_page_browsers() { measure_browser browsers; }
 
 if ((measure)); then
     load_start=$(load_now)
@@ -620,6 +621,8 @@ if ((measure)); then
     take page_first
     take page_keys
     take page_cpu
+    say "the page in chromium, firefox and webkit (first frame, ${repeats} x 10 s idle and digit dialog each)"
+    take page_browsers
     load_now >"$results/load-end.txt"
 fi
 
@@ -949,6 +952,35 @@ if under_load; then v="under load"; else
 fi
 row "delay error, presents' interval against 100/200 ms ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$elo" "$ehi")" \
     "median <= 1, max <= 5 ms" "$v" "a browser timer woke up late: timers of a busy machine"
+
+section "the page in each browser: the single file at 1400x1000, the whole browser's processes (% of one core)"
+browser=$results/browser-browsers.txt
+group=page_browsers
+declare -A browsers_label=([chromium]="chromium (software)" [firefox]="firefox-esr (software)"
+    [webkit]="webkit (its GL compositor on llvmpipe)" [webkit-software]="webkit, compositing off (software)")
+declare -A browsers_bound=([first]=200 [idle]=1 [dialog]=10)
+declare -A browsers_why=(
+    [first]="the browser's own start of a page with a 150 KB script and module: the same file is
+    under 130 ms in chromium and webkit"
+    [idle]="the browser's own timers and processes (the program's idle poll wakes twice a second
+    in every browser)"
+    [dialog]="WebKitGTK composites the whole window on OpenGL for every change, here in software
+    (Mesa's llvmpipe, no GPU): a 16x16 square changed as often costs the same, and the row with
+    compositing off is the page's own share"
+)
+for kind in chromium firefox webkit webkit-software; do
+    version=$(awk -v k="$kind" '$1 == "browsers_version" && $2 == k { print $3 }' "$browser")
+    label="${browsers_label[$kind]} ${version//_/ }"
+    read -r m lo hi < <(awk -v k="$kind" '$1 == "browsers_first_frame_ms" && $2 == k { print $3 }' "$browser" | stats)
+    n=$(awk -v k="$kind" '$1 == "browsers_first_frame_ms" && $2 == k' "$browser" | wc -l)
+    row "$label: first frame ($n)" "$(fmt 1 "$m") ms" "$(fmt 1 "$lo" "$hi")" "<= ${browsers_bound[first]} ms" \
+        "$(verdict "$m" "${browsers_bound[first]}")" "${browsers_why[first]}"
+    for state in idle dialog; do
+        read -r m lo hi < <(awk -v k="$kind" -v s="$state" '$1 == "browsers_cpu_percent" && $2 == k && $3 == s { print $4 }' "$browser" | stats)
+        row "$label: $state" "$(fmt 2 "$m") %" "$(fmt 2 "$lo" "$hi")" "<= ${browsers_bound[$state]} %" \
+            "$(verdict "$m" "${browsers_bound[$state]}")" "${browsers_why[$state]}"
+    done
+done
 
 section "drawing micro-benchmarks (Google Benchmark, real time per call)"
 group=""

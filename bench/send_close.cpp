@@ -10,15 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include "launch_clock.h"
 
 namespace {
 
-double monotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+double monotonicMs() { return static_cast<double>(tempora::bench::monotonicNs()) / 1e6; }
 
 } // namespace
 

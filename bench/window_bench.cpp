@@ -157,7 +157,7 @@ void writeShot(std::uint64_t generation) {
     for (int y = 0; y < ScreenHeight; ++y) {
         for (int x = 0; x < ScreenWidth; ++x) {
             std::uint8_t v = framebuffer.pixels[y][x];
-            std::uint32_t rgb = standardPalette[v == 0 ? drawing.backgroundColour & 15 : v & 15];
+            std::uint32_t rgb = shownColour(v, drawing.backgroundColour);
             unsigned char px[3] = {static_cast<unsigned char>(rgb >> 16),
                                    static_cast<unsigned char>(rgb >> 8),
                                    static_cast<unsigned char>(rgb)};

@@ -101,7 +101,9 @@ if(TEMPORA_PAGE)
   install(FILES ${TEMPORA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web OPTIONAL)
 endif()
 
-# What make package builds: the programs and what is installed, not the tests.
+# What make package builds: the programs and what is installed, not the tests. cpack would
+# build everything (its install step depends on all) unless told not to.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(tempora_installed)
 add_dependencies(tempora_installed tempora tempora-script tempora_icons tempora_man_pages tempora_changelog)
 # Installed for real (not staged under DESTDIR, as a package is), the desktop learns of the

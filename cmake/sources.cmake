@@ -35,8 +35,9 @@ set(TEMPORA_WEB_BACKEND_SOURCES src/platform/web/web_backend.cpp)
 set(TEMPORA_SDL_SOURCES src/platform/sdl/sdl_backend.cpp src/platform/sdl/sdl_keys.cpp)
 set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 
-# Around the program, shared by every main: the command line and lessons.
-set(TEMPORA_LESSON_SOURCES tools/command_line.cpp tools/lesson.cpp)
+# Around the program, shared by every main: the command line, lessons and the schedule
+# chart (the page draws it too).
+set(TEMPORA_LESSON_SOURCES tools/command_line.cpp tools/lesson.cpp tools/schedule_chart.cpp)
 
 # What the window writes for its user: its own PNG encoder, files under new names.
 set(TEMPORA_WINDOW_FILES_SOURCES tools/rgb_png.cpp tools/user_files.cpp)
@@ -49,7 +50,6 @@ set(TEMPORA_SCRIPT_DRIVER_SOURCES
   tools/png_writer.cpp
   tools/output_file.cpp
   tools/gif_writer.cpp
-  tools/schedule_chart.cpp
   tools/worksheet.cpp)
 
 # The mains.

@@ -1,22 +1,51 @@
-// The README's picture of the page: node scripts/web_screenshot.mjs [WEB_DIR] [OUT.png]
-// Loads the single file in headless chromium at 800x540 CSS pixels (the canvas at scale 1,
-// with the key line under it), opens the Comenzi menu and takes the page's screenshot.
+// The README's pictures of the page: node scripts/web_screenshot.mjs [WEB_DIR] [DOCS_DIR]
+// Both from the single file in headless chromium:
+//   web.png            a window too small for the panel beside the canvas: the Comenzi menu
+//                      open, the lines under it, the panel's tab
+//   web-classroom.png  a prepared lesson after its Run: its notes, the live chart and the
+//                      guide beside the canvas
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launchBrowser, typeWords, waitUntilSettled } from '../tests/web/browser.mjs';
+import { launchBrowser, sleep, typeWords, waitUntilSettled } from '../tests/web/browser.mjs';
 
-const [webDir = 'build-web', out = 'docs/web.png'] = process.argv.slice(2);
+const [webDir = 'build-web', docs = 'docs'] = process.argv.slice(2);
+const url = pathToFileURL(path.resolve(webDir, 'tempora.html')).href;
+
+function write(name, bytes) {
+  const out = path.join(docs, name);
+  const temporary = path.join(docs, `.${name}.tmp`);
+  fs.writeFileSync(temporary, bytes);
+  fs.renameSync(temporary, out);
+}
+
 const browser = await launchBrowser({ name: 'chromium' });
 try {
-  const page = await browser.newPage({ width: 800, height: 540 });
-  await page.goto(pathToFileURL(path.resolve(webDir, 'tempora.html')).href);
+  // The guide's choice is the profile's: closed for the first picture.
+  const first = await browser.newPage({ width: 900, height: 640 });
+  await first.goto(url);
+  await waitUntilSettled(first);
+  await first.evaluate(() => localStorage.setItem('tempora.guide', 'closed'));
+  await first.close();
+  const page = await browser.newPage({ width: 900, height: 640 });
+  await page.goto(url);
   await waitUntilSettled(page);
   await typeWords(page, ['F2', 'Down', 'Down']);
   await waitUntilSettled(page);
-  const temporary = path.join(path.dirname(out), `.${path.basename(out)}.tmp`);
-  fs.writeFileSync(temporary, await page.screenshot());
-  fs.renameSync(temporary, out);
+  write('web.png', await page.screenshot());
+  await page.close();
+
+  const lesson = '6-everything-at-once.lesson';
+  const classroom = await browser.newPage({ width: 1920, height: 1080 });
+  await classroom.goto(url + '#speed=16');
+  await waitUntilSettled(classroom);
+  await classroom.click('#guide-open');
+  await classroom.click(`#prepared button[data-name="${lesson}"]`);
+  await sleep(1000);
+  await waitUntilSettled(classroom);
+  await typeWords(classroom, ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', 'Space']);
+  await waitUntilSettled(classroom, { timeoutMs: 120000, settleMs: 1500 });
+  write('web-classroom.png', await classroom.screenshot());
 } finally {
   await browser.close();
 }

@@ -7,20 +7,16 @@
 #include <unistd.h>
 
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char pattern[] = "/tmp/tempora-cli-XXXXXX";
-        path = mkdtemp(pattern);
-        std::ofstream(path / "s.txt") << "F2 Esc\n";
-    }
-    ~Folder() { fs::remove_all(path); }
+// The test's folder, with a script in it.
+struct Folder : TempDir {
+    Folder() { std::ofstream(path / "s.txt") << "F2 Esc\n"; }
 };
 
 struct FaultCase {

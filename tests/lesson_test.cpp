@@ -175,6 +175,20 @@ TEST(LessonRead, HeaderAndTitle) {
     EXPECT_EQ(lesson.title, "2-two");
 }
 
+// A text (the page's address) over the files' bound of 1 MiB is refused as a file is; one
+// just within it, all comments but the lesson, reads.
+TEST(LessonRead, TextOverOneMiBRefusedAsAFileIs) {
+    const std::string lessonLines = "cycles 1\nquanta 2\n";
+    std::string within = std::string((1 << 20) - lessonLines.size() - 1, '#') + "\n" + lessonLines;
+    ASSERT_EQ(within.size(), std::size_t{1} << 20);
+    Lesson lesson;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(readLesson(within, "within.lesson", lesson, messages));
+    EXPECT_EQ(lesson.quanta, 2);
+    EXPECT_FALSE(readLesson("#" + within, "over.lesson", lesson, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"over.lesson: too long for a lesson (more than 1 MiB)"});
+}
+
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
     struct Case {
         const char* text;
@@ -276,6 +290,81 @@ TEST(LessonApply, LeavesOutLinesAtTheirStartUpValues) {
     EXPECT_EQ(listsDifference(plain.state("s.json").model, empty.state("s.json").model), "");
 }
 
+// The teacher's comment lines at the head of a lesson, whatever its line ends.
+TEST(LessonSave, TheHeaderIsTheCommentLinesAtTheHead) {
+    struct Case {
+        const char* text;
+        const char* header;
+    } cases[] = {
+        {"# a\n#  b\ncycles 1\n# c\n", "# a\n#  b\n"},
+        {"# a\r\n\r\n  # b\r\n\r\ncycles 1\r\n", "# a\n\n  # b\n"},
+        {"# a\r# b\rquanta 2", "# a\n# b\n"},
+        {"\xEF\xBB\xBF# a\n", "# a\n"},
+        {"cycles 1\n# a\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lessonHeader(c.text), c.header) << c.text;
+}
+
+// tempora-script's save writes one form, under the teacher's header when the lesson has one.
+TEST(LessonSave, KeepsTheTeachersHeader) {
+    const std::string withHeader = "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles  1\nmode manual   # comment\n";
+    const std::string header = "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles 1\nquanta 1\n";
+    struct Case {
+        const char* what;
+        std::string lesson;
+        const char* keys;
+        std::string startsWith;
+        const char* mode;
+    } cases[] = {
+        {"unchanged", withHeader, "", header, "mode manual"},
+        {"after a Run", withHeader, "F2 Down Down Down Down Down Down Enter Space wait 30000 Esc", header, "mode manual"},
+        {"changed", withHeader, "F5 Down Enter", header, "mode automatic"},
+        {"changed, no header", "cycles 1\n", "F5 Down Enter", "# Saved by tempora-script (save a.lesson).\n", "mode automatic"},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(readLesson(c.lesson, "l", lesson, messages)) << c.what;
+        std::string text;
+        ScriptHooks hooks;
+        hooks.onSave = [&](const std::string&, const std::string& t) { text = t; };
+        ScriptOptions options;
+        options.writeFiles = false;
+        options.lesson = lesson;
+        runScript(std::string(c.keys) + " wait 100 save a.lesson", options, hooks);
+        EXPECT_EQ(text.substr(0, c.startsWith.size()), c.startsWith) << c.what << "\n" << text;
+        EXPECT_NE(text.find(std::string("\n") + c.mode + " "), std::string::npos) << c.what << "\n" << text;
+    }
+}
+
+// The page's Save lesson and Copy link: the lesson as written while the configuration is
+// the one it loaded, the save form under its header once changed.
+TEST(LessonSave, ThePageKeepsAnUnchangedLessonAsWritten) {
+    const std::string text = "# Watch for: the mode.\ncycles  1   # one\nmode manual\n";
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson(text, "l", lesson, messages));
+    std::string loaded;
+    std::vector<std::string> saved;
+    ScriptHooks hooks;
+    hooks.onSave = [&](const std::string&, const std::string&) {
+        if (loaded.empty()) loaded = lessonText(model, "");
+        saved.push_back(savedLessonText(model, lesson.source, loaded, "Made on the page"));
+        saved.push_back(savedLessonText(model, "", loaded, "Made on the page"));
+    };
+    ScriptOptions options;
+    options.writeFiles = false;
+    options.lesson = lesson;
+    runScript("wait 10 save a.lesson F5 Down Enter wait 100 save b.lesson", options, hooks);
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0], text);
+    EXPECT_EQ(saved[1].substr(0, 19), "# Made on the page\n");
+    EXPECT_EQ(saved[2].substr(0, 30), "# Watch for: the mode.\ncycles ");
+    EXPECT_NE(saved[2].find("\nmode automatic "), std::string::npos) << saved[2];
+    EXPECT_EQ(saved[3].substr(0, 19), "# Made on the page\n");
+}
+
 // Sessions of the fuzz harness's keys, each ending in a save: what it wrote, loaded on a
 // fresh start, is the configuration it was saved from, and saved again gives the same text.
 TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {
@@ -370,8 +459,8 @@ std::vector<RunRow> promisedRun(const std::string& lesson) {
 
 TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
     const fs::path folder = fs::path(TEMPORA_SOURCE_DIR) / "lessons";
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     // Comenzi -> Run, Space; the wait is longer than any of these Runs.
     std::ofstream(work / "run.txt") << "F2 Down Down Down Down Down Down Enter Space wait 120000\n";
     int lessons = 0;
@@ -408,7 +497,6 @@ TEST(PreparedLessons, EachRunsAsItsHeaderSays) {
         }
     }
     EXPECT_GE(lessons, 5);
-    fs::remove_all(work);
 }
 
 // `wait run` ends a recording at the Run's last frame, whatever the length of the Run: the
@@ -477,8 +565,8 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
         if (e.path().extension() != ".lesson") continue;
         SCOPED_TRACE(e.path().filename().string());
-        char pattern[] = "/tmp/tempora-slides-XXXXXX";
-        const fs::path out = mkdtemp(pattern);
+        TempDir tmp;
+        const fs::path out = tmp.path;
         BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", e.path().string(), "--out", out.string(),
                                  (folder / "slides.txt").string()});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -492,7 +580,6 @@ TEST(PreparedLessons, TheSlidesScriptMakesItsPicturesFromAnyLesson) {
         resetSchedulerModel();
         applyLesson(after);
         EXPECT_EQ(configurationDifference(started, model), "");
-        fs::remove_all(out);
     }
 }
 
@@ -596,8 +683,8 @@ TEST(LessonSave, WritesTheRequestsBack) {
 }
 
 TEST(PreparedLessons, AFaultyLessonStartsNothing) {
-    char pattern[] = "/tmp/tempora-lessons-XXXXXX";
-    const fs::path work = mkdtemp(pattern);
+    TempDir tmp;
+    const fs::path work = tmp.path;
     std::ofstream(work / "bad.lesson") << "cycles 2\nquanta 3\ncycle 2: 1/3\n";
     std::ofstream(work / "s.txt") << "F2 Esc\n";
     BinaryRun script = runBinary({TEMPORA_SCRIPT_BINARY, "-o", work.string(), "--lesson", "bad.lesson", "s.txt"},
@@ -617,7 +704,6 @@ TEST(PreparedLessons, AFaultyLessonStartsNothing) {
     BinaryRun window = runBinary({TEMPORA_BINARY, "bad.lesson"}, work.string());
     EXPECT_EQ(window.status, 2);
     EXPECT_EQ(window.err, prefixed("tempora: "));
-    fs::remove_all(work);
 }
 
 } // namespace

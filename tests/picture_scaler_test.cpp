@@ -3,13 +3,12 @@
 // a repaint of a changed area gives the whole repaint; the screenshot's PNG reads back.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstring>
 #include <vector>
 
 #include "platform/picture_scaler.h"
 #include "rgb_png.h"
+#include "support/png_reader.h"
 #include "support/scaled_picture.h"
 #include "support/scenario.h"
 #include "support/temp_dir.h"
@@ -30,13 +29,13 @@ std::vector<std::uint32_t> coloursOf(const Screen& s) {
         for (int x = 0; x < ScreenWidth; ++x) {
             std::uint8_t v = s.pixels[y][x];
             rgb[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] =
-                standardPalette[v == 0 ? s.backgroundColour : v];
+                shownColour(v, s.backgroundColour);
         }
     return rgb;
 }
 
 void paletteOf(const Screen& s, std::uint32_t colours[16]) {
-    for (int i = 0; i < 16; ++i) colours[i] = standardPalette[i == 0 ? s.backgroundColour : i];
+    for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, s.backgroundColour);
 }
 
 // A window of width x height painted whole, black first, as a 0xRRGGBB surface.
@@ -166,17 +165,17 @@ TEST(ScaledWindow, PacksIntoTheTargetsPixelFormat) {
 
 // ---- The screenshot's PNG ------------------------------------------------------------------
 
+// The PNG read back as the R, G, B bytes the writer was given.
 bool readRgbPng(const std::string& bytes, int& width, int& height, std::vector<std::uint8_t>& rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+    PngPicture picture;
+    std::string error;
+    if (!readPngBytes(bytes, picture, error)) return false;
+    width = picture.width;
+    height = picture.height;
+    rgb.clear();
+    for (std::uint32_t v : picture.rgb)
+        rgb.insert(rgb.end(), {std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+    return true;
 }
 
 TEST(WindowPng, ReadsBackAsTheScaledPicture) {

@@ -12,6 +12,7 @@
 
 #include "support/scenario.h"
 #include "support/screen_reader.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -61,19 +62,17 @@ int runIn(const fs::path& dir, const std::string& command, std::string& errorOut
 class FreshFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tempora-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         work = root / "work";
         fs::create_directory(work);
     }
-    void TearDown() override { fs::remove_all(root); }
     std::size_t filesIn(const fs::path& dir) {
         std::size_t n = 0;
         for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) ++n;
         return n;
     }
-    fs::path root, work;
+    TempDir tmp;
+    const fs::path root = tmp.path;
+    fs::path work;
 };
 
 TEST_F(FreshFolder, ScriptedSessionWritesNoFileOfItsOwn) {

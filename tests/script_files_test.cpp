@@ -111,13 +111,8 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 class ScriptFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tempora-script-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    TempDir tmp;
+    const fs::path dir = tmp.path;
 };
 
 // A Run of two cycles of two quanta, automatic, to its end.

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "lesson.h"
 #include "platform/framebuffer.h"
+#include "platform/key_queue.h"
+#include "state_json.h"
 #include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace tempora::test {
 namespace {
@@ -175,9 +180,8 @@ using Numbers = std::vector<long long>;
 
 TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tempora-state-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path dir = pattern;
+    TempDir tmp;
+    const fs::path dir = tmp.path;
 
     ScriptOptions options;
     options.outDir = dir.string();
@@ -193,7 +197,6 @@ TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
     std::stringstream text;
     text << in.rdbuf();
     in.close();
-    fs::remove_all(dir);
 
     Json doc;
     std::string error;
@@ -299,6 +302,38 @@ TEST(Exit, NothingHappensAfterIt) {
 }
 
 // ---- A graphics start that fails -------------------------------------------------------
+
+// A run starts from the start values whatever the run before it left, the lesson's body
+// requests and the speed included: nothing is carried over.
+TEST(ProgramState, EveryRunStartsAfresh) {
+    const Scenario first = runScenario("state s.json");
+    const std::string fresh = stateJson(0);
+
+    ScriptOptions busy;
+    std::vector<std::string> messages;
+    Lesson lesson;
+    ASSERT_TRUE(readLessonFile(std::string(TEMPORA_SOURCE_DIR) + "/lessons/7-requests.lesson", lesson, messages));
+    busy.lesson = lesson;
+    busy.speed = 4;
+    // Automatic mode, a menu row left chosen, a Run started and left with keys typed ahead.
+    Scenario left = runScenario("F5 Down Enter F3 Down Down Esc F2 Down Down Down Down Down Down Enter Space "
+                                "wait 3000 Esc Esc Esc Esc",
+                                busy);
+    ASSERT_EQ(left.result.status, 0) << left.result.message;
+    ASSERT_NE(stateJson(0), fresh);
+
+    const Scenario again = runScenario("state s.json");
+    ASSERT_EQ(again.result.status, 0) << again.result.message;
+    EXPECT_EQ(stateJson(0), fresh);
+    EXPECT_EQ(delaySpeed(), 1);
+    EXPECT_TRUE(keyQueueEmpty());
+    const BodyRequests& requests = programState().bodyRequests;
+    for (const auto& cycle : requests.code)
+        for (const auto& quantum : cycle)
+            for (std::int16_t code : quantum) EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::memcmp(again.finalScreen.pixels, first.finalScreen.pixels, sizeof first.finalScreen.pixels), 0);
+    EXPECT_EQ(again.finalScreen.backgroundColour, first.finalScreen.backgroundColour);
+}
 
 TEST(GraphicsError, OneConsoleLineAndNothingElse) {
     const struct {

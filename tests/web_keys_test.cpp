@@ -6,6 +6,7 @@
 
 #include "script_language.h"
 #include "platform/web/web_keys.h"
+#include "support/key_check.h"
 
 namespace tempora::test {
 namespace {
@@ -115,16 +116,7 @@ const KeyCase keyCases[] = {
 TEST(WebKeyTranslation, KeysGiveTheirPcCodes) {
     for (const KeyCase& c : keyCases) {
         std::optional<PcKey> got = translateWebKey(c.code, c.key, c.modifiers);
-        if (c.charCode < 0) {
-            EXPECT_FALSE(got.has_value()) << c.what;
-            continue;
-        }
-        if (!got) {
-            ADD_FAILURE() << c.what << ": queues nothing";
-            continue;
-        }
-        EXPECT_EQ(got->charCode, c.charCode) << c.what;
-        EXPECT_EQ(got->scanCode, c.scanCode) << c.what;
+        expectKey(got, c.charCode, c.scanCode, c.what);
     }
 }
 
@@ -158,9 +150,7 @@ TEST(WebKeyTranslation, UsLayoutAgreesWithTheScriptWords) {
             std::optional<PcKey> page =
                 translateWebKey(k.code, std::string(1, c), shifted ? Shift : None);
             std::optional<PcKey> script = keyForWord(std::string(1, c));
-            ASSERT_TRUE(page && script) << c;
-            EXPECT_EQ(page->charCode, script->charCode) << c;
-            EXPECT_EQ(page->scanCode, script->scanCode) << c;
+            expectSameKey(page, script, std::string(1, c));
         }
     }
     struct Named {
@@ -186,9 +176,7 @@ TEST(WebKeyTranslation, UsLayoutAgreesWithTheScriptWords) {
     for (const Named& n : named) {
         std::optional<PcKey> page = translateWebKey(n.code, n.key, n.modifiers);
         std::optional<PcKey> script = keyForWord(n.word);
-        ASSERT_TRUE(page && script) << n.word;
-        EXPECT_EQ(page->charCode, script->charCode) << n.word;
-        EXPECT_EQ(page->scanCode, script->scanCode) << n.word;
+        expectSameKey(page, script, n.word);
     }
 }
 

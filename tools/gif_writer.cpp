@@ -39,7 +39,7 @@ void failIfError(GifRecorder& rec, int result) {
 ColorMapObject* paletteWithBackground(std::uint8_t background) {
     GifColorType colours[16];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (background & 15) : i];
+        std::uint32_t rgb = shownColour(i, background);
         colours[i] = {static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
                       static_cast<GifByteType>(rgb)};
     }

@@ -3,6 +3,7 @@
 //   checkLesson    the limits that need the whole file (counts, cycles, requests), the warnings
 //   readLesson     the lines, then the whole file, the messages in line order
 //   lessonText     the model and the bodies' requests written back as a lesson
+//   headedLessonText, savedLessonText  what a save writes, keeping the teacher's header
 #include "lesson.h"
 
 #include <algorithm>
@@ -369,9 +370,15 @@ struct Message {
 bool readMessages(std::string_view text, const std::string& name, Lesson& lesson,
                   std::vector<Message>& messages) {
     lesson = Lesson{};
+    lesson.source.assign(text);
     lesson.title = titleOf(name);
     messages.clear();
     const std::string shownName = printable(name);
+    // A text from elsewhere than a file (the page's address) has the files' bound too.
+    if (text.size() > MaxLessonBytes) {
+        messages.push_back({shownName + ": too long for a lesson (more than 1 MiB)", false});
+        return false;
+    }
 
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(lesson);
@@ -554,6 +561,44 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
                 first = false;
             }
     return out;
+}
+
+std::string lessonHeader(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string header, blanks;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos) {
+            text = {};
+        } else {
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            text.remove_prefix(end + (crlf ? 2 : 1));
+        }
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) {
+            blanks += '\n';
+            continue;
+        }
+        if (line[first] != '#') break;
+        header += blanks;
+        blanks.clear();
+        header.append(line).append(1, '\n');
+    }
+    return header;
+}
+
+std::string headedLessonText(const SchedulerModel& m, std::string_view source,
+                             const std::string& header) {
+    std::string own = lessonHeader(source);
+    if (own.empty()) return lessonText(m, header);
+    return own + lessonText(m, "");
+}
+
+std::string savedLessonText(const SchedulerModel& m, std::string_view source,
+                            std::string_view loadedForm, const std::string& header) {
+    if (!source.empty() && lessonText(m, "") == loadedForm) return std::string(source);
+    return headedLessonText(m, source, header);
 }
 
 } // namespace tempora

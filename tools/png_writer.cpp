@@ -24,7 +24,7 @@ void flushNothing(png_structp) {}
 bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
                     std::uint8_t backgroundColour, std::string& error, int scale) {
     std::uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = standardPalette[i == 0 ? (backgroundColour & 15) : i];
+    for (int i = 0; i < 16; ++i) palette[i] = shownColour(i, backgroundColour);
     return writePalettePng(path, ScreenWidth, ScreenHeight, &pixels[0][0], palette, 16, -1, error,
                            scale);
 }

@@ -434,8 +434,10 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             break;
         }
         case Kind::Save: {
-            const std::string text = lessonText(model, "Saved by tempora-script (save " + word.name +
-                                                           ").\nOpen it with: tempora " + word.name);
+            // One form, under the teacher's header when the lesson has one.
+            const std::string text = headedLessonText(
+                model, options.lesson ? std::string_view(options.lesson->source) : std::string_view(),
+                "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
             if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
             break;

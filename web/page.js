@@ -17,6 +17,7 @@ var temporaPage = (function () {
   const linkText = document.getElementById('link');
   const wholeChoice = document.getElementById('whole');
   const fullNote = document.getElementById('fullnote');
+  const notice = document.getElementById('notice');
   const context = canvas.getContext('2d', { alpha: false });
   const keys = [];
   const KeyQueueCapacity = 256;
@@ -224,9 +225,12 @@ var temporaPage = (function () {
   }
 
   // "#lesson=TEXT&speed=X&name=FILE" as {lesson, speed, name}; an unknown part is left alone.
+  // "#held&name=FILE" is a lesson too long for an address, held by this tab (sessionStorage).
   function readAddress() {
     const found = {};
+    let held = false;
     for (const part of location.hash.slice(1).split('&')) {
+      if (part === 'held') held = true;
       const at = part.indexOf('=');
       const name = part.slice(0, at);
       if (at < 0 || !['lesson', 'speed', 'name'].includes(name)) continue;
@@ -236,28 +240,96 @@ var temporaPage = (function () {
         found[name] = '\uFFFD'; // not URL-encoded: the program says what it cannot read
       }
     }
+    if (held) {
+      const lesson = stored('tempora.heldLesson');
+      if (lesson !== null) found.lesson = lesson;
+      else found.lost = true;
+    }
     return found;
   }
+
+  function stored(key) {
+    try {
+      return sessionStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function store(key, value) {
+    try {
+      if (value === null) sessionStorage.removeItem(key);
+      else sessionStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      return false; // storage refused or full
+    }
+  }
+
+  // Browsers refuse addresses of a few MB (Chromium 2 MB) and the places links are pasted
+  // cut them sooner: an address is kept within this.
+  const LongestAddress = 32768;
+  // The programs' bound on a lesson's size.
+  const LongestLesson = 1 << 20;
 
   function address(s) {
     return Object.keys(s).filter((k) => s[k] !== undefined && !(k === 'speed' && s[k] === '1'))
       .map((k) => `${k}=${encodeURIComponent(s[k])}`).join('&');
   }
 
-  // A new lesson or speed goes into the address, so a reload or a link starts the same. A
-  // program that has ended or was refused starts again at once; a running one has no way
-  // out but its Exit, so the page is loaded again.
-  function startWith(s) {
+  // The address that starts s: the lesson in it where it fits, else held by this tab.
+  function hashFor(s) {
     const hash = '#' + address(s);
+    if (s.lesson === undefined || location.href.split('#')[0].length + hash.length <= LongestAddress) {
+      store('tempora.heldLesson', null);
+      return hash;
+    }
+    if (!store('tempora.heldLesson', s.lesson)) return null;
+    return '#held&' + address({ name: s.name, speed: s.speed });
+  }
+
+  // A new lesson or speed goes into the address, so a reload starts the same. A program that
+  // has ended or was refused starts again at once; a running one has no way out but its
+  // Exit, so the page is loaded again with it.
+  function startWith(s) {
+    const hash = hashFor(s);
+    if (hash === null) {
+      say('The browser has no room to hold this lesson: nothing was changed.');
+      return;
+    }
     if (location.hash !== hash) location.hash = hash; // hashchange starts it
     else startAgain();
   }
 
   function startAgain() {
     settings = readAddress();
+    sayIfLost();
     showSpeed();
     if (restart) restart();
     else location.reload();
+  }
+
+  // A speed chosen while the program runs applies from its next delay on: nothing restarts.
+  function changeSpeed(speed) {
+    settings = Object.assign({}, settings, { speed });
+    if (!restart && typeof _tempora_set_speed === 'function') {
+      const hash = hashFor(settings);
+      if (hash !== null) history.replaceState(null, '', hash);
+      _tempora_set_speed(Number(speed));
+    } else {
+      startWith(settings);
+    }
+  }
+
+  function sayIfLost() {
+    if (settings.lost) say('The lesson of this address was held by the tab it was opened in: open its file again.');
+  }
+
+  // A line of the page's own under the canvas (the program's messages are below it).
+  function say(text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+    fit();
   }
 
   function showSpeed() {
@@ -266,9 +338,18 @@ var temporaPage = (function () {
     speedChoice.value = speed;
   }
 
+  // A lesson chosen or dropped replaces the configuration as it stands and starts; one over
+  // the programs' bound is refused as they refuse it, and nothing changes.
   function openLesson(file) {
     if (!file) return;
-    file.text().then((text) => startWith({ lesson: text, name: file.name, speed: settings.speed }));
+    if (file.size > LongestLesson) {
+      say(`${file.name}: too long for a lesson (more than 1 MiB)`);
+      return;
+    }
+    file.text().then((text) => {
+      if (restart === null) store('tempora.replaced', file.name);
+      startWith({ lesson: text, name: file.name, speed: settings.speed });
+    });
   }
 
   // The configuration as the program holds it, asked at its next poll or delay.
@@ -283,6 +364,10 @@ var temporaPage = (function () {
   async function copyConfiguration() {
     const text = await configuration();
     const link = location.href.split('#')[0] + '#' + address({ lesson: text, speed: settings.speed });
+    if (link.length > LongestAddress) {
+      say(`The configuration makes a link of ${link.length} characters, more than the ${LongestAddress} a link carries safely: no link was made.`);
+      return;
+    }
     try {
       await navigator.clipboard.writeText(link);
       linkText.hidden = true;
@@ -323,7 +408,7 @@ var temporaPage = (function () {
   // The page's own controls hand the keyboard back to the canvas at once.
   speedChoice.addEventListener('change', () => {
     canvas.focus();
-    startWith(Object.assign({}, settings, { speed: speedChoice.value }));
+    changeSpeed(speedChoice.value);
   });
   lessonFile.addEventListener('change', () => {
     canvas.focus();
@@ -350,6 +435,12 @@ var temporaPage = (function () {
   const yielded = [];
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
+  sayIfLost();
+  const replaced = stored('tempora.replaced');
+  if (replaced !== null) {
+    store('tempora.replaced', null);
+    say(`${replaced} replaced the configuration as it stood, and started.`);
+  }
   showSpeed();
   fit();
   canvas.focus();
@@ -449,6 +540,24 @@ var temporaPage = (function () {
     },
     giveConfiguration(text) {
       for (const resolve of wanted.splice(0)) resolve(text);
+    },
+    // What the page around the canvas (web/classroom.js) uses: the configuration as a
+    // lesson, a start with another lesson (text '' for none), the canvas fitted again, the
+    // program's picture as 640x480 ImageData (null before the first), and the texts the
+    // program gives (receivers[what](text)).
+    configuration,
+    openLesson(text, name) {
+      startWith({ lesson: text || undefined, name: text ? name : undefined, speed: settings.speed });
+    },
+    fit,
+    picture() {
+      if (!source) return null;
+      return new ImageData(new Uint8ClampedArray(source.buffer.slice(source.byteOffset, source.byteOffset + Width * Height * 4)), Width, Height);
+    },
+    receivers: {},
+    given(what, text) {
+      const receive = this.receivers[what];
+      if (receive) receive(text);
     },
   };
   return api;

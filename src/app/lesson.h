@@ -33,6 +33,7 @@ struct Lesson {
     std::vector<LessonRequest> requests; // in the order written
     std::string title;  // the file's name without folder and ".lesson"
     std::string header; // the comment lines before the first word, without their '#'
+    std::string source; // the text as read, for a save of the configuration unchanged
 };
 
 // Applies a lesson to the model just reset by start-up, through the operations of the

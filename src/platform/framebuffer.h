@@ -50,4 +50,9 @@ ScreenRect takeChangedArea();
 // The standard 16-colour palette as 0xRRGGBB.
 extern const std::uint32_t standardPalette[16];
 
+// 0xRRGGBB of a pixel value as the screen shows it: 0 shows the background colour.
+inline std::uint32_t shownColour(int pixel, int background) {
+    return standardPalette[pixel == 0 ? (background & 15) : (pixel & 15)];
+}
+
 } // namespace tempora

@@ -31,34 +31,43 @@ std::uint32_t pack(std::uint32_t rgb, const PixelLayout& l) {
     return ((r >> l.rLoss) << l.rShift) | ((g >> l.gLoss) << l.gShift) | ((b >> l.bLoss) << l.bShift) | l.alpha;
 }
 
-// The scratch rows of one call; the window backend paints from one thread.
+// Target columns along a row: `count` columns of source pixel `from` alone (weight 0), or
+// one column that blends it with from + 1.
+struct Run {
+    int from;
+    int weight;
+    int count;
+};
+
+// The scratch rows of one call.
 struct Rows {
-    std::vector<AxisSample> across;
+    std::vector<Run> across;
     std::vector<std::uint32_t> upper, lower, blended;
     int upperRow = -1, lowerRow = -1;
 };
-Rows rows;
 
 // Source row y scaled along x over the target columns of `across`: 0xRRGGBB, or the
 // target's own values when it has a palette.
-void scaleAcross(const std::uint8_t* src, const std::uint32_t colours[16], const PixelLayout& l,
-                 std::uint32_t* out) {
-    const std::size_t n = rows.across.size();
-    if (l.indexed) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const AxisSample s = rows.across[i];
-            out[i] = l.indexed[src[s.from + (s.weight >= 128 ? 1 : 0)] & 15];
+void scaleAcross(const Rows& rows, const std::uint8_t* src, const std::uint32_t colours[16],
+                 const PixelLayout& l, std::uint32_t* out) {
+    for (const Run& r : rows.across) {
+        if (l.indexed) {
+            const std::uint32_t v = l.indexed[src[r.from + (r.weight >= 128 ? 1 : 0)] & 15];
+            for (int k = 0; k < r.count; ++k) *out++ = v;
+        } else if (r.weight) {
+            *out++ = blend(colours[src[r.from] & 15], colours[src[r.from + 1] & 15], r.weight);
+        } else {
+            const std::uint32_t v = colours[src[r.from] & 15];
+            switch (r.count) { // the common block widths unrolled
+            case 2: out[0] = out[1] = v; out += 2; break;
+            case 1: *out++ = v; break;
+            default: for (int k = 0; k < r.count; ++k) *out++ = v; break;
+            }
         }
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const AxisSample s = rows.across[i];
-        const std::uint32_t a = colours[src[s.from] & 15];
-        out[i] = s.weight ? blend(a, colours[src[s.from + 1] & 15], s.weight) : a;
     }
 }
 
-const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
+const std::uint32_t* sourceRow(Rows& rows, const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
                                const std::uint32_t colours[16], const PixelLayout& l, int y) {
     if (rows.upperRow == y) return rows.upper.data();
     if (rows.lowerRow == y) return rows.lower.data();
@@ -66,7 +75,7 @@ const std::uint32_t* sourceRow(const std::uint8_t (&pixels)[ScreenHeight][Screen
     std::swap(rows.upper, rows.lower);
     std::swap(rows.upperRow, rows.lowerRow);
     rows.lowerRow = y;
-    scaleAcross(pixels[y], colours, l, rows.lower.data());
+    scaleAcross(rows, pixels[y], colours, l, rows.lower.data());
     return rows.lower.data();
 }
 
@@ -79,6 +88,37 @@ void store(const std::uint32_t* rgb, std::size_t n, const PixelLayout& l, std::u
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t v = l.indexed ? rgb[i] : pack(rgb[i], l);
         std::memcpy(out + i * bpp, &v, bpp); // little-endian
+    }
+}
+
+// Whole scales into 4-byte pixels, the common window: each source pixel written scale times
+// straight into the target, the row then copied scale - 1 times.
+template <int Scale>
+void paintBlocks(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth], const std::uint32_t packed[16],
+                 int scale, int x1, int x2, int ty0, int ty1, int tx0, int tx1, std::uint8_t* base, int pitch,
+                 int left) {
+    const int s = Scale ? Scale : scale;
+    const std::size_t n = static_cast<std::size_t>(tx1 - tx0 + 1);
+    for (int t = ty0; t <= ty1;) {
+        const int y = t / s;
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(t) * pitch) + left;
+        std::uint32_t* out = row;
+        // The first and last source pixels may be cut by the target's edge.
+        int sx = x1;
+        if (const int cut = tx0 - x1 * s; cut > 0) {
+            for (int k = cut; k < s && out < row + n; ++k) *out++ = packed[pixels[y][x1] & 15];
+            ++sx;
+        }
+        for (; sx <= x2 && out + s <= row + n; ++sx) {
+            const std::uint32_t v = packed[pixels[y][sx] & 15];
+            for (int k = 0; k < s; ++k) *out++ = v;
+        }
+        while (out < row + n) *out++ = packed[pixels[y][x2] & 15];
+        const int last = std::min(ty1, (y + 1) * s - 1);
+        for (int r = t + 1; r <= last; ++r)
+            std::memcpy(base + static_cast<std::ptrdiff_t>(r) * pitch + static_cast<std::ptrdiff_t>(left) * 4, row,
+                        n * 4);
+        t = last + 1;
     }
 }
 
@@ -142,14 +182,36 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
     ty1 = std::min(ty1, target.height - 1 - fit.y);
     if (tx0 > tx1 || ty0 > ty1) return none;
 
+    if (fit.wholeScale && l.bytesPerPixel == 4 && !l.indexed) {
+        std::uint32_t packed[16];
+        for (int i = 0; i < 16; ++i) packed[i] = pack(colours[i], l);
+        const int x1 = tx0 / fit.wholeScale, x2 = tx1 / fit.wholeScale;
+        auto* origin = static_cast<std::uint8_t*>(target.pixels) + static_cast<std::ptrdiff_t>(fit.y) * target.pitch;
+        switch (fit.wholeScale) {
+        case 1: paintBlocks<1>(pixels, packed, 1, x1, x2, ty0, ty1, tx0, tx1, origin, target.pitch, fit.x + tx0); break;
+        case 2: paintBlocks<2>(pixels, packed, 2, x1, x2, ty0, ty1, tx0, tx1, origin, target.pitch, fit.x + tx0); break;
+        case 3: paintBlocks<3>(pixels, packed, 3, x1, x2, ty0, ty1, tx0, tx1, origin, target.pitch, fit.x + tx0); break;
+        default:
+            paintBlocks<0>(pixels, packed, fit.wholeScale, x1, x2, ty0, ty1, tx0, tx1, origin, target.pitch,
+                           fit.x + tx0);
+            break;
+        }
+        return {fit.x + tx0, fit.y + ty0, fit.x + tx1, fit.y + ty1};
+    }
+
     const std::size_t n = static_cast<std::size_t>(tx1 - tx0 + 1);
-    rows.across.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        rows.across[i] = axisSample(tx0 + static_cast<int>(i), ScreenWidth, fit.width);
+    Rows rows;
+    for (int t = tx0; t <= tx1; ++t) {
+        const AxisSample a = axisSample(t, ScreenWidth, fit.width);
+        if (!rows.across.empty() && a.weight == 0 && rows.across.back().weight == 0 &&
+            rows.across.back().from == a.from)
+            ++rows.across.back().count;
+        else
+            rows.across.push_back({a.from, a.weight, 1});
+    }
     rows.upper.resize(n);
     rows.lower.resize(n);
     rows.blended.resize(n);
-    rows.upperRow = rows.lowerRow = -1;
 
     auto* base = static_cast<std::uint8_t*>(target.pixels);
     const std::size_t left = static_cast<std::size_t>(fit.x + tx0) * static_cast<std::size_t>(l.bytesPerPixel);
@@ -162,10 +224,10 @@ ScreenRect scalePicture(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
         if (previousRow && s.from == previous.from && s.weight == previous.weight) {
             std::memcpy(out, previousRow, bytes); // a row of the same block
         } else if (s.weight == 0) {
-            store(sourceRow(pixels, colours, l, s.from), n, l, out);
+            store(sourceRow(rows, pixels, colours, l, s.from), n, l, out);
         } else {
-            const std::uint32_t* upper = sourceRow(pixels, colours, l, s.from);
-            const std::uint32_t* lower = sourceRow(pixels, colours, l, s.from + 1);
+            const std::uint32_t* upper = sourceRow(rows, pixels, colours, l, s.from);
+            const std::uint32_t* lower = sourceRow(rows, pixels, colours, l, s.from + 1);
             if (l.indexed) {
                 store(s.weight >= 128 ? lower : upper, n, l, out);
             } else {

@@ -78,13 +78,11 @@ struct ListBox {
 constexpr int SlotPitch = 20;
 constexpr int TenShift = 3; // "10" stands this much left of a single digit
 
-// clang-format off
 constexpr ListBox SyncReadyBox  {&SchedulerModel::syncReadyList,  &SyncReadyFrame,    85, 107, false};
 constexpr ListBox AsyncQueue0Box{&SchedulerModel::asyncQueue0,    &AsyncQueue0Frame,  85, 157, true};
 constexpr ListBox AsyncQueue1Box{&SchedulerModel::asyncQueue1,    &AsyncQueue1Frame,  85, 182, true};
 constexpr ListBox SyncSleepBox  {&SchedulerModel::syncSleepList,  &SyncSleepFrame,   240, 267, false};
 constexpr ListBox AsyncSleepBox {&SchedulerModel::asyncSleepList, &AsyncSleepFrame,  240, 327, true};
-// clang-format on
 
 // ---- Arrows -----------------------------------------------------------------------------
 struct Arrow {
@@ -95,14 +93,12 @@ struct Arrow {
     Point label;
 };
 
-// clang-format off
 // Width; shaft; the two barbs, each drawn to the tip; tip; label.
 constexpr Arrow ScipArrow       {3, {213, 100}, {407, 100}, {219, 97},  {219, 103}, {213, 100}, {215, 90}};
 constexpr Arrow WaitReactivArrow{1, {230, 150}, {390, 150}, {236, 147}, {236, 153}, {230, 150}, {232, 140}};
 constexpr Arrow DispatchArrow   {3, {213, 200}, {407, 200}, {400, 197}, {400, 203}, {407, 200}, {215, 190}};
 constexpr Arrow ExitArrow       {1, {470, 230}, {390, 310}, {395, 300}, {400, 305}, {390, 310}, {405, 250}};
 constexpr Arrow ActivArrow      {1, {150, 230}, {230, 310}, {160, 235}, {155, 240}, {150, 230}, {185, 250}};
-// clang-format on
 
 constexpr std::int16_t ArrowRestColour = 7;
 constexpr std::int16_t ArrowLitColour = 15;

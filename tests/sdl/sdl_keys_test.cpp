@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/us_keys.h"
 #include "script_language.h"
+#include "support/key_check.h"
 
 namespace tempora::test {
 namespace {
@@ -131,16 +132,7 @@ const KeyCase keyCases[] = {
 TEST(SdlKeyTranslation, KeysGiveTheirPcCodes) {
     for (const KeyCase& c : keyCases) {
         std::optional<PcKey> got = translateKey(press(c.scancode, c.keycode, c.mod, c.text));
-        if (c.charCode < 0) {
-            EXPECT_FALSE(got.has_value()) << c.what;
-            continue;
-        }
-        if (!got) {
-            ADD_FAILURE() << c.what << ": queues nothing";
-            continue;
-        }
-        EXPECT_EQ(got->charCode, c.charCode) << c.what;
-        EXPECT_EQ(got->scanCode, c.scanCode) << c.what;
+        expectKey(got, c.charCode, c.scanCode, c.what);
     }
 }
 
@@ -178,9 +170,7 @@ TEST(SdlKeyTranslation, UsLayoutAgreesWithTheScriptWords) {
             std::optional<PcKey> window = translateKey(
                 press(k.scancode, k.plainAndShifted[0], shifted ? Shift : None, text));
             std::optional<PcKey> script = keyForWord(std::string(1, c));
-            ASSERT_TRUE(window && script) << c;
-            EXPECT_EQ(window->charCode, script->charCode) << c;
-            EXPECT_EQ(window->scanCode, script->scanCode) << c;
+            expectSameKey(window, script, std::string(1, c));
         }
     }
     struct Combination {
@@ -196,9 +186,7 @@ TEST(SdlKeyTranslation, UsLayoutAgreesWithTheScriptWords) {
     for (const Combination& c : combinations) {
         std::optional<PcKey> window = translateKey(press(c.scancode, c.keycode, c.mod, ""));
         std::optional<PcKey> script = keyForWord(c.word);
-        ASSERT_TRUE(window && script) << c.word;
-        EXPECT_EQ(window->charCode, script->charCode) << c.word;
-        EXPECT_EQ(window->scanCode, script->scanCode) << c.word;
+        expectSameKey(window, script, c.word);
     }
 }
 

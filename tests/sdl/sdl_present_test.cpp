@@ -47,7 +47,7 @@ std::uint32_t mapRgb(const SDL_Surface* s, std::uint32_t rgb) {
 // outside the picture) and describes the first few.
 int countDifferences(const SDL_Surface* s, int scale, int ox, int oy, std::string& report) {
     std::uint32_t shown[16];
-    for (int v = 0; v < 16; ++v) shown[v] = mapRgb(s, standardPalette[v == 0 ? drawing.backgroundColour : v]);
+    for (int v = 0; v < 16; ++v) shown[v] = mapRgb(s, shownColour(v, drawing.backgroundColour));
     const std::uint32_t black = mapRgb(s, 0);
     std::ostringstream out;
     int differences = 0;
@@ -59,7 +59,7 @@ int countDifferences(const SDL_Surface* s, int scale, int ox, int oy, std::strin
             std::uint32_t got = readPixel(s, x, y);
             if (got != want && ++differences <= 3) {
                 std::uint8_t v = inside ? framebuffer.pixels[fy][fx] : 0;
-                std::uint32_t rgb = !inside ? 0 : standardPalette[v == 0 ? drawing.backgroundColour : v];
+                std::uint32_t rgb = !inside ? 0 : shownColour(v, drawing.backgroundColour);
                 out << " (" << x << "," << y << ") shows " << std::hex << rgbAt(s, x, y) << " not "
                     << rgb << std::dec;
             }

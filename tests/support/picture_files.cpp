@@ -1,7 +1,6 @@
 #include "picture_files.h"
 
 #include <gif_lib.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "platform/framebuffer.h"
+#include "png_reader.h"
 
 namespace tempora::test {
 
@@ -84,23 +84,10 @@ GifMovie readGif(const std::string& path) {
 }
 
 RgbImage readPng(const std::string& path) {
+    PngPicture picture;
+    std::string error;
     RgbImage out;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return out;
-    }
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (std::size_t i = 0; i < out.rgb.size(); ++i)
-        out.rgb[i] = (std::uint32_t(bytes[3 * i]) << 16) | (std::uint32_t(bytes[3 * i + 1]) << 8) |
-                     bytes[3 * i + 2];
+    if (readPngFile(path, picture, error)) out = {picture.width, picture.height, std::move(picture.rgb)};
     return out;
 }
 
@@ -113,7 +100,7 @@ RgbImage screenColours(const Screen& s, int scale) {
         for (int x = 0; x < out.width; ++x) {
             int p = s.pixels[y / scale][x / scale];
             out.rgb[static_cast<std::size_t>(y) * out.width + x] =
-                standardPalette[p == 0 ? (s.backgroundColour & 15) : (p & 15)];
+                shownColour(p, s.backgroundColour);
         }
     return out;
 }

@@ -10,7 +10,7 @@
 // suite once in each (tests/CMakeLists.txt: tempora_browser_test).
 //
 // The face every suite uses, the same in the three:
-//   const browser = await launchBrowser()        the browser of TEMPORA_BROWSER
+//   const browser = await launchBrowser()        the browser of TEMPORA_BROWSER ({ name })
 //   browser.name, browser.version, browser.can.deviceScaleFactor (not WebKit's driver),
 //     browser.can.readClipboard (only Chromium lets a test read the clipboard)
 //   const page = await browser.newPage({ width, height, deviceScaleFactor })  CSS pixels
@@ -29,6 +29,8 @@
 //                                                  (WebKit: from the end of the first load)
 //   await page.navigations()                     documents loaded in the page so far
 //   page.puppeteer                               the puppeteer Page, null in WebKit
+//   browser.pids()                               the browser's own processes (their
+//                                                  children are the rest of it)
 //   await page.close(); await browser.close()
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -58,9 +60,10 @@ export function browserName() {
   return name;
 }
 
-// The browser of TEMPORA_BROWSER (or name); chromiumArgs are added to Chromium's.
-export async function launchBrowser({ name = browserName(), chromiumArgs = [] } = {}) {
-  if (name === 'webkit') return launchWebKit();
+// The browser of TEMPORA_BROWSER (or name); chromiumArgs are added to Chromium's, env to
+// WebKit's environment.
+export async function launchBrowser({ name = browserName(), chromiumArgs = [], env = {} } = {}) {
+  if (name === 'webkit') return launchWebKit({ env });
   const browser = name === 'firefox' ? await launchFirefox() : await launchChromium(chromiumArgs);
   const version = await browser.version();
   return {

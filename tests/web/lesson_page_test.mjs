@@ -72,6 +72,7 @@ const pageState = (page) => page.evaluate(() => ({
   state: temporaPage.state, presents: temporaPage.presents,
   messages: document.getElementById('messages').textContent,
   shown: !document.getElementById('messages').hidden,
+  notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
   focused: document.activeElement.id, hash: location.hash,
 }));
 
@@ -200,17 +201,47 @@ test('#speed=4 paces a Run as tempora-script --speed 4 does, four times faster t
   await page.close();
 });
 
-test('the speed selector starts the program again at its speed and gives the canvas the keyboard', async () => {
-  const page = await openPage(forms.served + lessonLink('2-base-process.lesson'));
-  await afterReload(page, () => page.select('#speed', '2'));
-  const shown = await pageState(page);
-  assert.match(shown.hash, /^#lesson=[^&]+&speed=2$/);
-  assert.equal(shown.focused, 'screen');
-  assert.equal(await page.evaluate(() => document.getElementById('speed').value), '2');
-  await typeWords(page, activationTable);
+// Presents of the digit dialog's blinking cursor in 1.5 s: its phases are delays.
+const cursorPresents = async (page) => {
+  const from = await page.evaluate(() => temporaPage.presents);
+  await sleep(1500);
+  return (await page.evaluate(() => temporaPage.presents)) - from;
+};
+
+test('a speed chosen while the program runs applies at once and keeps what the menus set', async () => {
+  const lesson = '2-base-process.lesson';
+  const changes = ['F5', 'Down', 'Enter', 'F2', 'Down', 'Enter', '2', 'Enter'];
+  const page = await openPage(forms.served + lessonLink(lesson));
+  await typeWords(page, changes);
   await waitUntilSettled(page);
-  const want = scriptPictures(script, [{ name: 'table', words: activationTable, args: ['--lesson', lessonPath('2-base-process.lesson')] }]).table;
-  await expectCanvas(page, want, 'the activation table after the speed changed');
+  await page.evaluate(() => { window.stillTheSamePage = true; });
+  await typeWords(page, ['F2', 'Enter']);
+  const slow = await cursorPresents(page);
+  await page.select('#speed', '4');
+  const fast = await cursorPresents(page);
+  // The cursor blinks 6.7 times a second at 1x, 27 at 4x; nothing near that is timing.
+  assert.ok(fast > 2 * slow, `the cursor blinked ${slow} and then ${fast} times: the speed did not change`);
+  const shown = await pageState(page);
+  assert.equal(await page.evaluate(() => window.stillTheSamePage), true, 'the page was loaded again');
+  assert.match(shown.hash, /^#lesson=[^&]+&speed=4$/);
+  assert.equal(shown.focused, 'screen');
+  assert.equal(await page.evaluate(() => document.getElementById('speed').value), '4');
+  // What the menus set is still there (the dialog given the same 2): the configuration the
+  // page copies is tempora-script's after the same keys.
+  await typeWords(page, ['2', 'Enter']);
+  await waitUntilSettled(page);
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = (text) => { window.written = text; return Promise.resolve(); };
+  });
+  await page.click('#copy');
+  await page.waitForFunction(() => window.written !== undefined);
+  const link = await page.evaluate(() => window.written);
+  assert.match(new URL(link).hash, /&speed=4$/);
+  const copied = path.join(tmp, 'kept.lesson');
+  fs.writeFileSync(copied, decodeURIComponent(new URL(link).hash.slice('#lesson='.length).replace(/&speed=4$/, '')));
+  const changed = configuration(['--lesson', lessonPath(lesson)], [...changes, 'F2', 'Enter', '2', 'Enter']);
+  assert.notDeepEqual(changed, configuration(['--lesson', lessonPath(lesson)], []), 'the keys changed nothing');
+  assert.deepEqual(configuration(['--lesson', copied], []), changed);
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });
@@ -222,6 +253,7 @@ test('a lesson file chosen or dropped starts the program with it; a faulty one s
   let shown = await pageState(page);
   assert.match(shown.hash, /&name=3-repaus\.lesson$/);
   assert.equal(shown.focused, 'screen');
+  assert.equal(shown.notice, '3-repaus.lesson replaced the configuration as it stood, and started.');
   await typeWords(page, activationTable);
   await waitUntilSettled(page);
   const pictures = scriptPictures(script, ['3-repaus.lesson', '4-three-cycles.lesson'].map((l) =>
@@ -304,4 +336,57 @@ test('the copied link holds the configuration as it stands; refused, the link is
   assert.deepEqual(await page.errors(), []);
   await local.close();
   await page.close();
+});
+
+test('a 900 KB lesson opened while running leaves a working page; one over 1 MiB is refused as the programs refuse it', async () => {
+  // A lesson the programs accept, made long by comments: its address would be over 2 MB.
+  const base = fs.readFileSync(lessonPath('3-repaus.lesson'), 'utf8');
+  const line = '# ' + 'a note for the students, kept long on purpose '.repeat(20) + '\n';
+  const big = path.join(tmp, 'big.lesson');
+  fs.writeFileSync(big, line.repeat(Math.ceil(900 * 1024 / line.length)) + base);
+  const tooBig = path.join(tmp, 'too-big.lesson');
+  fs.writeFileSync(tooBig, line.repeat(Math.ceil(1.5 * 1024 * 1024 / line.length)) + base);
+  assert.ok(fs.statSync(big).size > 900 * 1024 && fs.statSync(big).size < 1 << 20);
+  const want = scriptPictures(script, [{ name: 'big', words: activationTable, args: ['--lesson', big] }]).big;
+  const refusal = scriptMessages(fs.readFileSync(tooBig, 'utf8'), 'too-big.lesson');
+  assert.deepEqual(refusal, ['too-big.lesson: too long for a lesson (more than 1 MiB)']);
+
+  for (const form of ['served', 'file']) {
+    const page = await openPage(forms[form]);
+    await typeWords(page, ['F2', 'Down', 'Enter', '2', 'Enter']);
+    await waitUntilSettled(page);
+    // Over the bound: refused under the canvas, and the program goes on as it was.
+    await page.evaluate(() => { window.stillTheSamePage = true; });
+    await page.uploadFile('#file', tooBig);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden);
+    let shown = await pageState(page);
+    assert.deepEqual([shown.notice], refusal);
+    assert.equal(await page.evaluate(() => window.stillTheSamePage), true);
+    assert.equal(shown.state, 'waiting');
+
+    await afterReload(page, () => page.uploadFile('#file', big));
+    shown = await pageState(page);
+    assert.equal(shown.state, 'waiting');
+    assert.equal(shown.hash, '#held&name=big.lesson');
+    assert.equal(shown.notice, 'big.lesson replaced the configuration as it stood, and started.');
+    const href = await page.evaluate(() => location.href);
+    assert.ok(href.length < 32768, `an address of ${href.length} characters`);
+    await typeWords(page, activationTable);
+    await waitUntilSettled(page);
+    await expectCanvas(page, want, `${form}: the 900 KB lesson`);
+    // Loaded again by the user, the tab still holds it.
+    await afterReload(page, () => page.evaluate(() => { setTimeout(() => location.reload(), 0); }));
+    await typeWords(page, activationTable);
+    await waitUntilSettled(page);
+    await expectCanvas(page, want, `${form}: the 900 KB lesson after a reload`);
+    // Its address in another tab: the lesson is not there, and the page says so.
+    const other = await openPage(href);
+    shown = await pageState(other);
+    assert.equal(shown.state, 'waiting');
+    assert.match(shown.notice, /held by the tab it was opened in: open its file again/);
+    assert.deepEqual(await other.errors(), []);
+    await other.close();
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  }
 });

@@ -264,6 +264,8 @@ test('in full screen Esc is the program\'s where the browser gives it, else the 
     assert.equal(await fullScreen(), 'frame', 'Esc left full screen');
     assert.equal((await note()).shown, false);
   } else {
+    // fullscreenchange comes after fullscreenElement is set.
+    await page.waitForFunction(() => !document.getElementById('fullnote').hidden);
     const shown = await note();
     assert.ok(shown.shown, 'nothing says how full screen is left');
     assert.match(shown.text, /Esc leaves full screen.*F11/);
@@ -271,8 +273,8 @@ test('in full screen Esc is the program\'s where the browser gives it, else the 
   }
   await typeWords(page, ['F11']);
   await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.waitForFunction(() => document.getElementById('fullnote').hidden);
   assert.equal(await page.evaluate(() => temporaPage.escapeKept), false);
-  assert.equal((await note()).shown, false);
   await page.click('#full');
   await page.waitForFunction(() => document.fullscreenElement !== null);
   if (hasLock) await page.waitForFunction(() => temporaPage.escapeKept);

@@ -149,12 +149,25 @@ class WebDriverPage {
   // The page's own size in CSS pixels; the window is the page's plus the browser's frame.
   async setViewport({ width, height, deviceScaleFactor = 1 }) {
     if (deviceScaleFactor !== 1) throw new Error('WebKitWebDriver cannot set the device pixel ratio');
-    for (let i = 0; i < 3; ++i) {
+    // The page takes its new size a moment after the window (longer on a busy machine).
+    const settled = async () => {
+      let last = null;
+      for (let i = 0; i < 40; ++i) {
+        const now = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        if (now[0] === width && now[1] === height) return now;
+        if (last && now[0] === last[0] && now[1] === last[1] && i >= 10) return now;
+        last = now;
+        await sleep(50);
+      }
+      return last;
+    };
+    for (let i = 0; i < 5; ++i) {
       const chrome = this.chrome || { width: 0, height: 0 };
       await this.call('POST', '/window/rect', { x: 0, y: 0, width: width + chrome.width, height: height + chrome.height });
-      const [w, h] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+      const [w, h] = await settled();
       if (w === width && h === height) return;
-      this.chrome = { width: chrome.width + width - w, height: chrome.height + height - h };
+      const rect = await this.call('GET', '/window/rect');
+      this.chrome = { width: rect.width - w, height: rect.height - h };
     }
     throw new Error(`WebKit: the page could not be made ${width}x${height}`);
   }
@@ -183,7 +196,8 @@ class WebDriverPage {
 }
 
 // The browser: an Xvfb, and a WebKitWebDriver with a MiniBrowser of its own for each page.
-export async function launchWebKit() {
+// env: more of the browser's environment (WEBKIT_DISABLE_COMPOSITING_MODE=1, say).
+export async function launchWebKit({ env = {} } = {}) {
   const xvfb = await startXvfb();
   const drivers = new Set();
   const endAll = () => {
@@ -202,7 +216,7 @@ export async function launchWebKit() {
     async newPage(viewport = { width: 1400, height: 1000 }) {
       const port = await freePort();
       const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-        env: { ...process.env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'inherit'],
+        env: { ...process.env, ...env, DISPLAY: xvfb.display }, stdio: ['ignore', 'ignore', 'inherit'],
       });
       drivers.add(driver);
       driver.on('exit', () => drivers.delete(driver));

@@ -2,7 +2,13 @@
 // a projector's 1280x800 and a laptop's 1366x768), F12 and Ctrl+S writing their files into
 // the user's folders under new names without the program seeing the keys, the title, and
 // a lesson's faults in a message box when there is no terminal.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +305,39 @@ TEST_F(WindowTest, WarnedLessonShowsItsLinesThenStarts) {
     ASSERT_NE(std::string::npos, err.find("warning")) << err;
     // SDL_MESSAGEBOX_WARNING, shown before the window opened.
     EXPECT_EQ("flags 32\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", spyRecord(workDir));
+}
+
+// At a terminal the lines are seen there: no box.
+TEST_F(WindowTest, RefusedLessonAtATerminalShowsNoMessageBox) {
+    const std::string lesson = workDir + "/bad.lesson";
+    std::ofstream(lesson) << "cycle 7: 1/3\n";
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string terminal = ptsname(master);
+    const std::string spy = workDir + "/message-box.txt";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = open(terminal.c_str(), O_RDWR);
+        if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+        setenv("LD_PRELOAD", TEMPORA_MESSAGE_BOX_SPY, 1);
+        setenv("TEMPORA_MESSAGE_BOX_SPY", spy.c_str(), 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+        unsetenv("DISPLAY");
+        execl(TEMPORA_BINARY, TEMPORA_BINARY, lesson.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    char text[512] = {};
+    ssize_t n = read(master, text, sizeof text - 1);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_GT(n, 0);
+    EXPECT_NE(nullptr, std::strstr(text, ":1: cycle 7")) << text;
+    EXPECT_EQ("", spyRecord(workDir));
 }
 
 // No lesson, no box; the graphics error stays its one line.

@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include "support/png_reader.h"
 #include "support/scaled_picture.h"
 
 #include <X11/XKBlib.h>
@@ -123,24 +124,11 @@ std::string getVariable(const std::vector<std::string>& env, const std::string& 
 // ---- Pictures -------------------------------------------------------------------------
 
 bool readPng(const std::string& path, Picture& picture, std::string& error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        error = path + ": " + image.message;
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        error = path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-    for (std::size_t i = 0; i < picture.rgb.size(); ++i)
-        picture.rgb[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+    test::PngPicture read;
+    if (!test::readPngFile(path, read, error)) return false;
+    picture.width = read.width;
+    picture.height = read.height;
+    picture.rgb = std::move(read.rgb);
     return true;
 }
 

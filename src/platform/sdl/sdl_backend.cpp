@@ -47,7 +47,10 @@ extern "C" void onStopSignal(int sig) {
     if (!pthread_equal(pthread_self(), mainThread)) pthread_kill(mainThread, sig);
 }
 
-struct WindowState {
+} // namespace
+
+// Everything the window backend holds for its window: one per SdlBackend.
+struct SdlWindowState {
     bool started = false;
     SdlPresentHooks* hooks = nullptr;
     SdlBackend* owner = nullptr; // for its title and window actions
@@ -76,23 +79,26 @@ struct WindowState {
 
     struct sigaction oldInt{}, oldTerm{};
     int oldTimerSlack = -1;
+
+    // The picture as the window shows it, so that a present sends only the pixels that differ.
+    std::uint8_t shownPixels[ScreenHeight][ScreenWidth];
 };
 
-WindowState win;
-// The picture as the window shows it, so that a present sends only the pixels that differ.
-std::uint8_t shownPixels[ScreenHeight][ScreenWidth];
+namespace {
+
+using WindowState = SdlWindowState;
 
 std::uint64_t now() { return SDL_GetPerformanceCounter(); }
 
-double ticksToMs(std::uint64_t ticks) {
+double ticksToMs(WindowState& win, std::uint64_t ticks) {
     return static_cast<double>(ticks) * 1000.0 / static_cast<double>(win.ticksPerSecond);
 }
 
-std::uint64_t msToTicks(double ms) {
+std::uint64_t msToTicks(WindowState& win, double ms) {
     return static_cast<std::uint64_t>(ms * static_cast<double>(win.ticksPerSecond) / 1000.0);
 }
 
-std::int64_t ticksToNs(std::uint64_t ticks) {
+std::int64_t ticksToNs(WindowState& win, std::uint64_t ticks) {
     return static_cast<std::int64_t>(static_cast<double>(ticks) * 1e9 / static_cast<double>(win.ticksPerSecond));
 }
 
@@ -100,7 +106,7 @@ std::int64_t ticksToNs(std::uint64_t ticks) {
 
 // 0xRRGGBB of every pixel value, 0 as the background colour.
 void shownColours(std::uint32_t colours[16]) {
-    for (int i = 0; i < 16; ++i) colours[i] = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+    for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, drawing.backgroundColour);
 }
 
 // The picture's area painted into target at fit.
@@ -152,7 +158,7 @@ namespace {
 
 // Only the pixels that differ from the picture shown are painted and sent, unless the
 // window needs the whole picture again (expose, resize, a new surface, another background).
-void present() {
+void present(WindowState& win) {
     std::uint64_t generation = framebuffer.generation;
     ScreenRect bound = takeChangedArea();
     if (win.hooks->presentWhole(win.window)) {
@@ -163,14 +169,14 @@ void present() {
         if (whole) {
             paintFramebuffer(surface, win.wholePixels);
             SDL_UpdateWindowSurface(win.window);
-            std::memcpy(shownPixels, framebuffer.pixels, sizeof shownPixels);
+            std::memcpy(win.shownPixels, framebuffer.pixels, sizeof win.shownPixels);
             win.paintedSurface = surface;
             win.paintedWidth = surface->w;
             win.paintedHeight = surface->h;
             win.shownBackground = drawing.backgroundColour;
             win.hooks->sent(nullptr, -1);
         } else {
-            ChangedRects changed = takeChangedRects(framebuffer.pixels, shownPixels, bound);
+            ChangedRects changed = takeChangedRects(framebuffer.pixels, win.shownPixels, bound);
             SDL_Rect rects[MaxChangedRects];
             int n = 0;
             for (int i = 0; i < changed.count; ++i) {
@@ -187,28 +193,28 @@ void present() {
     win.hooks->presented(generation);
 }
 
-bool presentPending() { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
+bool presentPending(WindowState& win) { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
 
 // Ticks until a pending present may happen (0: now), or NoDeadline when none is pending.
-std::uint64_t ticksUntilPresent() {
-    if (!presentPending()) return NoDeadline;
+std::uint64_t ticksUntilPresent(WindowState& win) {
+    if (!presentPending(win)) return NoDeadline;
     std::uint64_t t = now(), due = win.lastPresent + win.presentInterval;
     return t >= due ? 0 : due - t;
 }
 
 // Ticks until a title shown for a while ends (0: now), or NoDeadline.
-std::uint64_t ticksUntilTitle() {
+std::uint64_t ticksUntilTitle(WindowState& win) {
     if (!win.titleUntil) return NoDeadline;
     std::uint64_t t = now();
     return t >= win.titleUntil ? 0 : win.titleUntil - t;
 }
 
 // The nearer of the two.
-std::uint64_t ticksUntilDue() { return std::min(ticksUntilPresent(), ticksUntilTitle()); }
+std::uint64_t ticksUntilDue(WindowState& win) { return std::min(ticksUntilPresent(win), ticksUntilTitle(win)); }
 
-void presentIfDue() {
-    if (ticksUntilPresent() == 0) present();
-    if (ticksUntilTitle() == 0) {
+void presentIfDue(WindowState& win) {
+    if (ticksUntilPresent(win) == 0) present(win);
+    if (ticksUntilTitle(win) == 0) {
         win.titleUntil = 0;
         SDL_SetWindowTitle(win.window, win.owner->title().c_str());
     }
@@ -216,7 +222,7 @@ void presentIfDue() {
 
 // ---- Events ---------------------------------------------------------------------------
 
-void toggleFullScreen() {
+void toggleFullScreen(WindowState& win) {
     // Full screen is granted by the window manager. With none on X, SDL would take the
     // window for screen-sized all the same and paint the picture off its place, so the
     // key is ignored.
@@ -226,10 +232,10 @@ void toggleFullScreen() {
     win.redrawRequested = true;
 }
 
-void takePress(const std::optional<SdlKeyPress>& press) {
+void takePress(WindowState& win, const std::optional<SdlKeyPress>& press) {
     if (!press) return;
     if (isFullScreenToggle(*press)) {
-        if (!press->repeat) toggleFullScreen();
+        if (!press->repeat) toggleFullScreen(win);
         return;
     }
     if (WindowKey key = windowKeyOf(*press); key != WindowKey::None) {
@@ -241,7 +247,7 @@ void takePress(const std::optional<SdlKeyPress>& press) {
     if (std::optional<PcKey> key = translateKey(*press)) pushKey(*key);
 }
 
-void handleEvent(const SDL_Event& e) {
+void handleEvent(WindowState& win, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
         win.stopRequested = true;
@@ -271,61 +277,61 @@ void handleEvent(const SDL_Event& e) {
         win.redrawRequested = true;
         break;
     default:
-        takePress(pairKeyEvent(win.pairing, e));
+        takePress(win, pairKeyEvent(win.pairing, e));
         break;
     }
 }
 
-void throwIfStopped() {
+void throwIfStopped(WindowState& win) {
     if (signalStop || win.stopRequested) throw ProgramStop{};
 }
 
-void pumpEvents() {
+void pumpEvents(WindowState& win) {
     // Asking X costs one read; SDL's own pump costs several, for each event it returns.
     if (win.onX && !x11EventsWaiting(win.window)) {
-        throwIfStopped();
+        throwIfStopped(win);
         return;
     }
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(win, e);
     // A key's text comes with it; a key still held when the queue is empty typed none.
-    takePress(flushKeyPairing(win.pairing));
-    throwIfStopped();
+    takePress(win, flushKeyPairing(win.pairing));
+    throwIfStopped(win);
 }
 
 // Waits until the deadline (NoDeadline: none) for the next event, then takes what came. On
 // X the wait is on the connection itself (sdl_x11.cpp says why) and wakes for nothing
 // else; elsewhere SDL's own timed wait, at most IdleWaitMs at a time.
-void waitForEvents(std::uint64_t deadline) {
+void waitForEvents(WindowState& win, std::uint64_t deadline) {
     std::uint64_t t = now();
     if (deadline != NoDeadline && deadline <= t) {
-        pumpEvents();
+        pumpEvents(win);
         return;
     }
     if (win.onX) {
-        if (waitOnX11Connection(win.window, deadline == NoDeadline ? -1 : ticksToNs(deadline - t)))
-            pumpEvents();
+        if (waitOnX11Connection(win.window, deadline == NoDeadline ? -1 : ticksToNs(win, deadline - t)))
+            pumpEvents(win);
         else
-            throwIfStopped();
+            throwIfStopped(win);
         return;
     }
-    if (deadline != NoDeadline && ticksToMs(deadline - t) < 2) {
+    if (deadline != NoDeadline && ticksToMs(win, deadline - t) < 2) {
         // SDL waits in whole milliseconds; the end of a delay must be finer.
-        std::int64_t ns = ticksToNs(deadline - t);
+        std::int64_t ns = ticksToNs(win, deadline - t);
         timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         nanosleep(&ts, nullptr);
     } else {
         int ms = IdleWaitMs;
-        if (deadline != NoDeadline) ms = std::clamp(static_cast<int>(ticksToMs(deadline - t)), 1, IdleWaitMs);
+        if (deadline != NoDeadline) ms = std::clamp(static_cast<int>(ticksToMs(win, deadline - t)), 1, IdleWaitMs);
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+        if (SDL_WaitEventTimeout(&e, ms)) handleEvent(win, e);
     }
-    pumpEvents();
+    pumpEvents(win);
 }
 
 // The largest picture whose window, frame included, fits the usable desktop.
-PictureFit windowFit(int display, int frameHeight, int frameWidth) {
+PictureFit windowFit(WindowState& win, int display, int frameHeight, int frameWidth) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return fitPicture(ScreenWidth, ScreenHeight, true);
     return fitPicture(usable.w - frameWidth, usable.h - frameHeight, win.wholePixels);
@@ -346,7 +352,7 @@ bool showsAWindow(const char* driver) {
     return false;
 }
 
-void installSignalHandlers() {
+void installSignalHandlers(WindowState& win) {
     signalStop = 0;
     startingUp = 1;
     mainThread = pthread_self();
@@ -357,13 +363,13 @@ void installSignalHandlers() {
     sigaction(SIGTERM, &sa, &win.oldTerm);
 }
 
-void restoreSignalHandlers() {
+void restoreSignalHandlers(WindowState& win) {
     startingUp = 0;
     sigaction(SIGINT, &win.oldInt, nullptr);
     sigaction(SIGTERM, &win.oldTerm, nullptr);
 }
 
-void closeWindow() {
+void closeWindow(WindowState& win) {
     if (win.hooks) win.hooks->closePresenter();
     if (win.window) SDL_DestroyWindow(win.window);
     win.window = nullptr;
@@ -372,23 +378,27 @@ void closeWindow() {
 
 } // namespace
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend() : window_(std::make_unique<SdlWindowState>()) {}
 
 SdlBackend::~SdlBackend() { stop(); }
 
 void SdlBackend::setTitle(const std::string& title) {
+    WindowState& win = *window_;
     title_ = title;
     if (win.started && win.owner == this && !win.titleUntil) SDL_SetWindowTitle(win.window, title_.c_str());
 }
 
 void SdlBackend::showTitleFor(const std::string& title, int ms) {
+    WindowState& win = *window_;
     if (!win.started || win.owner != this) return;
     SDL_SetWindowTitle(win.window, title.c_str());
-    win.titleUntil = std::max<std::uint64_t>(1, now() + msToTicks(ms));
+    win.titleUntil = std::max<std::uint64_t>(1, now() + msToTicks(win, ms));
 }
 
 bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height) {
-    if (!win.started || !win.window) return false;
+    auto* backend = dynamic_cast<SdlBackend*>(currentBackend());
+    if (!backend || !backend->window_->started || !backend->window_->window) return false;
+    WindowState& win = *backend->window_;
     int w = 0, h = 0;
     if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
         w = surface->w;
@@ -409,17 +419,20 @@ bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height) {
 }
 
 bool showMessageBox(const std::string& title, const std::string& text, bool error) {
+    auto* backend = dynamic_cast<SdlBackend*>(currentBackend());
+    SDL_Window* over = backend && backend->window_->started ? backend->window_->window : nullptr;
     return SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, title.c_str(),
-                                    text.c_str(), win.started ? win.window : nullptr) == 0;
+                                    text.c_str(), over) == 0;
 }
 
 int SdlBackend::start() {
-    if (win.started) return 0;
-    win = WindowState{};
+    if (window_->started) return 0;
+    window_ = std::make_unique<SdlWindowState>();
+    WindowState& win = *window_;
     win.owner = this;
     win.hooks = hooks_;
     win.wholePixels = wholePixels_;
-    installSignalHandlers(); // a stop signal ends the start-up at once
+    installSignalHandlers(win); // a stop signal ends the start-up at once
     prepareX11Start();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -429,7 +442,7 @@ int SdlBackend::start() {
     skipUnusableWayland();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         releaseStopSignals();
-        restoreSignalHandlers();
+        restoreSignalHandlers(win);
         return -2;
     }
     // SDL falls back to an invisible driver (offscreen, dummy, evdev) when there is no
@@ -437,7 +450,7 @@ int SdlBackend::start() {
     if (!showsAWindow(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
         releaseStopSignals();
-        restoreSignalHandlers();
+        restoreSignalHandlers(win);
         return -2;
     }
 
@@ -451,13 +464,13 @@ int SdlBackend::start() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         flags |= SDL_WINDOW_OPENGL;
     }
-    PictureFit size = windowFit(0, 0, 0);
+    PictureFit size = windowFit(win, 0, 0, 0);
     win.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags);
     if (!win.window) {
-        closeWindow();
+        closeWindow(win);
         releaseStopSignals();
-        restoreSignalHandlers();
+        restoreSignalHandlers(win);
         return -2;
     }
     win.onX = onX11(win.window);
@@ -465,7 +478,7 @@ int SdlBackend::start() {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (size.width > ScreenWidth && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
         int display = std::max(0, SDL_GetWindowDisplayIndex(win.window));
-        PictureFit fitting = windowFit(display, top + bottom, left + right);
+        PictureFit fitting = windowFit(win, display, top + bottom, left + right);
         if (fitting.width < size.width) {
             size = fitting;
             SDL_SetWindowSize(win.window, size.width, size.height);
@@ -476,9 +489,9 @@ int SdlBackend::start() {
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!SDL_GetWindowSurface(win.window) || !hooks_->openPresenter(win.window)) {
-        closeWindow();
+        closeWindow(win);
         releaseStopSignals();
-        restoreSignalHandlers();
+        restoreSignalHandlers(win);
         return -2;
     }
 
@@ -501,23 +514,26 @@ int SdlBackend::start() {
 }
 
 void SdlBackend::stop() {
+    WindowState& win = *window_;
     if (!win.started) return;
     restoreTimerSlack(win.oldTimerSlack);
-    closeWindow();
+    closeWindow(win);
     releaseStopSignals(); // one held back now meets our handler, not the default
-    restoreSignalHandlers();
+    restoreSignalHandlers(win);
     win.started = false;
 }
 
 void SdlBackend::serviceWindow() {
+    WindowState& win = *window_;
     if (!win.started) return;
     // A poll that does not wait still ends the program at a signal held back since.
     if (win.onX) letStopSignalsIn();
-    pumpEvents();
-    presentIfDue();
+    pumpEvents(win);
+    presentIfDue(win);
 }
 
 void SdlBackend::beforePoll(bool idle) {
+    WindowState& win = *window_;
     if (!win.started) return;
     serviceWindow();
     bool paced = win.delayedSinceLastPoll;
@@ -525,37 +541,38 @@ void SdlBackend::beforePoll(bool idle) {
     if (!keyQueueEmpty()) return;
     if (idle) {
         // Nothing to do but wait for the user; a present or a title still due bounds the wait.
-        std::uint64_t untilDue = ticksUntilDue();
-        waitForEvents(untilDue == NoDeadline ? NoDeadline : now() + untilDue);
-        presentIfDue();
+        std::uint64_t untilDue = ticksUntilDue(win);
+        waitForEvents(win, untilDue == NoDeadline ? NoDeadline : now() + untilDue);
+        presentIfDue(win);
     } else if (!paced) {
-        waitForEvents(now() + msToTicks(1)); // a short yield keeps a loop of polls off the processor
+        waitForEvents(win, now() + msToTicks(win, 1)); // a short yield keeps a loop of polls off the processor
     }
 }
 
 void SdlBackend::delay(std::uint16_t, double ms) {
+    WindowState& win = *window_;
     if (!win.started) return;
-    std::uint64_t end = now() + msToTicks(ms);
+    std::uint64_t end = now() + msToTicks(win, ms);
     win.delayedSinceLastPoll = true;
     // Events are taken until the end and frames presented until shortly before it, so no
     // present can make the delay late. The wait ends at the deadline itself: measured here,
     // a wake-up comes 0.05 to 0.1 ms after it, well under what anyone sees, so no spin.
-    pumpEvents();
+    pumpEvents(win);
     for (;;) {
         std::uint64_t t = now();
         if (t >= end) break;
-        if (ticksToMs(end - t) > PresentMarginMs) {
-            presentIfDue();
+        if (ticksToMs(win, end - t) > PresentMarginMs) {
+            presentIfDue(win);
             t = now();
             if (t >= end) break;
         }
         std::uint64_t until = end;
-        std::uint64_t untilPresent = ticksUntilDue();
-        if (untilPresent != NoDeadline && ticksToMs(end - t) > PresentMarginMs)
-            until = std::min(until, t + untilPresent + msToTicks(0.5));
-        waitForEvents(until); // takes what came, and only then
+        std::uint64_t untilPresent = ticksUntilDue(win);
+        if (untilPresent != NoDeadline && ticksToMs(win, end - t) > PresentMarginMs)
+            until = std::min(until, t + untilPresent + msToTicks(win, 0.5));
+        waitForEvents(win, until); // takes what came, and only then
     }
-    throwIfStopped();
+    throwIfStopped(win);
 }
 
 void SdlBackend::consoleLine(std::string_view line) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // Called after every present with the framebuffer generation it showed.
     virtual void presented(std::uint64_t /*generation*/) {}
 };
+
+struct SdlWindowState;
 
 class SdlBackend : public Backend {
 public:
@@ -93,6 +96,10 @@ public:
     const std::string& title() const { return title_; }
 
 private:
+    friend bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
+    friend bool showMessageBox(const std::string& title, const std::string& text, bool error);
+
+    std::unique_ptr<SdlWindowState> window_; // what the window holds; made afresh by start
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
@@ -100,8 +107,8 @@ private:
     SdlPresentHooks* hooks_ = &ownHooks_;
 };
 
-// The picture as the window shows it now, at its scale, without the borders: rows of R, G,
-// B bytes. False when no window is open.
+// The picture as the window of the program running (the current backend) shows it now, at
+// its scale, without the borders: rows of R, G, B bytes. False when no window is open.
 bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
 // A message box of the desktop over everything (SDL_ShowSimpleMessageBox), shown until

@@ -15,6 +15,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
+#include "platform/platform.h"
 #include "web_keys.h"
 
 namespace tempora {
@@ -48,6 +49,8 @@ EM_JS(void, page_setting, (const char* what, char* out, int size),
       { stringToUTF8(temporaPage.setting(UTF8ToString(what)), out, size); });
 EM_JS(void, page_show_messages, (const char* text, int size, int refused),
       { temporaPage.showMessages(UTF8ToString(text, size), refused !== 0); });
+EM_JS(void, page_give, (const char* what, const char* text, int size),
+      { temporaPage.given(UTF8ToString(what), UTF8ToString(text, size)); });
 // 1 when the page asks for the configuration before it starts the program again.
 EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
             { return await temporaPage.waitForRestart(ended !== 0); });
@@ -63,22 +66,27 @@ constexpr double BusyYieldEveryMs = 4;
 // wait yields through a message instead.
 constexpr double ShortestTimerMs = 4;
 
-struct PageState {
+} // namespace
+
+// Everything the web backend holds for the canvas: one per WebBackend.
+struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
-PageState page;
+namespace {
 
-void present() {
+using PageState = WebPageState;
+
+void present(PageState& page) {
     if (page.shownGeneration == framebuffer.generation) return;
     page.shownGeneration = framebuffer.generation;
     ScreenRect a = takeChangedArea();
     if (a.x1 > a.x2 || a.y1 > a.y2) return;
     std::uint8_t colours[16][4];
     for (int i = 0; i < 16; ++i) {
-        std::uint32_t rgb = standardPalette[i == 0 ? (drawing.backgroundColour & 15) : i];
+        std::uint32_t rgb = shownColour(i, drawing.backgroundColour);
         colours[i][0] = static_cast<std::uint8_t>(rgb >> 16);
         colours[i][1] = static_cast<std::uint8_t>(rgb >> 8);
         colours[i][2] = static_cast<std::uint8_t>(rgb);
@@ -103,13 +111,18 @@ void takeKeys() {
 
 } // namespace
 
+WebBackend::WebBackend() : page_(std::make_unique<WebPageState>()) {}
+
+WebBackend::~WebBackend() = default;
+
 int WebBackend::start() {
+    PageState& page = *page_;
     page.shownGeneration = ~std::uint64_t{0};
     return page_start();
 }
 
 void WebBackend::stop() {
-    present();
+    present(*page_);
     page_stop();
 }
 
@@ -120,7 +133,8 @@ void WebBackend::answerPage() {
 }
 
 void WebBackend::beforePoll(bool idle) {
-    present();
+    PageState& page = *page_;
+    present(page);
     answerPage();
     takeKeys();
     if (!keyQueueEmpty()) return;
@@ -136,8 +150,9 @@ void WebBackend::beforePoll(bool idle) {
 }
 
 void WebBackend::delay(std::uint16_t, double ms) {
+    PageState& page = *page_;
     const double end = emscripten_get_now() + ms;
-    present();
+    present(page);
     for (;;) {
         answerPage();
         takeKeys();
@@ -165,9 +180,19 @@ void WebBackend::showMessages(const std::string& text, bool refused) {
     page_show_messages(text.data(), static_cast<int>(text.size()), refused ? 1 : 0);
 }
 
+void WebBackend::give(const char* what, const std::string& text) {
+    page_give(what, text.data(), static_cast<int>(text.size()));
+}
+
 void WebBackend::waitForRestart(bool ended) {
     while (page_wait_for_restart(ended ? 1 : 0) == 1)
         answerPage();
 }
 
 } // namespace tempora
+
+// The page's speed selector while the program runs: every delay from the next one on lasts
+// ms / speed. The only call from the page into the program; it never waits.
+extern "C" EMSCRIPTEN_KEEPALIVE void tempora_set_speed(double speed) {
+    tempora::setDelaySpeed(speed);
+}

@@ -16,14 +16,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 
 namespace tempora {
 
+struct WebPageState;
+
 class WebBackend : public Backend {
 public:
+    WebBackend();
+    ~WebBackend() override;
+
     int start() override;
     // Tells the page that the program has ended; the last picture stays on the canvas.
     void stop() override;
@@ -41,12 +47,18 @@ public:
     // Lines under the canvas: a lesson's faults (refused) or warnings; "" for none.
     void showMessages(const std::string& text, bool refused);
 
+    // Hands the page a text it shows around the canvas (what: "chart" for the schedule
+    // chart, "summary" for its figures); the page keeps the latest of each.
+    void give(const char* what, const std::string& text);
+
     // Called by the page's main when the program has ended (ended) or did not start (a
     // refused lesson): waits until the page starts it again.
     void waitForRestart(bool ended);
 
 private:
     void answerPage();
+
+    std::unique_ptr<WebPageState> page_; // what the canvas shows
 
     std::string (*writer_)() = nullptr;
 };

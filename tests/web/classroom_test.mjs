@@ -1,0 +1,384 @@
+// The classroom around the canvas, from the single file opened from file://: the prepared
+// lessons, their notes, the saves (lesson, chart, summary, picture) held byte for byte
+// against tempora-script for the same keys, the live chart, the refused lesson's panel,
+// the guide and the keys for touch.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import {
+  comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
+} from './browser.mjs';
+
+const { webDir, script } = settings();
+const lessons = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../lessons');
+const lessonPath = (name) => path.join(lessons, name);
+const prepared = fs.readdirSync(lessons).filter((n) => n.endsWith('.lesson')).sort();
+const pageUrl = pathToFileURL(path.join(webDir, 'tempora.html')).href;
+
+// The Run from the main screen: F2, row Run, Space.
+const run = ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', 'Space'];
+// Process 1 to Repaus (F3, row Proces1, digit 0).
+const sleepOne = ['F3', 'Enter', '0', 'Enter'];
+
+let browser, tmp;
+
+before(async () => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-classroom-'));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+// A fresh page at url, the program on its main screen; touch: a touch screen (Chromium).
+async function openPage(url, { touch = false } = {}) {
+  // Wide enough for the panel beside a canvas that fills the height.
+  const page = await browser.newPage({ width: 1600, height: 1000, ...(touch ? { hasTouch: true } : {}) });
+  await page.goto(url);
+  await waitUntilSettled(page);
+  return { page, errors: { async check() { assert.deepEqual(await page.errors(), []); } } };
+}
+
+// The page loaded again from its address, as the reload button does.
+async function reload(page) {
+  await page.evaluate(() => { window.loadedBefore = true; setTimeout(() => location.reload()); });
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error('the page was not loaded again');
+    await sleep(50);
+  }
+  await waitUntilSettled(page);
+}
+
+// Every file the page offers for download, kept in the page instead ({name, base64}).
+async function keepDownloads(page) {
+  await page.evaluate(() => {
+    window.saved = [];
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download) return;
+      const name = this.download;
+      const entry = { name, base64: null };
+      window.saved.push(entry);
+      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+        let s = '';
+        const bytes = new Uint8Array(b);
+        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        entry.base64 = btoa(s);
+      });
+    };
+  });
+}
+
+// Clicks the save button and returns the file it offers: {name, bytes}.
+async function save(page, button) {
+  const before = await page.evaluate(() => window.saved.length);
+  await page.click(button);
+  await page.waitForFunction((n) => window.saved.length > n && window.saved[n].base64 !== null, {}, before);
+  const entry = await page.evaluate((n) => window.saved[n], before);
+  return { name: entry.name, bytes: Buffer.from(entry.base64, 'base64') };
+}
+
+// tempora-script's files for the keys: {chart, summary, lesson, shot} as bytes (shot as
+// 0xRRGGBB values).
+function scriptFiles(args, words) {
+  const dir = fs.mkdtempSync(path.join(tmp, 'script-'));
+  fs.writeFileSync(path.join(dir, 's.txt'),
+    `${words.join(' ')}\nwait 120000\nchart c.svg\nsummary s.csv\nsave l.lesson\nshot p.png\n`);
+  execFileSync(script, [...args, '--out', dir, path.join(dir, 's.txt')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const read = (n) => fs.readFileSync(path.join(dir, n));
+  return { chart: read('c.svg'), summary: read('s.csv'), lesson: read('l.lesson'), shot: readPalettePng(read('p.png')) };
+}
+
+// A prepared lesson from the list; a running program has no way out but its Exit, so the
+// page may load again with the lesson in its address.
+async function startPrepared(page, name) {
+  const before = await page.evaluate(() => { window.startedBefore = true; return temporaPage.state; });
+  const reloads = before !== 'refused' && before !== 'ended';
+  await page.click(`#prepared button[data-name="${name}"]`);
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate((n, reloads) => document.readyState === 'complete' &&
+        (!reloads || !window.startedBefore) && typeof temporaPage === 'object' &&
+        temporaPage.setting('name') === n && temporaPage.state !== 'loading', name, reloads)) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error(`${name} did not start`);
+    await sleep(50);
+  }
+  await waitUntilSettled(page);
+}
+
+const shown = (page, id) => page.evaluate((id) => {
+  const e = document.getElementById(id);
+  return !e.hidden && e.offsetParent !== null;
+}, id);
+
+test('each prepared lesson of the list runs as tempora-script --lesson runs it; its notes are shown, as text', async (t) => {
+  const { page, errors } = await openPage(pageUrl + '#speed=16');
+  const buttons = await page.evaluate(() => Array.from(document.querySelectorAll('#prepared button'), (b) => b.dataset.name));
+  assert.deepEqual(buttons, prepared, 'the list holds the lessons of lessons/');
+  for (const name of prepared) {
+    await t.test(name, async () => {
+      const text = fs.readFileSync(lessonPath(name), 'utf8');
+      await startPrepared(page, name);
+      const header = text.split('\n').filter((l, i, all) => all.slice(0, i + 1).every((m) => m.startsWith('#')))
+        .map((l) => l.replace(/^# ?/, '')).join('\n').replace(/\n+$/, '');
+      // The words as written, in paragraphs.
+      const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
+      const notes = await page.evaluate(() => document.getElementById('notes').textContent);
+      assert.equal(words(notes), words(header));
+      assert.equal(notes.split('\n\n').length, header.split('\n\n').length, 'a paragraph for each');
+      assert.ok(await shown(page, 'notes'), 'the notes are shown');
+      assert.equal(await page.evaluate(() => temporaPage.setting('lesson')), text);
+      await typeWords(page, run);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      const want = scriptFiles(['--lesson', lessonPath(name)], run);
+      assert.equal(comparePictures(await readCanvas(page), want.shot), '', `${name}: the canvas differs from tempora-script's`);
+      await typeWords(page, ['Esc']);
+      await waitUntilSettled(page);
+    });
+  }
+  await errors.check();
+  await page.close();
+});
+
+test('a lesson\'s comments are shown as text, never as markup, from a link or a dropped file', async () => {
+  const text = '# <img src=x onerror="window.injected=1"> & <b>bold</b>\n# <script>window.injected=2</script>\n#\n#   indented\n# - a list\ncycles 1\n# not a note\n';
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=x.lesson');
+  const notes = await page.evaluate(() => ({
+    text: document.getElementById('notes').textContent,
+    elements: document.getElementById('notes').children.length,
+    images: document.querySelectorAll('#notes-section img, #refusal img').length,
+    injected: window.injected === undefined ? 'none' : window.injected,
+  }));
+  assert.deepEqual(notes, { text: '<img src=x onerror="window.injected=1"> & <b>bold</b> <script>window.injected=2</script>\n\n  indented\n- a list',
+    elements: 0, images: 0, injected: 'none' });
+  // Dropped: the new lesson's notes replace them; none without a header.
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['cycles 2\n'], 'plain.lesson', { type: 'text/plain' }));
+    document.getElementById('frame').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => temporaPage.setting('name') === 'plain.lesson' && temporaPage.state === 'waiting');
+  assert.equal(await shown(page, 'notes'), false);
+  await errors.check();
+  await page.close();
+});
+
+test('saved lesson, chart and summary are tempora-script\'s for the same keys, byte for byte; the picture is the shot', async (t) => {
+  const cases = [
+    // Unchanged since it loaded: the lesson as written.
+    { what: 'a prepared lesson, run', lesson: '3-repaus.lesson', words: run, unchanged: true },
+    // Changed: the save form under the teacher's header.
+    { what: 'a prepared lesson changed, then run', lesson: '2-base-process.lesson', words: [...sleepOne, ...run] },
+    // No lesson: the same configuration under the page's own header.
+    { what: 'no lesson', words: [...sleepOne, 'F5', 'Down', 'Enter', ...run] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const { page, errors } = await openPage(pageUrl + '#speed=16');
+      // (A lesson started while the program runs loads the page again.)
+      if (c.lesson) await startPrepared(page, c.lesson);
+      await keepDownloads(page);
+      await typeWords(page, c.words);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      const want = scriptFiles(c.lesson ? ['--lesson', lessonPath(c.lesson)] : [], c.words);
+      const stem = c.lesson ? c.lesson.replace(/\.lesson$/, '') : 'tempora';
+      const dated = '-\\d{4}-\\d\\d-\\d\\d-\\d{6}';
+
+      const chart = await save(page, '#save-chart');
+      assert.match(chart.name, new RegExp(`^${stem}${dated}-chart\\.svg$`));
+      assert.equal(chart.bytes.toString(), want.chart.toString());
+      await page.waitForFunction(() => temporaClassroom.shownChart() !== '' && document.querySelector('#chart img'));
+      const live = await page.evaluate(() => temporaClassroom.shownChart());
+      assert.equal(live, want.chart.toString(), 'the live chart is the saved one');
+      const summary = await save(page, '#save-summary');
+      assert.match(summary.name, new RegExp(`^${stem}${dated}-summary\\.csv$`));
+      assert.deepEqual(summary.bytes, want.summary);
+
+      const lesson = await save(page, '#save-lesson');
+      assert.match(lesson.name, new RegExp(`^${stem}${dated}\\.lesson$`));
+      if (c.lesson) {
+        const own = fs.readFileSync(lessonPath(c.lesson), 'utf8');
+        if (c.unchanged) {
+          assert.equal(lesson.bytes.toString(), own, 'unchanged: the lesson as written');
+        } else {
+          assert.equal(lesson.bytes.toString(), want.lesson.toString());
+          assert.ok(lesson.bytes.toString().startsWith(own.slice(0, own.indexOf('\ncycles') + 1)), 'the header is kept');
+        }
+      } else {
+        // The headers name their program; the configurations are the same.
+        const body = (b) => b.toString().split('\n').filter((l) => !l.startsWith('#')).join('\n');
+        assert.equal(body(lesson.bytes), body(want.lesson));
+        assert.match(lesson.bytes.toString(), /^# Made on the TEMPORA page\n/);
+      }
+
+      assert.equal(comparePictures(await readCanvas(page), want.shot), '');
+      await page.select('#picture-scale', '2');
+      const picture = await save(page, '#save-picture');
+      assert.match(picture.name, new RegExp(`^${stem}${dated}-2x\\.png$`));
+      // Decoded by the browser: every pixel a 2x2 block, the blocks the shot's pixels.
+      const decoded = await page.evaluate(async (b64) => {
+        const bytes = Uint8Array.from(atob(b64), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const c = document.createElement('canvas');
+        c.width = bitmap.width;
+        c.height = bitmap.height;
+        const g = c.getContext('2d');
+        g.drawImage(bitmap, 0, 0);
+        const d = g.getImageData(0, 0, c.width, c.height).data;
+        const corners = new Uint8Array(640 * 480 * 4);
+        let notBlocks = 0;
+        for (let y = 0; y < c.height; ++y) {
+          for (let x = 0; x < c.width; ++x) {
+            const at = (y * c.width + x) * 4, corner = ((y & ~1) * c.width + (x & ~1)) * 4;
+            for (let k = 0; k < 4; ++k) if (d[at + k] !== d[corner + k]) { ++notBlocks; break; }
+            if (!(x & 1) && !(y & 1)) corners.set(d.subarray(at, at + 4), ((y >> 1) * 640 + (x >> 1)) * 4);
+          }
+        }
+        let s = '';
+        for (let i = 0; i < corners.length; i += 8192) s += String.fromCharCode(...corners.subarray(i, i + 8192));
+        return { width: c.width, height: c.height, notBlocks, corners: btoa(s) };
+      }, picture.bytes.toString('base64'));
+      assert.deepEqual([decoded.width, decoded.height, decoded.notBlocks], [1280, 960, 0]);
+      assert.equal(comparePictures(pictureOf(decoded.corners), want.shot), '', 'the saved picture differs from the shot');
+      await errors.check();
+      await page.close();
+    });
+  }
+});
+
+test('the live chart grows quantum by quantum, and can be turned off', async () => {
+  const { page, errors } = await openPage(pageUrl + '#speed=16');
+  await startPrepared(page, '1-one-cycle.lesson');
+  assert.ok(await shown(page, 'chart'));
+  const live = () => page.evaluate(() => temporaClassroom.shownChart());
+  const want = scriptFiles(['--lesson', lessonPath('1-one-cycle.lesson')], run).chart.toString();
+  // Four quanta: the chart of none, then one more for each.
+  const seen = new Set([await live()]);
+  await typeWords(page, run);
+  const end = Date.now() + 60000;
+  while (Date.now() < end && !seen.has(want)) {
+    seen.add(await live());
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  assert.ok(seen.has(want), 'the chart reached tempora-script\'s of the whole Run');
+  assert.ok(seen.size >= 4, `the chart grew quantum by quantum (${seen.size} charts seen)`);
+  await page.click('#chart-shown');
+  assert.equal(await shown(page, 'chart'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await errors.check();
+  await page.close();
+});
+
+test('a refused lesson is shown over the canvas with a start without it; warnings start the program', async () => {
+  const faulty = 'cycles 1\nquanta 2\ncycle 0: 1/1 2/1\nrepause 3\n';
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(faulty) + '&name=bad.lesson');
+  const panel = await page.evaluate(() => {
+    const r = document.getElementById('refusal').getBoundingClientRect();
+    const c = document.getElementById('screen').getBoundingClientRect();
+    return { state: temporaPage.state, lines: document.getElementById('refusal-lines').textContent,
+      messages: document.getElementById('messages').textContent, covers: r.left <= c.left && r.top <= c.top &&
+        r.right >= c.right && r.bottom >= c.bottom };
+  });
+  assert.equal(panel.state, 'refused');
+  assert.match(panel.lines, /^bad\.lesson:4: /);
+  assert.equal(panel.lines, panel.messages);
+  assert.ok(panel.covers, 'the panel stands where the picture would');
+  assert.ok(await shown(page, 'refusal-start'));
+  await page.click('#refusal-start');
+  await page.waitForFunction(() => temporaPage.state === 'waiting');
+  await waitUntilSettled(page);
+  assert.equal(await shown(page, 'refusal'), false);
+  assert.equal(await page.evaluate(() => temporaPage.setting('lesson')), '');
+  const want = scriptFiles([], []).shot;
+  assert.equal(comparePictures(await readCanvas(page), want), '', 'the program started without the lesson');
+
+  // A lesson with a warning starts, the warning under the canvas, no panel.
+  await startPrepared(page, '5-uneven-table.lesson');
+  assert.equal(await page.evaluate(() => temporaPage.state), 'waiting');
+  assert.equal(await shown(page, 'refusal'), false);
+  assert.match(await page.evaluate(() => document.getElementById('messages').textContent), /warning/);
+  await errors.check();
+  await page.close();
+});
+
+test('the guide closes, stays closed after a reload, and opens again', async () => {
+  const { page, errors } = await openPage(pageUrl);
+  await page.evaluate(() => localStorage.removeItem('tempora.guide'));
+  await reload(page);
+  assert.ok(await shown(page, 'guide'));
+  const words = await page.evaluate(() => document.getElementById('guide').textContent);
+  for (const w of ['Comenzi', 'Selectie procese', 'Prioritati', 'Mod de lucru', 'Repaus', 'Gata de executie',
+    'Executie', 'cuanta', 'ciclu', 'SCIP', 'WAIT', 'REACTIV', 'EXIT', 'ACTIV', 'F2', 'Space', 'Esc']) {
+    assert.ok(words.includes(w), `the guide explains ${w}`);
+  }
+  const width = () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+  await page.click('#guide-close');
+  assert.equal(await shown(page, 'guide'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await reload(page);
+  assert.equal(await shown(page, 'guide'), false, 'closed after a reload');
+  const alone = await width();
+  await page.click('#guide-open');
+  assert.ok(await shown(page, 'guide'));
+  assert.ok(await width() <= alone, 'the canvas makes room for the guide');
+  await reload(page);
+  assert.ok(await shown(page, 'guide'), 'open after a reload');
+  await errors.check();
+  await page.close();
+});
+
+test('the touch keys type what the keyboard types, into the same queue', async () => {
+  // Every key of the row at least once (F1 to F5, arrows, Enter, Esc, Space, the digits):
+  // the menus, the two sizes, the activation table's editor, then the state display.
+  const words = ['F1', 'Esc', 'F3', 'Esc', 'F4', 'Esc', 'F5', 'Esc', 'Right', 'Left', 'Esc',
+    'F2', 'Enter', '2', 'Enter', 'F2', 'Down', 'Enter', '3', 'Enter',
+    'F2', 'Up', 'Down', 'Down', 'Down', 'Down', 'Enter', '1', 'Enter', '4', 'Enter',
+    '0', '9', '8', '7', '6', '5', 'Enter', 'Esc', 'Space', 'F2', 'Up', 'Up', 'Enter'];
+  // A key typed ahead of a dialog is taken otherwise than one typed into it: each key
+  // waits for the program to take the one before, here and in tempora-script.
+  const gapMs = 300;
+  const labels = { Left: '\u2190', Up: '\u2191', Down: '\u2193', Right: '\u2192' };
+  // Touch is emulated where the driver can (Chromium); elsewhere the keys are asked for
+  // and clicked.
+  const touch = browser.name === 'chromium';
+  const { page: touched, errors } = await openPage(pageUrl, { touch });
+  if (touch) assert.ok(await shown(touched, 'touch'), 'the keys are shown on a touch device');
+  else await touched.click('#touch-shown');
+  assert.ok(await shown(touched, 'touch'));
+  const codes = await touched.evaluate(() => Array.from(document.querySelectorAll('#touch button'), (b) => b.textContent));
+  for (const w of words) {
+    const at = codes.indexOf(labels[w] || w);
+    assert.ok(at >= 0, `a button for ${w}`);
+    const selector = `#touch button:nth-child(${at + 1})`;
+    if (touch) await (await touched.puppeteer.$(selector)).tap();
+    else await touched.click(selector);
+    await sleep(gapMs);
+  }
+  await waitUntilSettled(touched);
+  assert.equal(await touched.evaluate(() => document.activeElement.id), 'screen', 'the canvas keeps the keyboard');
+  const want = scriptFiles([], words.map((w) => `${w} wait ${gapMs}`)).shot;
+  assert.equal(comparePictures(await readCanvas(touched), want), '', 'touched: the canvas differs from tempora-script');
+  await errors.check();
+  await touched.close();
+
+  const { page: typed, errors: typedErrors } = await openPage(pageUrl);
+  assert.equal(await shown(typed, 'touch'), false, 'no keys without touch');
+  await typed.click('#touch-shown');
+  assert.ok(await shown(typed, 'touch'), 'shown on request');
+  await typeWords(typed, words, gapMs);
+  await waitUntilSettled(typed);
+  assert.equal(comparePictures(await readCanvas(typed), want), '', 'typed: the canvas differs from tempora-script');
+  await typedErrors.check();
+  await typed.close();
+});
