@@ -131,7 +131,9 @@ var temporaClassroom = (function () {
 
   // Every start and every refusal passes here: the notes follow the lesson in use.
   const showMessages = temporaPage.showMessages;
+  let starts = 0; // starts and refusals seen, so a watcher knows a new one came
   temporaPage.showMessages = function (text, refused) {
+    ++starts;
     showMessages.call(temporaPage, text, refused);
     showRefusal(text, refused);
     showNotes();
@@ -293,5 +295,5 @@ var temporaClassroom = (function () {
 
   showNotes();
   showChart();
-  return { headerOf, paragraphsOf, shownChart: () => chartOnScreen };
+  return { headerOf, paragraphsOf, shownChart: () => chartOnScreen, starts: () => starts };
 })();

@@ -98,18 +98,17 @@ function scriptFiles(args, words) {
   return { chart: read('c.svg'), summary: read('s.csv'), lesson: read('l.lesson'), shot: readPalettePng(read('p.png')) };
 }
 
-// A prepared lesson from the list; a running program has no way out but its Exit, so the
-// page may load again with the lesson in its address.
+// A prepared lesson from the list, started at once or with the page loaded again.
 async function startPrepared(page, name) {
-  const before = await page.evaluate(() => { window.startedBefore = true; return temporaPage.state; });
-  const reloads = before !== 'refused' && before !== 'ended';
+  const before = await page.evaluate(() => { window.startedBefore = true; return temporaClassroom.starts(); });
   await page.click(`#prepared button[data-name="${name}"]`);
   const end = Date.now() + 20000;
   for (;;) {
     try {
-      if (await page.evaluate((n, reloads) => document.readyState === 'complete' &&
-        (!reloads || !window.startedBefore) && typeof temporaPage === 'object' &&
-        temporaPage.setting('name') === n && temporaPage.state !== 'loading', name, reloads)) break;
+      if (await page.evaluate((n, before) => document.readyState === 'complete' &&
+        typeof temporaClassroom === 'object' && temporaPage.setting('name') === n &&
+        temporaPage.state !== 'loading' &&
+        (window.startedBefore ? temporaClassroom.starts() > before : temporaClassroom.starts() > 0), name, before)) break;
     } catch { /* the old page went while asked */ }
     if (Date.now() > end) throw new Error(`${name} did not start`);
     await sleep(50);
