@@ -337,13 +337,14 @@ above_limit() { awk -v l="$1" -v m="$load_limit" 'BEGIN { exit !(l > m) }'; }
 # NAME: runs measure_NAME, which writes its own files afresh; records "before after tries"
 # of the load in $results/load-NAME.txt.
 take() {
-    local name=$1 try=0 before after
+    local name=$1 try=0 before after retries=$load_retries
     [[ -z $only || " $only " == *" $name "* ]] || return 0
+    [[ ${2:-} == counts ]] && retries=0 # what the load does not change is not taken again
     for (( ; ; try++)); do
         before=$(load1)
         "measure_$name"
         after=$(load1)
-        if ((try >= load_retries)) || ! { above_limit "$before" || above_limit "$after"; }; then break; fi
+        if ((try >= retries)) || ! { above_limit "$before" || above_limit "$after"; }; then break; fi
         say "  $name taken at load $before..$after (over $load_limit): again"
         for _ in $(seq "$load_wait"); do above_limit "$(load1)" || break; sleep 1; done
     done
@@ -404,7 +405,8 @@ measure_runs() {
     runs_script 10000 >"$work/runs10000.txt"
     "$bench/repeat_run" 1 "$script" "$work/runs10000.txt" >"$results/runs10000.txt" ||
         fail "10000 Runs: the run did not end with 0"
-    { cat "$work/runs10000.txt"; echo "summary runs.csv"; } >"$work/runs10000-summary.txt"
+    { head -n -1 "$work/runs10000.txt"; echo "summary runs.csv"; tail -n 1 "$work/runs10000.txt"; } \
+        >"$work/runs10000-summary.txt"
     "$bench/repeat_run" 1 "$script" --out "$work" "$work/runs10000-summary.txt" \
         >"$results/runs10000-summary.txt" || fail "10000 Runs with a summary: the run did not end with 0"
 }
@@ -604,7 +606,7 @@ if ((measure)); then
     say "key press to the frame that shows it"
     take keys
     say "pixels a whole automatic Run sends (84 s)"
-    take pixels
+    take pixels counts
     say "processor use: idle, finished Run, digit dialog (${repeats} x 10 s each, with the floors)"
     take cpu_idle
     take cpu_run
@@ -877,7 +879,7 @@ done
 # The medians of each part of the single file's start (first_parts_ms in browser-first.txt).
 part() {
     awk -v f="$1" -v k="$2" '$1 == "first_parts_ms" && $2 == f {
-        for (i = 3; i <= NF; i++) v[$i] = $(i + 1); s[$i] = $(i + 2)
+        for (i = 3; i <= NF; i++) { v[$i] = $(i + 1); s[$i] = $(i + 2) }
         a = v["loaded"]; sc = v["script"]; cs = v["compile"]; ce = s["compile"]
         is = v["instantiate"]; ie = s["instantiate"]; d = v["draw"]
         if (cs == "-") { cs = is }
