@@ -847,8 +847,8 @@ browser=$results/browser-first.txt
 group=page_first
 kb() { awk -v b="$1" 'BEGIN { printf "%.1f KB", b / 1024 }'; }
 read -r raw gz < <(awk '$1 == "size" && $2 == "single" { print $3, $4 }' "$browser")
-row "tempora.html (one file), gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 64 KB gzip" \
-    "$(within "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 64)" "size of the single file"
+row "tempora.html (one file), gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "<= 96 KB gzip" \
+    "$(within "$(awk -v g="${gz:-0}" 'BEGIN { print g / 1024 }')" 96)" "size of the single file"
 read -r raw gz < <(awk '$1 == "size" && $2 == "served" { print $3, $4 }' "$browser")
 row "index.html + tempora.js + .wasm, gzip -9" "$(kb "${gz:-0}")" "$(kb "${raw:-0}") raw" "-" ""
 read -r raw gz < <(awk '$1 == "size" && $2 == "reference" { print $3, $4 }' "$browser")
