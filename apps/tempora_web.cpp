@@ -3,8 +3,6 @@
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
 // is given another lesson or speed. The page is given the schedule chart and its summary
 // after every quantum, written as tempora-script's `chart` and `summary` write them.
-#include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +22,7 @@ struct PageRun {
     const tempora::Lesson* lesson = nullptr; // or null
     std::string loadedForm;                  // the lesson as applied
     std::vector<tempora::QuantumRecord> quanta;
-    // The quantum in its cycle, counted here as tempora-script counts it: the model's own
-    // count is 16 bits and wraps in a cycle that never ends.
-    bool inRun = false;
-    int cycle = 0;
-    std::int64_t quantum = 0;
+    tempora::QuantumCount count; // as tempora-script counts the quanta
     bool started = false; // the main loop has polled
 };
 
@@ -41,27 +35,16 @@ void giveChart() {
 }
 
 void quantumDone(void*) {
-    using tempora::model;
-    if (current.inRun && model.currentCycle == current.cycle) {
-        ++current.quantum;
-    } else {
-        current.inRun = true;
-        current.cycle = model.currentCycle;
-        current.quantum = 0;
-    }
-    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * current.cycle + current.quantum;
+    current.count.next();
     // The page has no program clock; no chart or summary shows the times.
-    tempora::QuantumRecord record = tempora::currentQuantumRecord(0);
-    record.quantum = static_cast<int>(std::min<std::int64_t>(current.quantum, INT_MAX));
-    record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
-    current.quanta.push_back(record);
+    current.quanta.push_back(current.count.record(0));
     giveChart();
 }
 
 // Between two Runs the main loop polls: the next quantum starts a Run. Its first poll comes
 // before any key: the model holds the lesson just as it loaded.
 void mainLoopPoll(void*) {
-    current.inRun = false;
+    current.count.restart();
     if (current.started) return;
     current.started = true;
     current.loadedForm = tempora::lessonText(tempora::model, "");

@@ -1,6 +1,7 @@
 #include "schedule_chart.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,24 @@ QuantumRecord currentQuantumRecord(std::uint64_t timeMs) {
     r.quantaPerCycle = static_cast<std::int8_t>(model.quantaPerCycle);
     r.automatic = model.automaticMode;
     std::snprintf(r.label, sizeof r.label, "%s", model.timelineLabel.c_str());
+    return r;
+}
+
+void QuantumCount::next() {
+    if (inRun && model.currentCycle == cycle) {
+        ++quantum;
+    } else {
+        inRun = true;
+        cycle = model.currentCycle;
+        quantum = 0;
+    }
+    cell = std::int64_t{model.quantaPerCycle} * cycle + quantum;
+}
+
+QuantumRecord QuantumCount::record(std::uint64_t timeMs) const {
+    QuantumRecord r = currentQuantumRecord(timeMs);
+    r.quantum = static_cast<int>(std::min<std::int64_t>(quantum, INT_MAX));
+    r.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
     return r;
 }
 

@@ -26,6 +26,23 @@ struct QuantumRecord {
 // The quantum just marked, from the model.
 QuantumRecord currentQuantumRecord(std::uint64_t timeMs);
 
+// The quantum in its cycle and the cell, counted as the trace gives them. The model counts a
+// cycle's quanta in 16 bits, as the Run screen shows them, and a cycle that never ends (a
+// table whose quanta do not add up) wraps past 32,767; this count does not.
+struct QuantumCount {
+    bool inRun = false; // false until the first quantum of a Run
+    int cycle = 0;
+    std::int64_t quantum = 0; // zero-based, in the cycle
+    std::int64_t cell = 0;
+
+    // Called when a Run starts again: its first quantum counts from zero.
+    void restart() { inRun = false; }
+    // Called once per quantum, when its timeline cell is marked.
+    void next();
+    // The record of the quantum just counted, with the wide count put in (clamped to int).
+    QuantumRecord record(std::uint64_t timeMs) const;
+};
+
 enum class ProcessKind { Synchronous, AsyncLevel0, AsyncLevel1 };
 
 // The kind of process p (1..10) in record r.

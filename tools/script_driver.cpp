@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,12 +122,7 @@ struct ActiveRun {
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     bool keepQuanta;                   // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
-    // The model counts a cycle's quanta in 16 bits, as the Run screen shows them, and a cycle
-    // that never ends (a table whose quanta do not add up) wraps past 32,767; the trace
-    // counts them itself. inRun is false until the first quantum of a Run.
-    bool inRun = false;
-    int cycle = 0;
-    std::int64_t quantum = 0; // zero-based, in the cycle
+    QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
 };
@@ -193,29 +186,17 @@ std::string csvField(const std::string& s) {
 void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
-    // Every quantum moves the model's count on by one; a new cycle starts it again at 0.
-    if (run.inRun && model.currentCycle == run.cycle) {
-        ++run.quantum;
-    } else {
-        run.inRun = true;
-        run.cycle = model.currentCycle;
-        run.quantum = 0;
-    }
-    const std::int64_t cell = std::int64_t{model.quantaPerCycle} * run.cycle + run.quantum;
+    run.count.next();
     char row[128];
     std::snprintf(row, sizeof row, "%llu,%d,%lld,%lld,%d,", static_cast<unsigned long long>(t),
-                  run.cycle, static_cast<long long>(run.quantum), static_cast<long long>(cell),
+                  run.count.cycle, static_cast<long long>(run.count.quantum),
+                  static_cast<long long>(run.count.cell),
                   processNumber(model.runningProcess));
     if (!run.trace->write(row + csvField(model.timelineLabel) + "\n")) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    if (run.keepQuanta) {
-        QuantumRecord record = currentQuantumRecord(t);
-        record.quantum = static_cast<int>(std::min<std::int64_t>(run.quantum, INT_MAX));
-        record.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
-        run.quanta.push_back(record);
-    }
+    if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
@@ -223,7 +204,7 @@ void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
-    if (event == RunScreenEvent::Opened) run.inRun = false; // its first quantum starts the count
+    if (event == RunScreenEvent::Opened) run.count.restart();
 }
 
 // The handout of the configuration as it stands, with the latest Run for the answers.
