@@ -206,6 +206,21 @@ export async function waitUntilSettled(page, { timeoutMs = 20000, settleMs = 400
   }
 }
 
+// Runs action, which loads the page again, and waits until the new page has loaded.
+export async function afterReload(page, action) {
+  await page.evaluate(() => { window.loadedBefore = true; });
+  await action();
+  const end = Date.now() + 20000;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
+    } catch { /* the old page went while asked */ }
+    if (Date.now() > end) throw new Error('the page was not loaded again');
+    await sleep(50);
+  }
+  await waitUntilSettled(page);
+}
+
 // The picture on the canvas as 640x480 0xRRGGBB values: the canvas read at the centre of
 // each of the program's pixels, whatever its size. One picture per call, as a base64 string.
 export async function readCanvas(page) {

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
+  afterReload, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
@@ -46,17 +46,8 @@ async function openPage(url, { touch = false } = {}) {
 }
 
 // The page loaded again from its address, as the reload button does.
-async function reload(page) {
-  await page.evaluate(() => { window.loadedBefore = true; setTimeout(() => location.reload()); });
-  const end = Date.now() + 20000;
-  for (;;) {
-    try {
-      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
-    } catch { /* the old page went while asked */ }
-    if (Date.now() > end) throw new Error('the page was not loaded again');
-    await sleep(50);
-  }
-  await waitUntilSettled(page);
+function reload(page) {
+  return afterReload(page, () => page.evaluate(() => { setTimeout(() => location.reload()); }));
 }
 
 // Every file the page offers for download, kept in the page instead ({name, base64}).

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  canvasPicture, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng,
+  afterReload, canvasPicture, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng,
   scriptPictures, servePage, settings, sleep, typeWords, waitUntilSettled,
 } from './browser.mjs';
 
@@ -51,21 +51,6 @@ async function openPage(url) {
 
 async function expectCanvas(page, picture, what) {
   assert.equal(comparePictures(await readCanvas(page), picture), '', `${what}: the canvas differs from tempora-script's picture`);
-}
-
-// Runs action, which loads the page again, and waits until the new page has loaded.
-async function afterReload(page, action) {
-  await page.evaluate(() => { window.loadedBefore = true; });
-  await action();
-  const end = Date.now() + 20000;
-  for (;;) {
-    try {
-      if (await page.evaluate(() => !window.loadedBefore && document.readyState === 'complete')) break;
-    } catch { /* the old page went while asked */ }
-    if (Date.now() > end) throw new Error('the page was not loaded again');
-    await sleep(50);
-  }
-  await waitUntilSettled(page);
 }
 
 const pageState = (page) => page.evaluate(() => ({
