@@ -26,6 +26,11 @@ else()
   set(maintainer_default "${maintainer_name} <${maintainer_email}>")
 endif()
 set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of the Debian package")
+# Build folders from before kept the former default, an example.org address lintian refuses.
+# No one chose it: it follows the default. Any other value is the user's and stays.
+if(TEMPORA_MAINTAINER STREQUAL "TEMPORA developers <tempora@example.org>")
+  set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of the Debian package" FORCE)
+endif()
 # The page (make web): one file that needs no network, installed for labs without one.
 if(TEMPORA_WEB_DIR STREQUAL "")
   set(page_default "")
