@@ -405,11 +405,14 @@ var temporaPage = (function () {
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
   sayIfLost();
-  const replaced = stored('tempora.replaced');
-  if (replaced !== null) {
-    store('tempora.replaced', null);
-    say(`${replaced} replaced the configuration as it stood, and started.`);
-  }
+  // After the first picture: the tab's storage is not opened before it.
+  afterFirst.push(() => {
+    const replaced = stored('tempora.replaced');
+    if (replaced !== null) {
+      store('tempora.replaced', null);
+      say(`${replaced} replaced the configuration as it stood, and started.`);
+    }
+  });
   showSpeed();
 
   const api = {
