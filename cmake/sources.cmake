@@ -3,6 +3,7 @@
 
 # The program without any backend: drawing core, model, screens, run, app.
 set(TEMPORA_CORE_SOURCES
+  src/platform/canvas_scaler.cpp
   src/platform/changed_rects.cpp
   src/platform/picture_scaler.cpp
   src/platform/font.cpp

@@ -47,16 +47,18 @@ var temporaClassroom = (function () {
   }
 
   // The panel beside the canvas takes the width the canvas leaves when it fills the height;
-  // where that is too little, a tab stands in for it, unless it was opened by hand.
-  function layout() {
+  // where that is too little, a tab stands in for it, unless it was opened by hand. Placed
+  // each time the page fits the canvas.
+  function placeSide() {
     const chosen = remembered(SideKey); // 'open', 'closed' or none
     const room = window.innerWidth - Math.floor(main.clientHeight * 4 / 3);
     const open = chosen === 'open' || (chosen !== 'closed' && room >= SideLeast);
     side.hidden = !open;
     sideOpen.hidden = open;
     if (open) side.style.width = Math.min(SideMost, Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px';
-    temporaPage.fit();
   }
+  temporaPage.beforeFit = placeSide;
+  const layout = () => temporaPage.fit();
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   sideOpen.addEventListener('click', () => {
@@ -161,9 +163,10 @@ var temporaClassroom = (function () {
     layout();
   }
 
+  // The chart shown only after the program's first picture, which it must not delay.
   temporaPage.receivers.chart = (svg) => {
     chartSvg = svg;
-    if (chartShown.checked) showChart();
+    if (chartShown.checked) temporaPage.afterFirstPicture(showChart);
   };
   temporaPage.receivers.summary = (csv) => { summaryCsv = csv; };
   chartShown.addEventListener('change', () => {

@@ -29,19 +29,38 @@ var temporaPage = (function () {
   const wanted = []; // who waits for the program's configuration
   let settings = readAddress();
 
-  // The picture fills the frame as far as 4:3 allows, drawn here at the canvas's own size in
-  // device pixels, so the browser only copies it. At a whole scale every pixel of the
-  // program's 640x480 is a block; between whole scales the picture is scaled up by a whole
-  // multiple without smoothing and down to the size with smoothing (computed here, the same
-  // in every browser): a pixel is one colour of the program's, or a blend of two neighbours
-  // where it straddles their edge. "Whole pixels only" keeps the largest whole multiple.
+  // The picture fills the frame as far as 4:3 allows, drawn at the canvas's own size in
+  // device pixels, so the browser only copies it. The module scales it (CanvasScaler:
+  // blocks at a whole scale, between them one colour of the program's or a blend of two
+  // neighbours where a pixel straddles their edge, the same in every browser) a band of
+  // rows at a time into its memory, and the rows are copied into the canvas's pixels here.
+  // "Whole pixels only" keeps the largest whole multiple.
   const Width = 640, Height = 480;
   let source = null; // the program's picture, 640x480 RGBA in the module's memory
+  let words = null, ints = null; // the module's memory, as pixels and as numbers
   let target = null; // the canvas's pixels
   let targetWords = null;
-  let columns = null, rows = null;
+  let scalerSized = false; // the module's scaler knows the canvas's size
   let wholeOnly = readWholeOnly();
   wholeChoice.checked = wholeOnly;
+  // Until the program's first picture the page is not laid out: the first fit is done
+  // then, once, with the classroom's panel in place (beforeFit) but its content not yet
+  // shown (body.starting); that, and what waits for it (afterFirstPicture), comes after
+  // the first frame is painted.
+  let presented = false;
+  let revealed = false;
+  const afterFirst = [];
+
+  function firstFit() {
+    presented = true;
+    fit();
+    canvas.focus();
+    requestAnimationFrame(() => setTimeout(() => {
+      revealed = true;
+      document.body.classList.remove('starting');
+      for (const f of afterFirst.splice(0)) f();
+    }));
+  }
 
   function readWholeOnly() {
     try {
@@ -59,79 +78,29 @@ var temporaPage = (function () {
     fit();
   }
 
-  // For each of size target pixels along an axis of n source pixels: the source pixel a, its
-  // neighbour b and b's weight (0..256). Scaled up by k, each target pixel's centre is sampled
-  // between the two nearest enlarged pixels: a blend only within s/2k target pixels of an edge.
-  // k is the next whole multiple, or more below scale 2 so that the target pixel at the
-  // centre of every source pixel is that pixel's own colour.
-  function axis(n, size) {
-    const s = size / n;
-    let k = 1;
-    if (s > 1) k = Number.isInteger(s) ? s : Math.max(Math.ceil(s), Math.ceil(s / (s - 1)));
-    const a = new Int32Array(size), b = new Int32Array(size), w = new Int32Array(size);
-    const den = 2 * size, last = n * k - 1;
-    for (let j = 0; j < size; ++j) {
-      const num = Math.max(0, (2 * j + 1) * n * k - size);
-      const t = Math.min(last, Math.floor(num / den));
-      const weight = t === last ? 0 : Math.round((num - t * den) * 256 / den);
-      a[j] = Math.floor(t / k);
-      b[j] = Math.floor(Math.min(last, t + 1) / k);
-      w[j] = a[j] === b[j] ? 0 : weight;
-      if (w[j] === 256) { a[j] = b[j]; w[j] = 0; }
-      if (w[j] === 0) b[j] = a[j];
-    }
-    // The target pixels each source pixel reaches: first[x]..last[x].
-    const first = new Int32Array(n).fill(size), lastOf = new Int32Array(n).fill(-1);
-    for (let j = 0; j < size; ++j) {
-      for (const x of [a[j], b[j]]) {
-        if (j < first[x]) first[x] = j;
-        if (j > lastOf[x]) lastOf[x] = j;
-      }
-    }
-    return { a, b, w, first, last: lastOf };
-  }
-
   // The canvas's pixels for the source rectangle x, y, w, h, put on the canvas.
   function draw(x, y, w, h) {
     if (!source || !target) return;
-    const x1 = columns.first[x], x2 = columns.last[x + w - 1];
-    const y1 = rows.first[y], y2 = rows.last[y + h - 1];
-    if (x1 > x2 || y1 > y2) return;
-    const W = target.width, ca = columns.a, cb = columns.b, cw = columns.w;
-    for (let ty = y1; ty <= y2; ++ty) {
-      const ra = rows.a[ty] * Width, rb = rows.b[ty] * Width, rw = rows.w[ty];
-      let o = ty * W + x1;
-      // A row like the one above it is a copy of it: most rows, at any scale above 1.
-      if (ty > y1 && rows.a[ty - 1] === rows.a[ty] && rows.b[ty - 1] === rows.b[ty] && rows.w[ty - 1] === rw) {
-        targetWords.copyWithin(o, o - W, o - W + x2 - x1 + 1);
-        continue;
-      }
-      const strengthY = Math.min(rw, 256 - rw);
-      for (let tx = x1; tx <= x2; ++tx, ++o) {
-        const xw = cw[tx];
-        if (rw === 0) {
-          targetWords[o] = xw === 0 ? source[ra + ca[tx]] : mix(source[ra + ca[tx]], source[ra + cb[tx]], xw);
-        } else if (xw === 0) {
-          targetWords[o] = mix(source[ra + ca[tx]], source[rb + ca[tx]], rw);
-        } else if (Math.min(xw, 256 - xw) >= strengthY) {
-          // At a corner only the stronger of the two blends: still two neighbours.
-          const r = rw < 128 ? ra : rb;
-          targetWords[o] = mix(source[r + ca[tx]], source[r + cb[tx]], xw);
-        } else {
-          const c = xw < 128 ? ca[tx] : cb[tx];
-          targetWords[o] = mix(source[ra + c], source[rb + c], rw);
-        }
-      }
+    if (!scalerSized) {
+      _tempora_canvas_resize(target.width, target.height);
+      scalerSized = true;
     }
-    context.putImageData(target, 0, 0, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-  }
-
-  function mix(p, q, w) {
-    const v = 256 - w;
-    const r = ((p & 255) * v + (q & 255) * w + 128) >> 8;
-    const g = (((p >>> 8) & 255) * v + ((q >>> 8) & 255) * w + 128) >> 8;
-    const b = (((p >>> 16) & 255) * v + ((q >>> 16) & 255) * w + 128) >> 8;
-    return 0xff000000 | (b << 16) | (g << 8) | r;
+    const at = _tempora_canvas_reach(x, y, w, h) >> 2;
+    const x1 = ints[at], y1 = ints[at + 1], x2 = ints[at + 2], y2 = ints[at + 3];
+    if (x1 > x2 || y1 > y2) return;
+    const W = target.width, width = x2 - x1 + 1;
+    for (let ty = y1; ty <= y2;) {
+      const n = _tempora_canvas_rows(source.byteOffset, ty, y2);
+      if (n <= 0) break;
+      const band = _tempora_canvas_band() >> 2;
+      if (width === W) {
+        targetWords.set(words.subarray(band, band + n * W), ty * W);
+      } else {
+        for (let i = 0; i < n; ++i) targetWords.set(words.subarray(band + i * width, band + (i + 1) * width), (ty + i) * W + x1);
+      }
+      ty += n;
+    }
+    context.putImageData(target, 0, 0, x1, y1, width, y2 - y1 + 1);
   }
 
   // The canvas at W x H device pixels, drawn again whole.
@@ -141,14 +110,14 @@ var temporaPage = (function () {
     canvas.height = H;
     target = context.createImageData(W, H);
     targetWords = new Uint32Array(target.data.buffer);
-    if (!source) targetWords.fill(0xff000000);
-    columns = axis(Width, W);
-    rows = axis(Height, H);
+    scalerSized = false;
     draw(0, 0, Width, Height);
   }
 
   // The canvas as large as the frame allows, at whole device pixels and centred on them.
   function fit() {
+    if (!presented) return;
+    if (api.beforeFit) api.beforeFit();
     const ratio = window.devicePixelRatio || 1;
     const box = frame.getBoundingClientRect();
     const note = fullNote.hidden ? 0 : fullNote.getBoundingClientRect().height;
@@ -436,14 +405,15 @@ var temporaPage = (function () {
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
   sayIfLost();
-  const replaced = stored('tempora.replaced');
-  if (replaced !== null) {
-    store('tempora.replaced', null);
-    say(`${replaced} replaced the configuration as it stood, and started.`);
-  }
+  // After the first picture: the tab's storage is not opened before it.
+  afterFirst.push(() => {
+    const replaced = stored('tempora.replaced');
+    if (replaced !== null) {
+      store('tempora.replaced', null);
+      say(`${replaced} replaced the configuration as it stood, and started.`);
+    }
+  });
   showSpeed();
-  fit();
-  canvas.focus();
 
   const api = {
     // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended', 'refused'
@@ -455,7 +425,7 @@ var temporaPage = (function () {
       if (!context) return -1;
       ended.hidden = true;
       this.state = 'busy';
-      canvas.focus();
+      if (presented) canvas.focus();
       return 0;
     },
     stop() {
@@ -466,10 +436,19 @@ var temporaPage = (function () {
     present(heap, address, x, y, w, h) {
       if (!source || source.buffer !== heap.buffer || source.byteOffset !== address) {
         source = new Uint32Array(heap.buffer, address, Width * Height);
+        words = new Uint32Array(heap.buffer);
+        ints = new Int32Array(heap.buffer);
       }
-      draw(x, y, w, h);
+      if (!presented) firstFit(); // draws the whole picture
+      else draw(x, y, w, h);
       this.presents += 1;
     },
+    // Runs f once the program's first picture is painted (at once after that).
+    afterFirstPicture(f) {
+      if (revealed) f();
+      else if (!afterFirst.includes(f)) afterFirst.push(f);
+    },
+    beforeFit: null, // the classroom's panel placed before the canvas is fitted
     queuedKeys() {
       return keys.length;
     },
@@ -509,6 +488,7 @@ var temporaPage = (function () {
     },
     // Resolves with 0 to start again, 1 when the page wants the configuration first.
     waitForRestart(hasEnded) {
+      if (!presented) firstFit(); // a refused lesson: nothing was drawn
       this.state = hasEnded ? 'ended' : 'refused';
       copyLink.disabled = !hasEnded;
       if (hasEnded) {

@@ -5,14 +5,18 @@
 //   takeKeys          the page's queued keydowns into the key queue
 //   beforePoll/delay  the two ways the program waits, each handing the thread back
 //   answerPage        the configuration, when the page asked for it
+//   tempora_canvas_*  the canvas's pixels, scaled here for the page
 #include "web_backend.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "platform/canvas_scaler.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -195,4 +199,59 @@ void WebBackend::waitForRestart(bool ended) {
 // ms / speed. The only call from the page into the program; it never waits.
 extern "C" EMSCRIPTEN_KEEPALIVE void tempora_set_speed(double speed) {
     tempora::setDelaySpeed(speed);
+}
+
+// The canvas's pixels, scaled here rather than in the page's script: the first picture
+// is a few milliseconds of compiled code instead of tens of a script not yet optimised. The
+// page asks for the rows of a changed rectangle a band at a time, so the module's memory
+// holds no canvas (one of a 4K screen would not fit in it). Pure functions: the page calls
+// them while the program waits, too.
+namespace {
+
+struct CanvasBand {
+    tempora::CanvasScaler scaler;
+    tempora::ScreenRect reached{0, 0, -1, -1};
+    std::vector<std::uint32_t> rows;
+};
+
+CanvasBand& canvasBand() {
+    static CanvasBand band;
+    return band;
+}
+
+constexpr std::size_t BandWords = 1 << 17; // 512 KB: a few bands for a whole canvas
+
+} // namespace
+
+// The canvas is width x height device pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void tempora_canvas_resize(int width, int height) {
+    CanvasBand& band = canvasBand();
+    band.scaler.resize(width, height);
+    band.rows.resize(std::max(BandWords, static_cast<std::size_t>(band.scaler.width())));
+    band.reached = {0, 0, -1, -1};
+}
+
+// The canvas rectangle that the picture's area x, y, w, h reaches, as x1, y1, x2, y2
+// (inclusive; empty when x1 > x2), for the rows asked next.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_canvas_reach(int x, int y, int w, int h) {
+    CanvasBand& band = canvasBand();
+    band.reached = band.scaler.reach({x, y, x + w - 1, y + h - 1});
+    return &band.reached.x1;
+}
+
+// Rows y1.. of the rectangle reached, from the picture (640x480 RGBA), into the band
+// (tempora_canvas_band): as many as it holds up to y2. Returns how many.
+extern "C" EMSCRIPTEN_KEEPALIVE int tempora_canvas_rows(const std::uint32_t* picture, int y1, int y2) {
+    CanvasBand& band = canvasBand();
+    const tempora::ScreenRect& r = band.reached;
+    if (r.x1 > r.x2 || y1 > y2 || y1 < r.y1 || y2 > r.y2) return 0;
+    const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+    const int fit = static_cast<int>(band.rows.size() / width);
+    const int last = std::min(y2, y1 + fit - 1);
+    band.scaler.paint(picture, r, y1, last, band.rows.data());
+    return last - y1 + 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* tempora_canvas_band() {
+    return canvasBand().rows.data();
 }

@@ -1,7 +1,7 @@
-// Does: the canvas shows the framebuffer; keys from the page's queue; the thread handed
-// back to the browser in every wait (ASYNCIFY); the page's settings (lesson, name,
-// speed) and the copied link's configuration; lesson messages under the canvas; restart
-// when the program ended or a lesson was refused.
+// Does: the canvas shows the framebuffer, scaled here to the canvas's size; keys from the
+// page's queue; the thread handed back to the browser in every wait (ASYNCIFY); the
+// page's settings (lesson, name, speed) and the copied link's configuration; lesson
+// messages under the canvas; restart when the program ended or a lesson was refused.
 //
 // The web backend: shows the framebuffer on the page's canvas, takes the page's keys in PC
 // codes and keeps the browser's time.
