@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "app/program.h"
+#include "platform/canvas_scaler.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -107,6 +110,23 @@ void BM_PaintFramebufferInto(benchmark::State& state) {
     SDL_FreeSurface(s);
 }
 BENCHMARK(BM_PaintFramebufferInto)->Args({1280, 800})->Args({1366, 768});
+
+// The page's canvas painted whole (natively: the page runs the same code compiled to
+// WebAssembly), at the bench page's size (scale 2.08) and a projector's (1.67, the frame
+// of a 1280x800 window less its bar).
+void BM_PaintCanvas(benchmark::State& state) {
+    CanvasScaler scaler;
+    scaler.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::vector<std::uint32_t> picture(640 * 480);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = 0xff000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
+    const ScreenRect all = scaler.reach({0, 0, 639, 479});
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(scaler.width()) * static_cast<std::size_t>(scaler.height()));
+    for (auto _ : state) {
+        scaler.paint(picture.data(), all, all.y1, all.y2, canvas.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintCanvas)->Args({1333, 1000})->Args({976, 732});
 
 } // namespace
 

@@ -1007,6 +1007,8 @@ declare -A drawing_what=(
     [BM_PaintFramebuffer/3]="a present's scaling loop, scale 3"
     [BM_PaintFramebufferInto/1280/800]="the same into 1280x800 (scale 1.67, with blends)"
     [BM_PaintFramebufferInto/1366/768]="the same into 1366x768 (scale 1.6, with blends)"
+    [BM_PaintCanvas/1333/1000]="the page's canvas painted whole, 1333x1000 (native code)"
+    [BM_PaintCanvas/976/732]="the same, 976x732 (a 1280x800 window's frame)"
 )
 for name in $(awk '{ print $1 }' "$results/drawing.txt" | uniq); do
     read -r m lo hi < <(awk -v n="$name" '$1 == n { print $2 }' "$results/drawing.txt" | stats)

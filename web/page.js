@@ -405,6 +405,8 @@ var temporaPage = (function () {
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
   sayIfLost();
+  // A module that never draws (refused by the browser, say) leaves the page laid out all the same.
+  window.addEventListener('load', () => setTimeout(() => { if (!presented) firstFit(); }, 3000));
   // After the first picture: the tab's storage is not opened before it.
   afterFirst.push(() => {
     const replaced = stored('tempora.replaced');

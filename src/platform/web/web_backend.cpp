@@ -63,12 +63,15 @@ constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it
 // A busy program (polling and drawing, no delay) hands the thread back at least this often,
 // so keys come in and the canvas is shown; more often only costs the browser's time.
 constexpr double BusyYieldEveryMs = 4;
-// A delay sleeps on a browser timer to its end, in whole milliseconds rounded up (a timer
-// takes whole milliseconds and never fires early), with no spin: a timer wakes a few tenths
-// of a millisecond late in the median, and a spin to take that off cost a quarter of the
-// digit dialog's processor time. Browsers hold nested timers to at least 4 ms, so a shorter
-// wait yields through a message instead.
+// A delay sleeps on one browser timer and ends when it fires, with no spin. A timer takes
+// whole milliseconds, never fires early and fires some tenths of a millisecond late (0.6 ms
+// in the median in Chromium): it is set to the whole millisecond nearest the end less that
+// lateness, as the last timers showed it, so it fires within half a millisecond of the end.
+// A spin to the exact end cost a quarter of the digit dialog's processor time. Browsers hold
+// nested timers to at least 4 ms, so a shorter wait yields through a message instead.
 constexpr double ShortestTimerMs = 4;
+constexpr double TimerStepMs = 0.5; // half the timer's step: nearer the end than this is the end
+constexpr double LatestTimerMs = 2; // a timer later than this (a busy or hidden tab) counts as this
 
 } // namespace
 
@@ -76,6 +79,7 @@ constexpr double ShortestTimerMs = 4;
 struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
+    double timerLate = 0;    // how late a timer fires, averaged over the last ones
     std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
 };
 
@@ -161,11 +165,17 @@ void WebBackend::delay(std::uint16_t, double ms) {
         answerPage();
         takeKeys();
         double left = end - emscripten_get_now();
-        if (left <= 0) break;
-        if (left > ShortestTimerMs)
-            page_sleep(std::ceil(left));
-        else
+        if (left < TimerStepMs) break;
+        if (left > ShortestTimerMs) {
+            const double asked = std::max(1.0, std::round(left - page.timerLate));
+            const double from = emscripten_get_now();
+            page_sleep(asked);
+            // A sleep a key ended early says nothing of the timer.
+            const double late = emscripten_get_now() - from - asked;
+            if (late >= 0) page.timerLate += (std::min(late, LatestTimerMs) - page.timerLate) / 8;
+        } else {
             page_yield();
+        }
     }
     page.lastHandBack = emscripten_get_now();
 }

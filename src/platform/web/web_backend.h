@@ -9,8 +9,8 @@
 // A browser runs the page on one thread that must return to it to draw and to deliver
 // events, while the program polls and delays in loops of its own. Built with ASYNCIFY,
 // the backend hands the thread back in every wait: an idle poll waits for the next key
-// (a few hundred ms at most), a busy one yields for a moment, a delay sleeps and spins
-// only its last fraction of a millisecond. The page around the canvas (web/) queues the
+// (a few hundred ms at most), a busy one yields for a moment, a delay sleeps on one
+// timer to the millisecond nearest its end. The page around the canvas (web/) queues the
 // keydown events; the backend takes them when it runs, so the page never calls into the
 // program while it waits.
 #pragma once
