@@ -5,6 +5,7 @@
 // changed area repainted, and a canvas painted a few rows at a time, give the whole picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -14,12 +15,6 @@
 
 namespace tempora::test {
 namespace {
-
-const Screen& runScreen() {
-    static const Scenario sc =
-        runScenario("F5 Down Enter F2 Down Down Down Down Down Down Enter Space wait 1500 shot run.png");
-    return sc.shot("run.png");
-}
 
 // The screen as the page's picture: RGBA bytes, red in the low byte of a word.
 std::vector<std::uint32_t> pictureOf(const Screen& s) {
@@ -146,7 +141,7 @@ class CanvasSizes : public ::testing::TestWithParam<CanvasCase> {};
 
 TEST_P(CanvasSizes, EveryPixelCrispAndEveryCentreItsOwnColour) {
     const CanvasCase& c = GetParam();
-    const std::vector<std::uint32_t> picture = pictureOf(runScreen());
+    const std::vector<std::uint32_t> picture = pictureOf(busyRunScreen());
     CanvasScaler scaler;
     scaler.resize(c.width, c.height);
     const std::vector<std::uint32_t> canvas = paintWhole(scaler, picture);
@@ -176,7 +171,7 @@ TEST(CanvasScaler, RepaintingAnAreaInBandsGivesTheWholePicture) {
     const ScreenRect areas[] = {{200, 101, 210, 111}, {0, 0, 0, 0}, {630, 470, 639, 479}, {0, 200, 639, 200},
                                 {317, 33, 317, 33}, {0, 0, 639, 479}};
     for (const CanvasCase& c : {canvases[0], canvases[2], canvases[5], canvases[8], canvases[10]}) {
-        std::vector<std::uint32_t> picture = pictureOf(runScreen());
+        std::vector<std::uint32_t> picture = pictureOf(busyRunScreen());
         CanvasScaler scaler;
         scaler.resize(c.width, c.height);
         std::vector<std::uint32_t> canvas = paintWhole(scaler, picture);
@@ -215,7 +210,7 @@ TEST(CanvasScaler, OutOfRangeAreasAndSizes) {
     scaler.resize(0, -3);
     EXPECT_EQ(scaler.width(), 1);
     EXPECT_EQ(scaler.height(), 1);
-    const std::vector<std::uint32_t> picture = pictureOf(runScreen());
+    const std::vector<std::uint32_t> picture = pictureOf(busyRunScreen());
     std::uint32_t one = 0;
     scaler.paint(picture.data(), scaler.reach({0, 0, 639, 479}), 0, 0, &one);
     EXPECT_EQ(one >> 24, 255u);

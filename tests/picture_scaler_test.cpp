@@ -16,13 +16,6 @@
 namespace tempora::test {
 namespace {
 
-// The Run screen of the README's lesson in the middle of a quantum: lines, text, fills.
-const Screen& busyScreen() {
-    static const Scenario sc =
-        runScenario("F5 Down Enter F2 Down Down Down Down Down Down Enter Space wait 1500 shot run.png");
-    return sc.shot("run.png");
-}
-
 std::vector<std::uint32_t> coloursOf(const Screen& s) {
     std::vector<std::uint32_t> rgb(ScreenWidth * ScreenHeight);
     for (int y = 0; y < ScreenHeight; ++y)
@@ -73,7 +66,7 @@ TEST_P(ScaledWindow, ShowsTheShotAtEveryPixel) {
     EXPECT_EQ(fit.x, c.pictureX);
     EXPECT_EQ(fit.width, c.pictureWidth);
     EXPECT_EQ(fit.height, c.pictureHeight);
-    const Screen& shot = busyScreen();
+    const Screen& shot = busyRunScreen();
     std::vector<std::uint32_t> window = paintWindow(shot, c.width, c.height, c.wholePixels);
     ScaledComparison cmp = compareScaled(coloursOf(shot).data(), window.data(), c.width, c.height, c.wholePixels);
     EXPECT_EQ(cmp.differences, 0) << cmp.report;
@@ -110,7 +103,7 @@ TEST(ScaledWindow, RepaintingAnAreaGivesTheWholePicture) {
     const ScreenRect areas[] = {{200, 101, 210, 111}, {0, 0, 0, 0}, {630, 470, 639, 479}, {0, 200, 639, 200},
                                 {317, 33, 317, 33}};
     for (const WindowCase& c : windows) {
-        Screen s = busyScreen();
+        Screen s = busyRunScreen();
         std::vector<std::uint32_t> window = paintWindow(s, c.width, c.height, c.wholePixels);
         const PictureFit fit = fitPicture(c.width, c.height, c.wholePixels);
         std::uint32_t colours[16];
@@ -130,7 +123,7 @@ TEST(ScaledWindow, RepaintingAnAreaGivesTheWholePicture) {
 
 // Window surfaces of other formats get the same colours, packed their way.
 TEST(ScaledWindow, PacksIntoTheTargetsPixelFormat) {
-    const Screen& shot = busyScreen();
+    const Screen& shot = busyRunScreen();
     std::uint32_t colours[16];
     paletteOf(shot, colours);
     const int w = 1067, h = 800;
@@ -179,7 +172,7 @@ bool readRgbPng(const std::string& bytes, int& width, int& height, std::vector<s
 }
 
 TEST(WindowPng, ReadsBackAsTheScaledPicture) {
-    const Screen& shot = busyScreen();
+    const Screen& shot = busyRunScreen();
     std::uint32_t colours[16];
     paletteOf(shot, colours);
     for (const WindowCase& c : windows) {

@@ -322,7 +322,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, {}};
     // `wait run`: one millisecond after another until the Run is over or no Run is open,
     // the next word only then; refused when the Run can never get there.
     bool waitingForRun = false;

@@ -40,7 +40,6 @@ var temporaPage = (function () {
   let words = null, ints = null; // the module's memory, as pixels and as numbers
   let target = null; // the canvas's pixels
   let targetWords = null;
-  let scalerSized = false; // the module's scaler knows the canvas's size
   let wholeOnly = readWholeOnly();
   wholeChoice.checked = wholeOnly;
   // Until the program's first picture the page is not laid out: the first fit is done
@@ -81,10 +80,7 @@ var temporaPage = (function () {
   // The canvas's pixels for the source rectangle x, y, w, h, put on the canvas.
   function draw(x, y, w, h) {
     if (!source || !target) return;
-    if (!scalerSized) {
-      _tempora_canvas_resize(target.width, target.height);
-      scalerSized = true;
-    }
+    _tempora_canvas_resize(target.width, target.height); // nothing to do when unchanged
     const at = _tempora_canvas_reach(x, y, w, h) >> 2;
     const x1 = ints[at], y1 = ints[at + 1], x2 = ints[at + 2], y2 = ints[at + 3];
     if (x1 > x2 || y1 > y2) return;
@@ -110,7 +106,6 @@ var temporaPage = (function () {
     canvas.height = H;
     target = context.createImageData(W, H);
     targetWords = new Uint32Array(target.data.buffer);
-    scalerSized = false;
     draw(0, 0, Width, Height);
   }
 

@@ -61,4 +61,10 @@ Scenario runScenario(const std::string& script, ScriptOptions options) {
     return sc;
 }
 
+const Screen& busyRunScreen() {
+    static const Scenario sc =
+        runScenario("F5 Down Enter F2 Down Down Down Down Down Down Enter Space wait 1500 shot run.png");
+    return sc.shot("run.png");
+}
+
 } // namespace tempora::test

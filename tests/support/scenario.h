@@ -52,4 +52,8 @@ Scenario runScenario(const std::string& script, int graphicsError = 0);
 // The same with options of the script driver (a lesson, a speed); files are never written.
 Scenario runScenario(const std::string& script, ScriptOptions options);
 
+// The Run screen of the README's lesson in the middle of a quantum (lines, text, fills), run
+// once: what the scaler tests scale.
+const Screen& busyRunScreen();
+
 } // namespace tempora::test

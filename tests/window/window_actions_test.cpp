@@ -47,7 +47,9 @@ TEST_P(WindowFit, ShowsTheShotAsLargeAsFits) {
     const FitCase& c = GetParam();
     if (c.wholePixels) programArguments = {"--whole-pixels"};
     ASSERT_EQ("", startServer(c.screenWidth, c.screenHeight));
-    if (c.fullScreen) ASSERT_EQ("", startWindowManager(server));
+    if (c.fullScreen) {
+        ASSERT_EQ("", startWindowManager(server));
+    }
     ASSERT_EQ("", launch());
     if (c.fullScreen) {
         ASSERT_EQ("", type({"F11"}));
@@ -64,7 +66,9 @@ TEST_P(WindowFit, ShowsTheShotAsLargeAsFits) {
     EXPECT_EQ("", showsHeadless(joined(concat({"F1", "Enter", "Esc"}, automaticRunKeys)), "run", 6000));
     // The picture fills the height of the screen, unless only whole scales are shown.
     test::ExpectedFit shown = test::expectedFit(g.width, g.height, c.wholePixels);
-    if (!c.wholePixels) EXPECT_EQ(c.screenHeight, shown.height);
+    if (!c.wholePixels) {
+        EXPECT_EQ(c.screenHeight, shown.height);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFit, ::testing::ValuesIn(fits),
