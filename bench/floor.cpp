@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "launch_clock.h"
-#include "platform/changed_rects.h"
+#include "platform/picture/changed_rects.h"
 
 namespace {
 

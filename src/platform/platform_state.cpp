@@ -15,6 +15,9 @@ PlatformState state;
 Framebuffer& framebuffer = state.framebuffer;
 DrawingState& drawing = state.drawing;
 KeyEvent& keyEvent = state.keyEvent;
+KeyQueue& keyQueue = state.keyQueue;
+PollHistory& pollHistory = state.pollHistory;
+BackendLink& backendLink = state.backendLink;
 
 PlatformState& platformState() { return state; }
 

@@ -51,7 +51,10 @@ struct BodyRequests {
     std::int16_t code[TableCycles][RequestQuanta][ProcessCount + 1];
     char target[TableCycles][RequestQuanta][ProcessCount + 1];
 };
-extern BodyRequests& bodyRequests; // a member of the one program state (app/program_state.h)
+extern BodyRequests& bodyRequests; // owned here
+
+// Makes the run's own state afresh, in place. Called by makeStateAfresh.
+void makeRunStateAfresh();
 
 // ---- Scheduling -------------------------------------------------------------------------
 void runSimulation(const QuantumHook& hook);

@@ -1,0 +1,17 @@
+// Text as messages show it, and the numbers a user types.
+#pragma once
+
+#include <string>
+
+namespace tempora {
+
+// A text with control characters and bytes outside printable ASCII shown as \xHH, for
+// messages that quote what the user gave.
+std::string printable(const std::string& s);
+
+// A speed from 0.25 to 16 (MinDelaySpeed to MaxDelaySpeed) written as a plain decimal
+// number of at most 16 characters ("4", "0.5", "16.0000000"); false otherwise. The one
+// reading of a speed: --speed, a recording's `speed X`, the page's #speed=.
+bool parseSpeed(const std::string& text, double& speed);
+
+} // namespace tempora
