@@ -42,7 +42,8 @@ set(TEMPORA_RUN_SOURCES
   src/run/process_bodies.cpp
   src/run/quantum_step.cpp
   src/run/run_loop.cpp
-  src/run/run_screen.cpp)
+  src/run/run_screen.cpp
+  src/run/run_state.cpp)
 
 # Lessons: the type, reading and writing the text, applying it.
 set(TEMPORA_LESSON_SOURCES src/lesson/apply_lesson.cpp src/lesson/lesson_text.cpp)
