@@ -174,14 +174,21 @@ const char* kindName(ProcessKind kind) {
     return "";
 }
 
+namespace {
+
+// The latest record, or before the first quantum the configuration as the model holds it
+// (the lesson's states and levels, say).
+QuantumRecord latestRecord(const std::vector<QuantumRecord>& records) {
+    return records.empty() ? currentQuantumRecord(0) : records.back();
+}
+
+} // namespace
+
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
     std::vector<ProcessFigures> figures;
+    const QuantumRecord latest = latestRecord(records);
     for (int p = 1; p <= ProcessCount; ++p) {
-        ProcessFigures f{p, ProcessKind::Synchronous, 0, 0.0, 0};
-        if (!records.empty())
-            f.kind = processKind(records.back(), p);
-        else if (p > BaseProcess)
-            f.kind = ProcessKind::AsyncLevel0;
+        ProcessFigures f{p, processKind(latest, p), 0, 0.0, 0};
         int gap = 0;
         for (const QuantumRecord& r : records) {
             if (r.process == p) {
@@ -199,9 +206,10 @@ std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& rec
 
 std::string summaryCsv(const std::vector<QuantumRecord>& records) {
     std::string csv = "process,kind,quanta,share,longestGap,state\n";
+    const QuantumRecord latest = latestRecord(records);
     for (const ProcessFigures& f : processFigures(records)) {
         char row[112];
-        const bool sleeping = !records.empty() && inRepaus(records.back(), f.process);
+        const bool sleeping = inRepaus(latest, f.process);
         std::snprintf(row, sizeof row, "%d,%s,%d,%.3f,%d,%s\n", f.process, kindName(f.kind), f.quanta,
                       f.share, f.longestGap, sleeping ? "sleeping" : "ready");
         csv += row;
@@ -246,17 +254,16 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     // The grid: row labels, then the cells of Repaus and those that ran, then the lines.
     text(svg, 10, CycleTextY, "ciclu");
     text(svg, 10, SlotTextY, "slot");
+    const QuantumRecord latest = latestRecord(records);
     for (int p = 1; p <= GridRows; ++p) {
-        ProcessKind kind =
-            n > 0 ? processKind(records.back(), p)
-                  : (p <= BaseProcess ? ProcessKind::Synchronous : ProcessKind::AsyncLevel0);
+        const ProcessKind kind = processKind(latest, p);
         // Appended, not added up: GCC 12 at -O3 warns of a false overlap otherwise.
         std::string label = "P";
         label += std::to_string(p);
         label += ' ';
         label += kindWords(kind);
         text(svg, 10, rowY(p) + 13, label);
-        if (n > 0 && inRepaus(records.back(), p)) text(svg, StateTextX, rowY(p) + 13, "Repaus");
+        if (inRepaus(latest, p)) text(svg, StateTextX, rowY(p) + 13, "Repaus");
     }
     svg += "<g id=\"repaus\">\n";
     for (int k = 0; k < n; ++k)

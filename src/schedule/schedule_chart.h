@@ -57,7 +57,8 @@ struct ProcessFigures {
     int longestGap;   // the longest run of consecutive quanta that went to others
 };
 
-// Processes 1..10 in order.
+// Processes 1..10 in order. Here, in summaryCsv and in the chart, the kinds and states
+// before the first quantum are those the model holds (the lesson's, say).
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records);
 
 // Whether process p (1..10) was in Repaus in record r.

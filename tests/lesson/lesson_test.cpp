@@ -189,6 +189,57 @@ TEST(LessonRead, TextOverOneMiBRefusedAsAFileIs) {
     EXPECT_EQ(messages, std::vector<std::string>{"over.lesson: too long for a lesson (more than 1 MiB)"});
 }
 
+// However many lines are faulty, the messages are the first 50 in line order and one line
+// counting the rest, the name in them cut to 1 KiB: a megabyte of faults reads in bounded
+// memory (the page's heap is 16 MiB).
+TEST(LessonRead, ManyFaultsGiveTheFirstFiftyAndACount) {
+    std::string text;
+    for (int k = 0; k < 400000; ++k) text += "x\n";
+    text += "cycles 9\n"; // a fault of its own past the cut
+    const std::string longName(20000, 'n');
+    struct Case {
+        std::string text, name;
+        std::size_t faults; // lines at fault
+    } cases[] = {
+        {text, "l", 400001},
+        // Faults found after the lines (a cycle beyond the cycles) take their line's place.
+        {"cycles 1\ncycle 2: 1/1\n" + text.substr(0, 2 * 60), longName, 61},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        EXPECT_FALSE(readLesson(c.text, c.name, lesson, messages));
+        ASSERT_EQ(messages.size(), 51u);
+        const std::string shown = c.name.size() > 1024 ? c.name.substr(0, 1024) + "..." : c.name;
+        for (std::size_t k = 0; k < 50; ++k) EXPECT_EQ(messages[k].rfind(shown + ":", 0), 0u) << messages[k];
+        EXPECT_EQ(messages[0].substr(shown.size()).rfind(c.faults == 61 ? ":2: cycle 2 is beyond" : ":1: unknown word 'x'", 0), 0u)
+            << messages[0];
+        EXPECT_EQ(messages[49].substr(shown.size(), 4), c.faults == 61 ? ":51:" : ":50:");
+        EXPECT_EQ(messages[50], shown + ": and " + std::to_string(c.faults - 50) + " more");
+        std::string error;
+        std::vector<std::string> warnings;
+        readLesson(c.text, c.name, lesson, error, warnings);
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+// The notes are kept as written: letters of any language as they are, a control character
+// a space and a byte that is not UTF-8 a '?', never longer than written.
+TEST(LessonRead, TheHeaderIsKeptAsWrittenAndNoLonger) {
+    Lesson lesson;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson("# Procesul de baz\xc4\x83 \xc8\x99i \xe2\x80\x9c" "ciclu\xe2\x80\x9d\n#\ttab \x1b[2J\n"
+                           "# bad \xc4 \xff \xed\xa0\x80 \xc0\xaf\ncycles 1\n",
+                           "l", lesson, messages));
+    EXPECT_EQ(lesson.header, "Procesul de baz\xc4\x83 \xc8\x99i \xe2\x80\x9c" "ciclu\xe2\x80\x9d\n tab  [2J\n"
+                             "bad ? ? ??? ??");
+    // A lesson of nearly 1 MiB of such notes: its header is no larger than its text.
+    std::string big;
+    while (big.size() < 1000000) big += "# \xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \x01\xfe\n";
+    ASSERT_TRUE(readLesson(big + "cycles 1\n", "big", lesson, messages));
+    EXPECT_LE(lesson.header.size(), big.size());
+}
+
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
     struct Case {
         const char* text;
