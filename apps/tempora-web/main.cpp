@@ -3,6 +3,8 @@
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
 // is given another lesson or speed. The page is given the schedule chart and its summary
 // after every quantum, written as tempora-script's `chart` and `summary` write them.
+#include <emscripten.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,4 +111,12 @@ int main() {
         runProgram(backend, desc);
         backend.waitForRestart(true);
     }
+}
+
+// The chart's row labels in its own units (x, y, width, height): the page keeps them in
+// view while the quanta scroll under them.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_chart_labels() {
+    using namespace tempora::chart;
+    static const int box[4] = {0, CycleTextY - 14, GridLeft, PairTextY + 4 - (CycleTextY - 14)};
+    return box;
 }
