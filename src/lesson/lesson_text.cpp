@@ -33,20 +33,21 @@ constexpr std::size_t MostMessages = 50;
 // any length).
 constexpr std::size_t MostNameBytes = 1024;
 
-// Faults (or warnings) in line order, the first MostMessages kept and the rest counted.
+// Faults (or warnings) in line order (on one line, in the order found), the first
+// MostMessages kept and the rest counted.
 class FaultList {
 public:
     void push_back(Fault f) {
-        kept_.push_back(std::move(f));
-        if (kept_.size() >= 2 * MostMessages) trim();
-    }
-    // Sorted by line, in the order found on one line, and cut to MostMessages.
-    void trim() {
-        std::stable_sort(kept_.begin(), kept_.end(),
-                         [](const Fault& a, const Fault& b) { return a.line < b.line; });
+        if (kept_.size() == MostMessages && f.line >= kept_.back().line) {
+            ++more_;
+            return;
+        }
+        auto at = std::upper_bound(kept_.begin(), kept_.end(), f.line,
+                                   [](std::size_t line, const Fault& k) { return line < k.line; });
+        kept_.insert(at, std::move(f));
         if (kept_.size() > MostMessages) {
-            more_ += kept_.size() - MostMessages;
-            kept_.resize(MostMessages);
+            kept_.pop_back();
+            ++more_;
         }
     }
     const std::vector<Fault>& kept() const { return kept_; }
@@ -434,8 +435,6 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     checkLesson(lesson, reader, faults, notes);
 
     // Faults and warnings by line; on one line, in the order found; the first MostMessages.
-    faults.trim();
-    notes.trim();
     std::vector<std::pair<Fault, bool>> all;
     for (const Fault& f : faults.kept()) all.push_back({f, false});
     for (const Fault& w : notes.kept()) all.push_back({w, true});

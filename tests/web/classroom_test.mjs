@@ -10,7 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  afterReload, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
+  afterReload, comparePictures, keepDownloads, launchBrowser, pictureOf, readCanvas, readPalettePng, save, settings, sleep,
+  typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
@@ -48,34 +49,6 @@ async function openPage(url, { touch = false } = {}) {
 // The page loaded again from its address, as the reload button does.
 function reload(page) {
   return afterReload(page, () => page.evaluate(() => { setTimeout(() => location.reload()); }));
-}
-
-// Every file the page offers for download, kept in the page instead ({name, base64}).
-async function keepDownloads(page) {
-  await page.evaluate(() => {
-    window.saved = [];
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return;
-      const name = this.download;
-      const entry = { name, base64: null };
-      window.saved.push(entry);
-      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
-        let s = '';
-        const bytes = new Uint8Array(b);
-        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
-        entry.base64 = btoa(s);
-      });
-    };
-  });
-}
-
-// Clicks the save button and returns the file it offers: {name, bytes}.
-async function save(page, button) {
-  const before = await page.evaluate(() => window.saved.length);
-  await page.click(button);
-  await page.waitForFunction((n) => window.saved.length > n && window.saved[n].base64 !== null, {}, before);
-  const entry = await page.evaluate((n) => window.saved[n], before);
-  return { name: entry.name, bytes: Buffer.from(entry.base64, 'base64') };
 }
 
 // tempora-script's files for the keys: {chart, summary, lesson, shot} as bytes (shot as

@@ -36,7 +36,8 @@
   function firstFit() {
     presented = true;
     fit();
-    canvas.focus();
+    // The keys go to the canvas from the start, unless the refused lesson's panel took them.
+    if (!document.activeElement || document.activeElement === document.body) canvas.focus();
     requestAnimationFrame(() => setTimeout(() => {
       revealed = true;
       document.body.classList.remove('starting');
@@ -223,6 +224,10 @@
     keepSteady(steadyChoice.checked);
     page.afterUse(e);
   });
+  // The ring shows where the keys go. It follows the focus events rather than :focus,
+  // which WebKit does not match in a window that is not the active one.
+  canvas.addEventListener('focus', () => canvas.classList.add('keys-here'));
+  canvas.addEventListener('blur', () => canvas.classList.remove('keys-here'));
   frame.addEventListener('click', (e) => { if (e.target === canvas || e.target === frame) canvas.focus(); });
   // A module that never draws (refused by the browser, say) leaves the page laid out all the same.
   window.addEventListener('load', () => setTimeout(() => { if (!presented) firstFit(); }, 3000));

@@ -79,7 +79,7 @@
     let out = '';
     lines.forEach((l, i) => {
       const next = lines[i + 1];
-      out += l.words + (!next || /[.!?:=,;]$/.test(l.words) || /^[a-z(]/.test(next.words) ? ' ' : '. ');
+      out += l.words + (!next || /[.!?:=,;]$/.test(l.words) || /^[a-z]/.test(next.words) ? ' ' : '. ');
     });
     out = out.trim();
     return /[.!?]$/.test(out) ? out : out + '.';

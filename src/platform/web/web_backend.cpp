@@ -96,7 +96,7 @@ struct WebPageState {
     double timerLate = 0;    // how late a timer fires, averaged over the last ones
     std::vector<ShownText> texts;
     bool textsChanged = false;
-    std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
+    alignas(4) std::uint8_t rgba[ScreenHeight][ScreenWidth][4]; // read by the page as 32-bit words
 };
 
 namespace {
@@ -255,7 +255,7 @@ void WebBackend::textDrawn(int x, int y, std::string_view text, int colour) {
                              [&](const ShownText& t) { return t.x == x && t.y == y; });
     if (same == page.texts.end()) {
         if (page.texts.size() >= MostShownTexts) page.texts.erase(page.texts.begin());
-        page.texts.push_back({x, y, 0});
+        page.texts.push_back({x, y, 0, 0, true, {}});
         same = page.texts.end() - 1;
     }
     same->text.assign(text);
