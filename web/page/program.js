@@ -15,12 +15,16 @@
   let wake = null; // ends the program's wait at once
   let restart = null; // starts a program waiting for a restart
   let ask = null; // tells a program waiting for a restart that the page wants something
+  // A module that aborted is gone, whatever its timers still resolve.
+  const setState = (state) => { if (page.state !== 'aborted') page.state = state; };
   const channel = new MessageChannel();
   const yielded = [];
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
-  // An abort of the module (out of memory, say) throws a RuntimeError "Aborted(...)" out
-  // of whatever call was running: the program is gone, and the page says so.
+  // An abort of the module (out of memory, say) is told to Module.onAbort, then throws a
+  // RuntimeError "Aborted(...)" out of whatever call was running; a trap (a memory access
+  // out of bounds) throws a RuntimeError of its own. Either way the program is gone, and
+  // the page says so.
   function stoppedBy(error) {
     const what = error && (error.message || String(error));
     if (!(error instanceof WebAssembly.RuntimeError) && !/^Aborted\(/.test(what || '')) return;
@@ -33,6 +37,7 @@
     again.focus();
     page.tell('stopped');
   }
+  Module['onAbort'] = (what) => stoppedBy(`Aborted(${what})`);
   window.addEventListener('error', (e) => stoppedBy(e.error || e.message));
   window.addEventListener('unhandledrejection', (e) => stoppedBy(e.reason));
 
@@ -45,22 +50,22 @@
     start() {
       if (!page.canDraw()) return -1;
       ended.hidden = true;
-      page.state = 'busy';
+      setState('busy');
       if (page.hasPicture()) canvas.focus();
       return 0;
     },
     stop() {
-      page.state = 'ended';
+      setState('ended');
     },
     waitForKey(ms) {
       if (page.queuedKeys()) return Promise.resolve();
-      page.state = 'waiting';
+      setState('waiting');
       return new Promise((resolve) => {
         const timer = setTimeout(done, ms);
         function done() {
           clearTimeout(timer);
           wake = null;
-          page.state = 'busy';
+          setState('busy');
           resolve();
         }
         wake = done;
@@ -85,7 +90,7 @@
     // Resolves with 0 to start again, 1 when the page wants the configuration first.
     waitForRestart(hasEnded) {
       page.firstFit(); // a refused lesson: nothing was drawn
-      page.state = hasEnded ? 'ended' : 'refused';
+      setState(hasEnded ? 'ended' : 'refused');
       if (hasEnded) {
         endedText.textContent = 'TEMPORA has ended.';
         again.textContent = 'Start again';
