@@ -23,7 +23,7 @@
 #include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 #include "platform/sdl/sdl_backend.h"
-#include "files/rgb_png.h"
+#include "files/png_writer.h"
 #include "files/user_files.h"
 
 extern char** environ;
