@@ -155,6 +155,15 @@ bool prepareOutputFolder(const std::string& dir, std::string& error) {
     return true;
 }
 
+// Why an output may not be written at path: it would replace the script, the lesson or
+// the trace the run reads and writes; "" when it may.
+std::string clashOf(const ScriptReader& reader, const ScriptOptions& options, const std::string& path) {
+    if (reader.isFile(path, false)) return "it is the script";
+    if (namesOneFile(path, options.lessonFile)) return "it is the lesson";
+    if (namesOneFile(path, options.traceFile)) return "it is the trace";
+    return {};
+}
+
 // The folder a file is to go into exists, so a mistyped path is refused before the run.
 bool folderExists(const std::string& path, std::string& error) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -171,17 +180,6 @@ bool folderExists(const std::string& path, std::string& error) {
     return true;
 }
 
-// The words that write the quanta run so far: only a script with one keeps them, so a long
-// session without one runs in flat memory.
-bool writesQuanta(ScriptWord::Kind kind) {
-    switch (kind) {
-    case ScriptWord::Kind::Chart:
-    case ScriptWord::Kind::Summary:
-    case ScriptWord::Kind::Answers: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
@@ -196,17 +194,19 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     // A script that can be read again is checked whole first, so a bad word runs nothing and
     // no word's file would overwrite the script; one from a pipe is checked word by word as
     // it comes (and cannot be overwritten), and keeps the quanta in case.
-    std::string overwritesScript; // the first word's file that is the script
+    std::string overwritesScript; // the first word's file that is the script, the lesson or the trace
+    std::string clash;
     bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
-            keepQuanta |= writesQuanta(word.kind);
+            keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
-            if (reader.isFile(path, false)) overwritesScript = path;
+            clash = clashOf(reader, options, path);
+            if (!clash.empty()) overwritesScript = path;
         }
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
@@ -215,9 +215,11 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     if (!options.traceFile.empty()) {
         if (reader.isFile(options.traceFile, true))
             return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+        if (namesOneFile(options.traceFile, options.lessonFile))
+            return refuse("cannot write " + printable(options.traceFile) + ": it is the lesson");
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
-    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
+    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": " + clash);
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
     TraceFile trace;
@@ -281,8 +283,9 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         const std::string path = joinPath(options.outDir, word.name);
         const bool write = options.writeFiles;
         std::string error;
-        if (write && word.kind != Kind::Stop && reader.isFile(path, false))
-            error = "cannot write " + printable(path) + ": it is the script";
+        const std::string clash = write && word.kind != Kind::Stop ? clashOf(reader, options, path) : "";
+        if (!clash.empty())
+            error = "cannot write " + printable(path) + ": " + clash;
         else switch (word.kind) {
         case Kind::Shot:
             if (write)
@@ -483,6 +486,7 @@ int scriptMain(int argc, char** argv) {
         for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
         if (!read) return 2;
         options.lesson = lesson;
+        options.lessonFile = lessonPath;
     }
 
     int fd = 0;

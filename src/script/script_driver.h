@@ -17,6 +17,7 @@ struct ScriptOptions {
     bool writeFiles = true;    // false: only the hooks see what the words write
     int scale = 1;             // shots and recordings: each pixel scale x scale (1 to 8)
     std::optional<Lesson> lesson; // applied after start-up's reset
+    std::string lessonFile;    // the file it was read from, which no output may replace
     double speed = 1;          // every delay takes ms / speed of the virtual clock
 };
 
