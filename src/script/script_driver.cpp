@@ -430,46 +430,57 @@ bool parseCode(const std::string& s, int& code) {
     return true;
 }
 
+// What the options set, for their takes.
+struct ScriptArguments {
+    ScriptOptions options;
+    std::string lessonPath;
+};
+
+ScriptArguments& argumentsOf(void* user_data) { return *static_cast<ScriptArguments*>(user_data); }
+
 } // namespace
 
 int scriptMain(int argc, char** argv) {
-    ScriptOptions options;
-    std::string lessonPath;
+    ScriptArguments arguments;
+    ScriptOptions& options = arguments.options;
+    const std::string& lessonPath = arguments.lessonPath;
     CommandLine cl{
         "tempora-script",
         "SCRIPT",
         "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
         {
-            {"out", 'o', "DIR", "a folder", "write the files of shot, state and save into DIR",
-             [&](const std::string& v) { options.outDir = v; return std::string(); }},
+            {"out", 'o', "DIR", "a folder", "write every file a script word writes into DIR",
+             [](void* a, const std::string& v) { argumentsOf(a).options.outDir = v; return std::string(); }},
             {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
-             [&](const std::string& v) { lessonPath = v; return std::string(); }},
+             [](void* a, const std::string& v) { argumentsOf(a).lessonPath = v; return std::string(); }},
             {"speed", 0, "X", "a number from 0.25 to 16",
              "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
-             [&](const std::string& v) {
-                 return parseSpeed(v, options.speed) ? std::string() : std::string("a number from 0.25 to 16");
+             [](void* a, const std::string& v) {
+                 return parseSpeed(v, argumentsOf(a).options.speed) ? std::string()
+                                                                    : std::string("a number from 0.25 to 16");
              }},
             {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
-             [&](const std::string& v) { options.traceFile = v; return std::string(); }},
+             [](void* a, const std::string& v) { argumentsOf(a).options.traceFile = v; return std::string(); }},
             {"scale", 0, "N", "a whole number from 1 to 8",
              "shots and recordings with each pixel N x N (1 to 8)",
-             [&](const std::string& v) {
+             [](void* a, const std::string& v) {
                  if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
                      return std::string("a whole number from 1 to 8");
-                 options.scale = v[0] - '0';
+                 argumentsOf(a).options.scale = v[0] - '0';
                  return std::string();
              }},
             {"graphics-error", 0, "CODE", "a non-zero integer code",
              "make the graphics start fail with CODE",
-             [&](const std::string& v) {
-                 return parseCode(v, options.graphicsError) ? std::string()
-                                                             : std::string("a non-zero integer code");
+             [](void* a, const std::string& v) {
+                 return parseCode(v, argumentsOf(a).options.graphicsError) ? std::string()
+                                                                           : std::string("a non-zero integer code");
              }},
         },
         1,
         1,
         "script",
         ScriptWordsHelp,
+        &arguments,
     };
     std::vector<std::string> operands;
     switch (parseCommandLine(cl, argc, argv, operands)) {
