@@ -51,8 +51,8 @@ void report(WindowApp& app, bool ok, const std::string& path, const std::string&
     app.backend->consoleLine("tempora: " + error);
 }
 
-void takePicture(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
+void takePicture(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
     if (!windowPicture(rgb, width, height)) return;
@@ -63,8 +63,8 @@ void takePicture(void* context) {
     report(app, ok, path, error);
 }
 
-void saveLesson(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
+void saveLesson(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
     std::string header = app.header;
     if (app.lessonPath.empty()) {
         char when[32];

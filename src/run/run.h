@@ -19,9 +19,9 @@ enum class RunScreenEvent {
 // by the run loop after every quantum, once its timeline cell is marked; screen at each
 // event above. Either may be null.
 struct QuantumHook {
-    void* context = nullptr;
-    void (*done)(void* context) = nullptr;
-    void (*screen)(void* context, RunScreenEvent event) = nullptr;
+    void* user_data = nullptr;
+    void (*done)(void* user_data) = nullptr;
+    void (*screen)(void* user_data, RunScreenEvent event) = nullptr;
 };
 
 // Called by the command executor for the row "Run".

@@ -94,9 +94,9 @@ void runSimulation(const QuantumHook& hook) {
             quantumStep();
             dispatchProcessBody();
             markTimelineCell();
-            if (hook.done) hook.done(hook.context);
+            if (hook.done) hook.done(hook.user_data);
             if (hook.screen && cycleUsedUp() && model.currentCycle == model.cycleCount - 1)
-                hook.screen(hook.context, RunScreenEvent::LastQuantum);
+                hook.screen(hook.user_data, RunScreenEvent::LastQuantum);
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
         if (shell.lastRunKey == EscKey)
@@ -105,7 +105,7 @@ void runSimulation(const QuantumHook& hook) {
 }
 
 void runCommand(const QuantumHook& hook) {
-    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Opened);
+    if (hook.screen) hook.screen(hook.user_data, RunScreenEvent::Opened);
     for (int p = 1; p <= ProcessCount; ++p)
         model.primitiveCode[p] = 0;
 
@@ -125,7 +125,7 @@ void runCommand(const QuantumHook& hook) {
 
     eraseViewport();
     selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
-    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Closed);
+    if (hook.screen) hook.screen(hook.user_data, RunScreenEvent::Closed);
 }
 
 } // namespace tempora

@@ -106,7 +106,7 @@ void quantumDone(void* context) {
         throw ProgramStop{};
     }
     if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
-    if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+    if (run.hooks->onQuantum) run.hooks->onQuantum(run.hooks->user_data, t);
 }
 
 void runScreen(void* context, RunScreenEvent event) {
@@ -291,11 +291,11 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             if (write)
                 writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
                                options.scale);
-            if (error.empty() && hooks.onShot) hooks.onShot(word.name, timeMs);
+            if (error.empty() && hooks.onShot) hooks.onShot(hooks.user_data, word.name, timeMs);
             break;
         case Kind::State:
             if (write) writeWholeFile(path, stateJson(timeMs), error);
-            if (error.empty() && hooks.onState) hooks.onState(word.name, timeMs);
+            if (error.empty() && hooks.onState) hooks.onState(hooks.user_data, word.name, timeMs);
             break;
         case Kind::Record:
             if (write)
@@ -332,7 +332,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 model, options.lesson ? std::string_view(options.lesson->source) : std::string_view(),
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
-            if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
+            if (error.empty() && hooks.onSave) hooks.onSave(hooks.user_data, word.name, text);
             break;
         }
         default: break;

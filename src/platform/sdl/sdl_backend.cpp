@@ -259,7 +259,7 @@ void takePress(WindowState& win, const std::optional<SdlKeyPress>& press) {
     if (WindowKey key = windowKeyOf(*press); key != WindowKey::None) {
         const SdlBackend::WindowActions& a = win.owner->windowActions();
         void (*action)(void*) = key == WindowKey::Picture ? a.takePicture : a.saveLesson;
-        if (!press->repeat && action) action(a.context);
+        if (!press->repeat && action) action(a.user_data);
         return;
     }
     if (std::optional<PcKey> key = translateKey(*press)) pushKey(*key);

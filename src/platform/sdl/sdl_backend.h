@@ -72,9 +72,9 @@ public:
     // Called from a poll or a delay of the program, between its steps; null: the key
     // does nothing.
     struct WindowActions {
-        void* context = nullptr;
-        void (*takePicture)(void* context) = nullptr; // F12, Print Screen
-        void (*saveLesson)(void* context) = nullptr;  // Ctrl+S
+        void* user_data = nullptr;
+        void (*takePicture)(void* user_data) = nullptr; // F12, Print Screen
+        void (*saveLesson)(void* user_data) = nullptr;  // Ctrl+S
     };
     void setWindowActions(const WindowActions& actions) { actions_ = actions; }
 

@@ -137,7 +137,7 @@ void WebBackend::stop() {
 
 void WebBackend::answerPage() {
     if (!page_wants_configuration()) return;
-    std::string text = writer_ ? writer_() : std::string();
+    std::string text = writer_ ? writer_(writerData_) : std::string();
     page_give_configuration(text.data(), static_cast<int>(text.size()));
 }
 
