@@ -16,9 +16,11 @@
 
 namespace tempora {
 
-std::string cannotWrite(const std::string& path, int err) {
-    return "cannot write " + printable(path) + ": " + std::strerror(err);
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+    return "cannot write " + printable(path) + ": " + reason;
 }
+
+std::string cannotWrite(const std::string& path, int err) { return cannotWrite(path, std::strerror(err)); }
 
 namespace {
 
@@ -235,7 +237,7 @@ bool commitOutputFileAsNew(OutputFile& out, std::string (*nameAt)(void* user_dat
     SignalsHeld held;
     for (int n = 1; err == 0; ++n) {
         if (n > names) {
-            error = "cannot write " + printable(out.path) + ": every name is taken";
+            error = cannotWrite(out.path, "every name is taken");
             break;
         }
         const std::string name = nameAt(user_data, n);

@@ -54,8 +54,10 @@ void removeTemporaryFilesOnSignals();
 // name in the same folder. False when either is empty.
 bool namesOneFile(const std::string& a, const std::string& b);
 
-// "cannot write PATH: reason", the one message of a file that cannot be written.
+// "cannot write PATH: reason", the one message of a file that cannot be written: the
+// reason of an errno, or one of the program's own ("it is the script").
 std::string cannotWrite(const std::string& path, int err);
+std::string cannotWrite(const std::string& path, const std::string& reason);
 
 // The whole text as the file path.
 bool writeWholeFile(const std::string& path, std::string_view text, std::string& error);

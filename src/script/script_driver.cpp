@@ -141,7 +141,7 @@ bool prepareOutputFolder(const std::string& dir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        error = "cannot write " + printable(dir) + ": " + ec.message();
+        error = cannotWrite(dir, ec.message());
         return false;
     }
     std::string probe = joinPath(dir, ".tempora-XXXXXX");
@@ -214,12 +214,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string error;
     if (!options.traceFile.empty()) {
         if (reader.isFile(options.traceFile, true))
-            return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+            return refuse(cannotWrite(options.traceFile, "it is the script"));
         if (namesOneFile(options.traceFile, options.lessonFile))
-            return refuse("cannot write " + printable(options.traceFile) + ": it is the lesson");
+            return refuse(cannotWrite(options.traceFile, "it is the lesson"));
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
-    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": " + clash);
+    if (!overwritesScript.empty()) return refuse(cannotWrite(overwritesScript, clash));
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
     TraceFile trace;
@@ -285,7 +285,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         std::string error;
         const std::string clash = write && word.kind != Kind::Stop ? clashOf(reader, options, path) : "";
         if (!clash.empty())
-            error = "cannot write " + printable(path) + ": " + clash;
+            error = cannotWrite(path, clash);
         else switch (word.kind) {
         case Kind::Shot:
             if (write)
