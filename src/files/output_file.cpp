@@ -24,11 +24,17 @@ std::string cannotWrite(const std::string& path, int err) { return cannotWrite(p
 
 namespace {
 
-// The folder of a path (links followed) and the name in it.
-bool entryOf(const std::string& path, struct stat& folder, std::string& name) {
+// The folder a path names its file in, and the file's name there.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder of a path (links followed) and the name in it.
+bool entryOf(const std::string& path, struct stat& folder, std::string& name) {
+    std::string dir;
+    splitPath(path, dir, name);
     return ::stat(dir.c_str(), &folder) == 0;
 }
 
@@ -138,9 +144,8 @@ constexpr char TemporarySuffix[] = ".tmp-XXXXXX";
 // NAME.tmp-XXXXXX beside path; for a name too long for that, the suffix after as much of
 // the name as the folder's longest name leaves room for. "" when the name itself is too long.
 std::string temporaryNameFor(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string folder, name;
+    splitPath(path, folder, name);
     long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     if (longest <= 0) longest = NAME_MAX;
     const std::size_t suffix = sizeof TemporarySuffix - 1;

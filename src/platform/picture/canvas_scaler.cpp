@@ -72,6 +72,7 @@ CanvasScaler::Axis CanvasScaler::makeAxis(int n, int size) {
         axis.b[i] = b;
         axis.w[i] = weight;
     }
+    if (size >= n && size % n == 0) axis.block = size / n;
     axis.first.assign(static_cast<std::size_t>(n), size);
     axis.last.assign(static_cast<std::size_t>(n), -1);
     for (int j = 0; j < size; ++j) {
@@ -115,6 +116,26 @@ ScreenRect CanvasScaler::reach(const ScreenRect& area) const {
     return r;
 }
 
+namespace {
+
+// Target columns x1..x2 where each picture pixel x is a block of k columns of colour at(x).
+template <int K, class At>
+void fillBlocks(const At& at, int k, int x1, int x2, std::uint32_t* o) {
+    if (K) k = K;
+    int x = x1 / k;
+    const int lastX = x2 / k;
+    // The first and the last block may be cut by the rectangle's edges.
+    for (int tx = x1, end = std::min(x2 + 1, (x + 1) * k); tx < end; ++tx) *o++ = at(x);
+    if (x == lastX) return;
+    for (++x; x < lastX; ++x) {
+        const std::uint32_t v = at(x);
+        for (int i = 0; i < k; ++i) *o++ = v;
+    }
+    for (int tx = lastX * k; tx <= x2; ++tx) *o++ = at(lastX);
+}
+
+} // namespace
+
 template <bool Blend, class Source>
 void CanvasScaler::paintRows(const Source& source, std::uint32_t alpha, const ScreenRect& rect, int y1, int y2,
                              std::uint32_t* out, std::size_t stride) const {
@@ -135,6 +156,18 @@ void CanvasScaler::paintRows(const Source& source, std::uint32_t alpha, const Sc
         const auto ra = source.row(rows_.a[r]);
         const auto rb = source.row(rows_.b[r]);
         const int strengthY = std::min(rw, 256 - rw);
+        if (columns_.block) {
+            // Whole columns: each picture pixel's colour a block's width at once.
+            const auto& rr = rw < 128 ? ra : rb;
+            auto at = [&](int x) { return rw == 0 || !Blend ? rr[x] | alpha : mix(ra[x], rb[x], rw) | alpha; };
+            switch (columns_.block) { // the common scales unrolled
+            case 1: fillBlocks<1>(at, 1, x1, x2, o); break;
+            case 2: fillBlocks<2>(at, 2, x1, x2, o); break;
+            case 3: fillBlocks<3>(at, 3, x1, x2, o); break;
+            default: fillBlocks<0>(at, columns_.block, x1, x2, o); break;
+            }
+            continue;
+        }
         for (int tx = x1; tx <= x2; ++tx, ++o) {
             const auto c = static_cast<std::size_t>(tx);
             const int ca = columns_.a[c], cb = columns_.b[c], xw = columns_.w[c];

@@ -44,9 +44,11 @@ public:
 
 private:
     // For each target pixel along an axis: picture pixel a, its neighbour b and b's weight
-    // (0..256); for each picture pixel the target pixels it reaches, first..last.
+    // (0..256); for each picture pixel the target pixels it reaches, first..last; at a whole
+    // scale, that scale (every picture pixel a block), else 0.
     struct Axis {
         std::vector<int> a, b, w, first, last;
+        int block = 0;
     };
     static Axis makeAxis(int n, int size);
     template <bool Blend, class Source>
