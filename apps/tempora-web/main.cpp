@@ -56,8 +56,7 @@ void mainLoopPoll(void* user_data) {
 // header above the configuration.
 std::string writeConfiguration(void* user_data) {
     const PageRun& run = runOf(user_data);
-    return tempora::savedLessonText(tempora::model, run.lesson ? run.lesson->source : std::string(),
-                                    run.loadedForm, "Made on the TEMPORA page");
+    return tempora::savedLessonText(tempora::model, run.lesson, run.loadedForm, "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.

@@ -32,6 +32,9 @@ struct ScriptHooks {
     void (*onSave)(void* user_data, const std::string& name, const std::string& text) = nullptr;
     // Called after every quantum of a Run, with the program's time (as at speed 1).
     void (*onQuantum)(void* user_data, std::uint64_t timeMs) = nullptr;
+    // Called right before the Run waits for the key that lets a quantum run (first: the
+    // wait to begin).
+    void (*onBeforeQuantum)(void* user_data, bool first) = nullptr;
 };
 
 struct ScriptResult {

@@ -52,6 +52,7 @@ ScriptHooks HookLambdas::hooks() const {
     if (onState) h.onState = [](void* d, const std::string& n, std::uint64_t t) { self(d).onState(n, t); };
     if (onSave) h.onSave = [](void* d, const std::string& n, const std::string& t) { self(d).onSave(n, t); };
     if (onQuantum) h.onQuantum = [](void* d, std::uint64_t t) { self(d).onQuantum(t); };
+    if (onBeforeQuantum) h.onBeforeQuantum = [](void* d, bool first) { self(d).onBeforeQuantum(first); };
     return h;
 }
 

@@ -32,6 +32,7 @@ struct HookLambdas {
     std::function<void(const std::string& name, std::uint64_t timeMs)> onShot, onState;
     std::function<void(const std::string& name, const std::string& text)> onSave;
     std::function<void(std::uint64_t timeMs)> onQuantum;
+    std::function<void(bool first)> onBeforeQuantum;
     ScriptHooks hooks() const;
 };
 
