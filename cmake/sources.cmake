@@ -67,7 +67,8 @@ set(TEMPORA_APP_SOURCES
   src/app/command_executor.cpp
   src/app/menus.cpp
   src/app/program.cpp
-  src/app/program_state.cpp)
+  src/app/program_state.cpp
+  src/app/run_steps.cpp)
 
 # The script driver: runs the program headless from a key script.
 set(TEMPORA_SCRIPT_SOURCES

@@ -128,50 +128,62 @@ std::string writeVariants(const VariantsOrder& order, std::string& made) {
     const Lesson& l = *order.lesson;
     const std::vector<int> processes = processesUsed(l);
     Draw d{order.seed};
+
+    // Every variant drawn first: a shape with too few Runs writes nothing.
+    struct Variant {
+        std::string name, text, run;
+    };
+    std::vector<Variant> variants;
     std::set<std::string> runs;
-    std::string csv = "variant,lesson,seed,run\n";
-    // Each draw is a different table; a shape with few of them is given up on in the end.
     const int tries = 200 * order.count + 1000;
-    int k = 0;
-    for (int attempt = 0; attempt < tries && k < order.count; ++attempt) {
-        std::string number = std::to_string(k + 1);
+    for (int attempt = 0; attempt < tries && static_cast<int>(variants.size()) < order.count; ++attempt) {
+        const int k = static_cast<int>(variants.size()) + 1;
+        std::string number = std::to_string(k);
         if (number.size() < 2) number.insert(0, 1, '0'); // names sort as their numbers, up to 99
-        const std::string name = order.stem + "-" + number;
-        const std::string text = variantText(l, d, order.stem, k + 1, order.count, order.seed, processes);
-        Lesson variant;
+        Variant v{order.stem + "-" + number, variantText(l, d, order.stem, k, order.count, order.seed, processes), ""};
+        Lesson lesson;
         std::string error;
         std::vector<std::string> warnings;
-        if (!readLesson(text, name + ".lesson", variant, error, warnings)) return "a variant the lesson reader refused: " + error;
+        if (!readLesson(v.text, v.name + ".lesson", lesson, error, warnings))
+            return "a variant the lesson reader refused: " + error;
         resetSchedulerModel();
         bodyRequests = BodyRequests{};
-        applyLesson(variant);
-        const ForecastedRun run = forecastCurrentRun();
-        const std::string ran = runOf(run);
-        if (!runs.insert(ran).second) continue; // the Run of a variant made already
+        applyLesson(lesson);
+        v.run = runOf(forecastCurrentRun());
+        if (runs.insert(v.run).second) variants.push_back(std::move(v)); // else the Run of one made already
+    }
+    if (static_cast<int>(variants.size()) < order.count)
+        return "the shape of " + printable(order.stem) + " gives only " + std::to_string(variants.size()) +
+               " different Runs; asked for " + std::to_string(order.count);
 
-        Worksheet sheet = worksheetOf(model, bodyRequests, name, variant.header);
-        std::string pdf = worksheetPdf(sheet, error);
-        if (pdf.empty()) return error;
-        if (!writeWholeFile(joinPath(order.outDir, name + ".lesson"), text, error) ||
-            !writeWholeFile(joinPath(order.outDir, name + "-worksheet.pdf"), pdf, error))
-            return error;
+    std::string csv = "variant,lesson,seed,run\n";
+    for (const Variant& v : variants) {
+        Lesson lesson;
+        std::string error;
+        std::vector<std::string> warnings;
+        readLesson(v.text, v.name + ".lesson", lesson, error, warnings);
+        resetSchedulerModel();
+        bodyRequests = BodyRequests{};
+        applyLesson(lesson);
+        const ForecastedRun run = forecastCurrentRun();
+        Worksheet sheet = worksheetOf(model, bodyRequests, v.name, lesson.header);
+        std::string worksheet = worksheetPdf(sheet, error);
         sheet.answers = true;
         sheet.run = run.quanta;
         sheet.runEnds = run.ended;
-        pdf = worksheetPdf(sheet, error);
-        if (pdf.empty()) return error;
-        if (!writeWholeFile(joinPath(order.outDir, name + "-answers.pdf"), pdf, error)) return error;
-        csv += number + "," + name + ".lesson," + std::to_string(order.seed) + "," + ran + "\n";
-        ++k;
+        std::string answers = error.empty() ? worksheetPdf(sheet, error) : std::string();
+        if (!error.empty() || !writeWholeFile(joinPath(order.outDir, v.name + ".lesson"), v.text, error) ||
+            !writeWholeFile(joinPath(order.outDir, v.name + "-worksheet.pdf"), worksheet, error) ||
+            !writeWholeFile(joinPath(order.outDir, v.name + "-answers.pdf"), answers, error))
+            return error;
+        csv += v.name.substr(order.stem.size() + 1) + "," + v.name + ".lesson," + std::to_string(order.seed) + "," +
+               v.run + "\n";
     }
-    if (k < order.count)
-        return "the shape of " + printable(order.stem) + " gives only " + std::to_string(k) +
-               " different Runs; asked for " + std::to_string(order.count);
     std::string error;
     if (!writeWholeFile(joinPath(order.outDir, order.stem + "-variants.csv"), csv, error)) return error;
-    made = std::to_string(k) + " variants of " + printable(order.stem) + " (seed " + std::to_string(order.seed) +
-           "): " + printable(joinPath(order.outDir, order.stem + "-01.lesson")) + " ... and " +
-           printable(joinPath(order.outDir, order.stem + "-variants.csv"));
+    made = std::to_string(variants.size()) + " variants of " + printable(order.stem) + " (seed " +
+           std::to_string(order.seed) + "): " + printable(joinPath(order.outDir, variants.front().name + ".lesson")) +
+           " to " + printable(joinPath(order.outDir, order.stem + "-variants.csv"));
     return "";
 }
 
