@@ -25,6 +25,7 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/comparison.h"
 #include "schedule/explanation.h"
 #include "schedule/forecast.h"
 #include "schedule/schedule_chart.h"
@@ -134,6 +135,13 @@ void runScreen(void* context, RunScreenEvent event) {
     }
 }
 
+// Where the latest Run's quanta begin: each Run starts again at cycle 0, quantum 0.
+std::size_t latestRunStart(const std::vector<QuantumRecord>& quanta) {
+    std::size_t k = quanta.size();
+    while (k > 0 && !(quanta[k - 1].cycle == 0 && quanta[k - 1].quantum == 0)) --k;
+    return k > 0 ? k - 1 : 0;
+}
+
 // Its first poll comes before any key: the model holds the lesson just as it loaded.
 void mainLoopPoll(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
@@ -232,6 +240,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
             keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            if (word.kind == ScriptWord::Kind::Compare) {
+                Lesson other;
+                std::string fault;
+                std::vector<std::string> warnings;
+                if (!readLessonFile(word.other, other, fault, warnings))
+                    return refuse("line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + fault);
+            }
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
             clash = clashOf(reader, options, path);
@@ -346,6 +361,22 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Explain:
             if (write) writeWholeFile(path, explanationText(run.quanta), error);
             break;
+        case Kind::Compare: {
+            Lesson other;
+            std::vector<std::string> warnings;
+            if (!readLessonFile(word.other, other, error, warnings)) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + error;
+                break;
+            }
+            // The latest Run made, or before any the Run the configuration would make.
+            std::vector<QuantumRecord> made(run.quanta.begin() + static_cast<std::ptrdiff_t>(latestRunStart(run.quanta)),
+                                            run.quanta.end());
+            if (!run.anyRun) made = forecastCurrentRun().quanta;
+            const std::string svg = comparisonSvg(forecastLessonRun(other).quanta, other.title, made,
+                                                  options.lesson ? options.lesson->title : "TEMPORA");
+            if (write) writeWholeFile(path, svg, error);
+            break;
+        }
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
