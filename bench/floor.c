@@ -12,7 +12,9 @@
  *                                            to each deadline in the same wait
  *   FLOOR keys GEOMETRY MAIN.raw MENU.raw    shows MAIN; F2 shows the pixels where MENU
  *                                            differs, Escape puts MAIN back; at SIGTERM
- *                                            prints every present as "present NS NAME"
+ *                                            prints every present as "present NS NAME",
+ *                                            its time when the server has it (XSync, as
+ *                                            SDL's present waits), like the program's
  *
  * GEOMETRY is the program's window, WxH+X+Y; a picture is the program's window as a
  * screenshot showed it, W x H pixels of 4 bytes (0x00RRGGBB, least significant byte first:
