@@ -11,6 +11,7 @@ import os
 import platform
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from figures import Table, fmt, load_limit, number, ratio, ratio_value, stats, within  # noqa: E402
 
