@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/canvas_scaler.h"
+#include "platform/picture/canvas_scaler.h"
 #include "platform/framebuffer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"

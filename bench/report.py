@@ -225,7 +225,7 @@ def timing(t, results):
     # Counts, not times: the load does not make them.
     t.row("automatic Run of lessons/6 (81 s): pixels sent / changed", fmt(3, pixel_ratio),
           f"{sent / 1000:.0f} k sent, {presents:.0f} presents", "<= 1.1", within(pixel_ratio, 1.1),
-          "pixels sent: the changed rectangles (platform/changed_rects.cpp)")
+          "pixels sent: the changed rectangles (platform/picture/changed_rects.cpp)")
     t.row("floor: the pixels that changed", "1.000", f"{changed / 1000:.0f} k changed", "-", "-")
 
     t.group("close")
@@ -253,7 +253,7 @@ def memory(t, results):
     t.row("tempora-script VmHWM, 1000 automatic Runs", f"{fmt(1, r1)} MB", "-", "-", "-")
     t.row("same, 10,000 Runs, no chart or summary word", f"{fmt(1, r10)} MB", "-", "<= 1000 Runs' + 0.5 MB",
           within(r10, r1 + 0.5) if r1 is not None else "not measured",
-          "the Runs' quanta kept without a word that writes them (apps/script_driver)")
+          "the Runs' quanta kept without a word that writes them (src/script/script_driver.cpp)")
     t.row("same, 10,000 Runs and a summary word (every quantum kept)", f"{fmt(1, r10s)} MB", "-", "report only", "-")
     t.group("startup")
     for path in ("software", "renderer"):

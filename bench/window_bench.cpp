@@ -38,7 +38,7 @@
 #include "app/program.h"
 #include "bench_backend.h"
 #include "launch_clock.h"
-#include "lesson.h"
+#include "lesson/lesson_text.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // Start-up, the main loop and shutdown.
 #include "app/program.h"
 
-#include "app/lesson.h"
+#include "lesson/lesson.h"
 #include "app/menus.h"
 #include "app/program_state.h"
 #include "dialogs/dialogs.h"

@@ -1,31 +1,29 @@
-// The one program state, and the owners' names bound to its members.
+// The owners of the program's state, together.
 #include "app/program_state.h"
-
-#include <memory>
 
 #include "platform/platform_state.h"
 
 namespace tempora {
 
-namespace {
+ProgramState snapshotProgramState() {
+    return ProgramState{model, colours, shell, menu, dialog, bodyRequests, lastDecision};
+}
 
-ProgramState state;
-
-} // namespace
-
-// Bound once, at constant initialisation: before any code runs, whatever the order of files.
-SchedulerModel& model = state.model;
-ColourSettings& colours = state.colours;
-ShellState& shell = state.shell;
-MenuState& menu = state.menu;
-DialogState& dialog = state.dialog;
-BodyRequests& bodyRequests = state.bodyRequests;
-
-ProgramState& programState() { return state; }
+void restoreProgramState(const ProgramState& s) {
+    model = s.model;
+    colours = s.colours;
+    shell = s.shell;
+    menu = s.menu;
+    dialog = s.dialog;
+    bodyRequests = s.bodyRequests;
+    lastDecision = s.lastDecision;
+}
 
 void makeStateAfresh() {
-    std::destroy_at(&state);
-    std::construct_at(&state);
+    makeModelAfresh();
+    makeScreenStateAfresh();
+    makeDialogStateAfresh();
+    makeRunStateAfresh();
     makePlatformStateAfresh();
 }
 

@@ -11,7 +11,10 @@ struct DialogState {
     std::int16_t cursorPhase; // 0: the cursor is drawn on the next blank pass
 };
 
-extern DialogState& dialog; // a member of the one program state (app/program_state.h)
+extern DialogState& dialog; // owned here
+
+// Makes dialog afresh from its start values, in place. Called by makeStateAfresh.
+void makeDialogStateAfresh();
 
 // One poll and one redraw of the digit field at (fx, fy) accepting lo..hi.
 void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi);

@@ -2,6 +2,8 @@
 //
 //   stepDigitField   one poll and one redraw of a digit field
 //   enterDigit       the modal dialog built from the panel and one field
+#include <memory>
+
 #include "dialogs/dialogs.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
@@ -9,6 +11,19 @@
 #include "screen/screen_state.h"
 
 namespace tempora {
+
+namespace {
+
+DialogState dialogState{};
+
+} // namespace
+
+DialogState& dialog = dialogState; // bound at constant initialisation
+
+void makeDialogStateAfresh() {
+    std::destroy_at(&dialogState);
+    std::construct_at(&dialogState);
+}
 
 namespace {
 

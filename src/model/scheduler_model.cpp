@@ -2,7 +2,23 @@
 // operations on the five-slot process lists.
 #include "scheduler_model.h"
 
+#include <memory>
+
 namespace tempora {
+
+namespace {
+
+SchedulerModel modelState{};
+
+} // namespace
+
+// Bound at constant initialisation: before any code runs, whatever the order of files.
+SchedulerModel& model = modelState;
+
+void makeModelAfresh() {
+    std::destroy_at(&modelState);
+    std::construct_at(&modelState);
+}
 
 namespace {
 

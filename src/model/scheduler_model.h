@@ -63,7 +63,12 @@ struct SchedulerModel {
     char primitiveTarget;
 };
 
-extern SchedulerModel& model; // a member of the one program state (app/program_state.h)
+// The one scheduler state of a run, owned here.
+extern SchedulerModel& model;
+
+// Destroys the model and makes it again from its start values, in place (the name stays
+// bound). Called by makeStateAfresh (app/program_state.h) before every run.
+void makeModelAfresh();
 
 // Called once by start-up, after the graphics have started.
 void resetSchedulerModel();

@@ -8,14 +8,12 @@
 namespace tempora {
 
 void setBackend(Backend* b) {
-    PlatformState& p = platformState();
-    p.backend = b;
-    p.pollHistory = PollHistory{};
+    backendLink.backend = b;
+    pollHistory = PollHistory{};
 }
-Backend* currentBackend() { return platformState().backend; }
+Backend* currentBackend() { return backendLink.backend; }
 
 bool pushKey(PcKey key) {
-    KeyQueue& keyQueue = platformState().keyQueue;
     if (keyQueue.size == KeyQueueCapacity) return false;
     keyQueue.keys[(keyQueue.head + keyQueue.size) % KeyQueueCapacity] = key;
     ++keyQueue.size;
@@ -23,7 +21,6 @@ bool pushKey(PcKey key) {
 }
 
 bool popKey(PcKey& key) {
-    KeyQueue& keyQueue = platformState().keyQueue;
     if (keyQueue.size == 0) return false;
     key = keyQueue.keys[keyQueue.head];
     keyQueue.head = (keyQueue.head + 1) % KeyQueueCapacity;
@@ -31,13 +28,16 @@ bool popKey(PcKey& key) {
     return true;
 }
 
-bool keyQueueEmpty() { return platformState().keyQueue.size == 0; }
-std::size_t keyQueueSize() { return platformState().keyQueue.size; }
-void clearKeyQueue() { platformState().keyQueue = KeyQueue{}; }
+bool keyQueueEmpty() { return keyQueue.size == 0; }
+std::size_t keyQueueSize() { return keyQueue.size; }
+void clearKeyQueue() { keyQueue = KeyQueue{}; }
 
 void pollKey(KeyEvent& event) {
-    PollHistory& pollHistory = platformState().pollHistory;
-    Backend* backend = platformState().backend;
+    if (quietMode.on) {
+        event = {KeyPressed, quietMode.answerCharCode, quietMode.answerScanCode};
+        return;
+    }
+    Backend* backend = backendLink.backend;
     bool idle = pollHistory.lastPollEmpty && !pollHistory.delayedSinceLastPoll &&
                 pollHistory.generationAtLastPoll == framebuffer.generation;
     if (backend) backend->beforePoll(idle);
@@ -58,9 +58,9 @@ void pollKey(KeyEvent& event) {
 }
 
 void delayMs(std::uint16_t ms) {
-    PollHistory& pollHistory = platformState().pollHistory;
-    Backend* backend = platformState().backend;
-    const double speed = platformState().delaySpeed;
+    if (quietMode.on) return;
+    Backend* backend = backendLink.backend;
+    const double speed = backendLink.delaySpeed;
     pollHistory.delayedSinceLastPoll = true;
     if (ms == 0 || !backend) return;
     backend->delay(ms, speed == 1 ? ms : ms / speed);
@@ -68,13 +68,19 @@ void delayMs(std::uint16_t ms) {
 
 void setDelaySpeed(double s) {
     // NaN fails both tests and takes the lower bound.
-    platformState().delaySpeed = s >= MaxDelaySpeed ? MaxDelaySpeed : s >= MinDelaySpeed ? s : MinDelaySpeed;
+    backendLink.delaySpeed = s >= MaxDelaySpeed ? MaxDelaySpeed : s >= MinDelaySpeed ? s : MinDelaySpeed;
 }
 
-double delaySpeed() { return platformState().delaySpeed; }
+double delaySpeed() { return backendLink.delaySpeed; }
+
+void setQuiet(bool on, std::uint8_t answerCharCode, std::uint8_t answerScanCode) {
+    quietMode = {on, answerCharCode, answerScanCode};
+}
+
+bool quiet() { return quietMode.on; }
 
 void consoleWriteLine(std::string_view line) {
-    if (Backend* backend = platformState().backend) backend->consoleLine(line);
+    if (Backend* backend = backendLink.backend) backend->consoleLine(line);
 }
 
 } // namespace tempora

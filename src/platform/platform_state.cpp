@@ -15,6 +15,10 @@ PlatformState state;
 Framebuffer& framebuffer = state.framebuffer;
 DrawingState& drawing = state.drawing;
 KeyEvent& keyEvent = state.keyEvent;
+KeyQueue& keyQueue = state.keyQueue;
+PollHistory& pollHistory = state.pollHistory;
+BackendLink& backendLink = state.backendLink;
+QuietMode& quietMode = state.quietMode;
 
 PlatformState& platformState() { return state; }
 

@@ -40,10 +40,13 @@ struct MenuState {
     std::int16_t itemColour[MaxMenuRows];
 };
 
-// Members of the one program state (app/program_state.h).
+// The screen state of a run, owned here.
 extern ColourSettings& colours;
 extern ShellState& shell;
 extern MenuState& menu;
+
+// Makes the three afresh from their start values, in place. Called by makeStateAfresh.
+void makeScreenStateAfresh();
 
 // Called after ESC in a pull-down and at the end of every command.
 void resetMenuState();

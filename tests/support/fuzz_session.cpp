@@ -8,7 +8,7 @@
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "screen/screen_state.h"
-#include "script_language.h"
+#include "script/script_language.h"
 
 namespace tempora::test {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "lesson.h"
+#include "text/command_line.h"
+#include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 
 namespace tempora::test {

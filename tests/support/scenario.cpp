@@ -14,7 +14,7 @@ void capture(Screen& s, std::uint64_t t) {
 }
 
 void capture(State& s, std::uint64_t t) {
-    static_cast<ProgramState&>(s) = programState();
+    static_cast<ProgramState&>(s) = snapshotProgramState();
     s.drawing = drawing;
     s.timeMs = t;
 }

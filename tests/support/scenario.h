@@ -9,7 +9,7 @@
 
 #include "app/program_state.h"
 #include "platform/framebuffer.h"
-#include "script_driver.h"
+#include "script/script_driver.h"
 
 namespace tempora::test {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "script_language.h"
+#include "text/command_line.h"
+#include "script/script_language.h"
 
 namespace tempora::test {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/changed_rects.h"
+#include "platform/picture/changed_rects.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "sdl_keys.h"

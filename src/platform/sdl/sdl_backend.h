@@ -25,7 +25,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/picture_scaler.h"
+#include "platform/picture/picture_scaler.h"
 
 struct SDL_Surface;
 struct SDL_Window;

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/canvas_scaler.h"
+#include "platform/picture/canvas_scaler.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"

@@ -1,0 +1,234 @@
+// The program in an SDL2 window.
+//
+//   main              the command line, the lesson, the window
+//   takePicture       F12: the window's picture as a PNG in the pictures folder
+//   saveLesson        Ctrl+S: the configuration as a lesson beside the opened one
+//   showLines         a lesson's faults where a user started without a terminal sees them
+//   openPage          --page: the installed page in the default browser
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "text/command_line.h"
+#include "lesson/lesson_text.h"
+#include "model/scheduler_model.h"
+#include "platform/sdl/sdl_backend.h"
+#include "files/rgb_png.h"
+#include "files/user_files.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tempora;
+
+constexpr int SavedTitleMs = 4000;
+constexpr int FailedTitleMs = 8000;
+
+struct WindowApp {
+    SdlBackend* backend = nullptr;
+    std::string lessonPath;         // empty: started without one
+    const Lesson* lesson = nullptr; // the opened lesson, as read
+    std::string loadedForm;         // the configuration as it loaded, to tell a changed one
+    bool started = false;           // the main loop has polled
+};
+
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    if (app.started) return;
+    app.started = true;
+    app.loadedForm = lessonText(model, "");
+}
+
+// What a write did, in the title for a while and, when it failed, on standard error.
+void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
+    if (ok) {
+        app.backend->showTitleFor("TEMPORA - saved " + shortPath(path), SavedTitleMs);
+        return;
+    }
+    app.backend->showTitleFor("TEMPORA - " + error, FailedTitleMs);
+    app.backend->consoleLine("tempora: " + error);
+}
+
+void takePicture(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!windowPicture(rgb, width, height)) return;
+    const std::string folder = userFolder("PICTURES");
+    std::string path, error = "no folder to write the picture to (HOME is not set)";
+    bool ok = !folder.empty() && writeNewFile(folder, timeStamped("tempora", std::time(nullptr)), "png",
+                                              encodeRgbPng(rgb.data(), width, height), path, error);
+    report(app, ok, path, error);
+}
+
+void saveLesson(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    // The lesson as it was read, not the file again: it may have changed or gone since.
+    const std::string text = savedLessonText(model, app.lesson, app.loadedForm,
+                                             std::string("Saved from the TEMPORA window (Ctrl+S), ") + when);
+    std::string path, error;
+    bool ok = false;
+    if (!app.lessonPath.empty()) {
+        // Beside the opened lesson; where that folder cannot be written (an installed
+        // lesson), in the documents folder.
+        std::filesystem::path opened(app.lessonPath);
+        std::string folder = opened.parent_path().string();
+        if (folder.empty()) folder.assign(1, '.');
+        ok = writeNewFile(folder, opened.stem().string() + "-saved", "lesson", text, path, error);
+    }
+    if (!ok) {
+        const std::string folder = userFolder("DOCUMENTS");
+        std::string stem = app.lessonPath.empty() ? timeStamped("tempora", std::time(nullptr))
+                                                  : std::filesystem::path(app.lessonPath).stem().string() + "-saved";
+        if (folder.empty()) error = "no folder to write the lesson to (HOME is not set)";
+        else ok = writeNewFile(folder, stem, "lesson", text, path, error);
+    }
+    report(app, ok, path, error);
+}
+
+// Lines for standard error, and for a message box when there is no terminal to see them
+// (the program started from a file manager or the menu).
+void showLines(const std::vector<std::string>& lines, bool error) {
+    std::string text;
+    for (const std::string& l : lines) {
+        std::cerr << "tempora: " << l << "\n";
+        text += l + "\n";
+    }
+    std::cerr.flush();
+    if (!lines.empty() && !isatty(STDERR_FILENO)) showMessageBox("TEMPORA", text, error);
+}
+
+// The page as installed beside the program: PREFIX/share/tempora/web/tempora.html.
+std::string installedPage() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path page = self.parent_path().parent_path() / "share/tempora/web/tempora.html";
+        if (std::filesystem::exists(page, ec)) return page.string();
+    }
+    std::filesystem::path page = std::filesystem::path(TEMPORA_DATA_DIR) / "web/tempora.html";
+    return std::filesystem::exists(page, ec) ? page.string() : std::string();
+}
+
+// xdg-open with the path as its one argument, no shell between.
+int openPage() {
+    const std::string page = installedPage();
+    if (page.empty()) {
+        std::cerr << "tempora: the page is not installed (" TEMPORA_DATA_DIR "/web/tempora.html)\n";
+        return 1;
+    }
+    std::string program = "xdg-open";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(page.c_str()), nullptr};
+    pid_t pid = 0;
+    int e = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (e != 0) {
+        std::cerr << "tempora: cannot start xdg-open: " << std::strerror(e) << "\n";
+        return 1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "tempora: xdg-open could not open " << page << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ProgramDesc desc;
+    bool wholePixels = false, page = false;
+    CommandLine cl{
+        "tempora",
+        "[LESSON]",
+        "TEMPORA, a teaching simulator of a cyclic real-time scheduler, in a window.\n"
+        "With LESSON, it starts with the configuration of that lesson file.",
+        {
+            {"speed", 0, "X", "a number from 0.25 to 16",
+             "divide every delay by X (0.25 to 16, default 1):\nthe Run's pacing, the blinks, "
+             "the messages, the cursor",
+             [&](const std::string& v) {
+                 return parseSpeed(v, desc.speed) ? std::string()
+                                                     : std::string("a number from 0.25 to 16");
+             }},
+            {"whole-pixels", 0, nullptr, nullptr,
+             "show the picture only at whole scales, every pixel\na block (black borders where "
+             "the window is larger)",
+             [&](const std::string&) {
+                 wholePixels = true;
+                 return std::string();
+             }},
+            {"page", 0, nullptr, nullptr,
+             "open the installed web page of TEMPORA in the\ndefault browser (xdg-open), then end",
+             [&](const std::string&) {
+                 page = true;
+                 return std::string();
+             }},
+        },
+        0,
+        1,
+        "lesson",
+        "Keys:\n"
+        "  F2 or c                 menu Comenzi: sizes, displays, editors, Run, Exit\n"
+        "  F3 or s, F4 or p        menus Selectie procese and Prioritati\n"
+        "  F5 or m, F1 or h        menus Mod de lucru and Help\n"
+        "  Up, Down, Enter, Esc    choose a row, run it, close what is open\n"
+        "  Space                   start a Run; in manual mode, the next quantum\n"
+        "Keys of the window, never passed to the program:\n"
+        "  F11, Alt+Enter          full screen on and off\n"
+        "  F12, Print Screen       save the picture as shown, as a PNG in the pictures\n"
+        "                          folder (XDG_PICTURES_DIR): tempora-DATE-TIME.png\n"
+        "  Ctrl+S                  save the configuration as a lesson beside the opened\n"
+        "                          one (NAME-saved.lesson), else in the documents folder\n"
+        "Files are never written over: a taken name gets a number (NAME-2, NAME-3 ...);\n"
+        "the window's title says what was saved.\n"
+        "\n"
+        "Closing the window ends the program.\n",
+    };
+    std::vector<std::string> operands;
+    switch (parseCommandLine(cl, argc, argv, operands)) {
+    case CommandLineOutcome::Exit0: return 0;
+    case CommandLineOutcome::Exit2: return 2;
+    case CommandLineOutcome::Run: break;
+    }
+    if (page) return openPage();
+
+    SdlBackend backend;
+    Lesson lesson;
+    WindowApp app;
+    app.backend = &backend;
+    if (!operands.empty()) {
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(operands[0], lesson, messages);
+        showLines(messages, !read);
+        if (!read) return 2;
+        desc.lesson = &lesson;
+        app.lessonPath = operands[0];
+        app.lesson = &lesson;
+        backend.setTitle("TEMPORA - " + std::filesystem::path(operands[0]).stem().string());
+    }
+
+    backend.setWholePixels(wholePixels);
+    backend.setWindowActions({&app, takePicture, saveLesson});
+    desc.hooks.user_data = &app;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
+    return runProgram(backend, desc);
+}

@@ -1,0 +1,544 @@
+#include "script/script_driver.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "app/program.h"
+#include "model/scheduler_model.h"
+#include "platform/framebuffer.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/key_queue.h"
+
+#include "text/command_line.h"
+#include "export/gif_writer.h"
+#include "lesson/lesson_text.h"
+#include "files/output_file.h"
+#include "platform/picture/picture_blocks.h"
+#include "files/png_writer.h"
+#include "schedule/explanation.h"
+#include "schedule/forecast.h"
+#include "schedule/schedule_chart.h"
+#include "script/script_language.h"
+#include "script/state_json.h"
+#include "script/trace.h"
+#include "export/worksheet.h"
+
+namespace tempora {
+
+namespace {
+
+// Longer than any Run that ends: 15 quanta of 5.4 s.
+constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
+
+// What the hooks need of the run in progress.
+struct ActiveRun {
+    HeadlessBackend* backend;
+    const ScriptHooks* hooks;
+    TraceFile* trace;
+    std::string* failure;              // set, and the program stopped, when a file cannot be written
+    bool keepQuanta;                   // a word of the script writes them
+    std::vector<QuantumRecord> quanta; // for chart and summary
+    QuantumCount count;                // the trace's own, wide count
+    bool runOpen = false;              // the Run screen is up
+    bool runOver = false;              // and its last quantum is marked
+    bool started = false;              // the main loop has polled
+    std::string loadedForm;            // the lesson as applied, to tell a changed configuration
+    // The configuration the latest Run started from: its answers are that configuration's.
+    bool anyRun = false;
+    SchedulerModel runModel{};
+    BodyRequests runRequests{};
+};
+
+// The headless backend with a recording: a window presents the framebuffer at every poll
+// and at the start of every delay, so those are the moments a frame can begin. Frames are
+// timed in the program's own time, so that with --speed the GIF still plays at speed 1.
+class RecordingBackend : public HeadlessBackend {
+public:
+    using HeadlessBackend::HeadlessBackend;
+    GifRecorder recorder;
+
+    void beforePoll(bool idle) override {
+        present();
+        idle_ = idle;
+        HeadlessBackend::beforePoll(idle);
+        idle_ = false;
+    }
+    // True while steps are taken at a poll of a program that only polls.
+    bool idle() const { return idle_; }
+    void delay(std::uint16_t ms, double wallMs) override {
+        present();
+        // A mark taken in the middle of the delay is at its share of the delay.
+        delayStartClock_ = now();
+        delayStartProgram_ = programTime();
+        delayMs_ = ms;
+        inDelay_ = true;
+        HeadlessBackend::delay(ms, wallMs);
+        inDelay_ = false;
+    }
+    // The program's time when the clock reads clockMs (a mark's time).
+    std::uint64_t programTimeAt(std::uint64_t clockMs) const {
+        if (!inDelay_) return programTime();
+        auto into = static_cast<std::uint64_t>(
+            static_cast<double>(clockMs - delayStartClock_) * delaySpeed() + 0.5);
+        return delayStartProgram_ + (into < delayMs_ ? into : delayMs_);
+    }
+
+private:
+    void present() {
+        if (gifRecording(recorder))
+            showGifPicture(recorder, &framebuffer.pixels[0][0], drawing.backgroundColour,
+                           framebuffer.generation, programTime());
+    }
+
+    bool idle_ = false;
+    bool inDelay_ = false;
+    std::uint64_t delayStartClock_ = 0, delayStartProgram_ = 0, delayMs_ = 0;
+};
+
+void quantumDone(void* context) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    std::uint64_t t = run.backend->programTime();
+    run.count.next();
+    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel, lastDecision.rule))) {
+        *run.failure = run.trace->error;
+        throw ProgramStop{};
+    }
+    if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
+    if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+}
+
+void beforeQuantum(void* context, bool first) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(first);
+}
+
+void runScreen(void* context, RunScreenEvent event) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    run.runOpen = event != RunScreenEvent::Closed;
+    run.runOver = event == RunScreenEvent::LastQuantum;
+    if (event == RunScreenEvent::Opened) {
+        run.count.restart();
+        run.anyRun = true;
+        run.runModel = model;
+        run.runRequests = bodyRequests;
+    }
+}
+
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.started) return;
+    run.started = true;
+    run.loadedForm = lessonText(model, "");
+}
+
+// The worksheet of the configuration as it stands; the answers of the latest Run's
+// configuration (of the configuration as it stands before any Run), its whole Run from the
+// forecast, which is the Run made as far as it went.
+Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    const SchedulerModel& m = answers && run.anyRun ? run.runModel : model;
+    Worksheet w = worksheetOf(m, answers && run.anyRun ? run.runRequests : bodyRequests,
+                              lesson ? lesson->title : "TEMPORA", lesson ? lesson->header : LessonHeader{});
+    w.headerFits = !lesson || configurationUnchanged(m, run.loadedForm);
+    w.answers = answers;
+    if (answers) {
+        ForecastedRun whole = forecastRunOf(m, answers && run.anyRun ? run.runRequests : bodyRequests);
+        w.run = std::move(whole.quanta);
+        w.runEnds = whole.ended;
+    }
+    return w;
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir == ".") return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The folder for shots and states, made when missing (as mkdir -p would); false, with
+// the reason, when it cannot be made or written.
+bool prepareOutputFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot write " + printable(dir) + ": " + ec.message();
+        return false;
+    }
+    std::string probe = joinPath(dir, ".tempora-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = cannotWrite(dir, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// The folder a file is to go into exists, so a mistyped path is refused before the run.
+bool folderExists(const std::string& path, std::string& error) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0) {
+        error = cannotWrite(path, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = cannotWrite(path, ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+// The words that write the quanta run so far: only a script with one keeps them, so a long
+// session without one runs in flat memory.
+bool writesQuanta(ScriptWord::Kind kind) {
+    switch (kind) {
+    case ScriptWord::Kind::Chart:
+    case ScriptWord::Kind::Summary:
+    case ScriptWord::Kind::Explain: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
+                       const ScriptHooks& hooks) {
+    ScriptResult result;
+    auto refuse = [&](const std::string& message) {
+        result.status = 2;
+        result.message = message;
+        return result;
+    };
+
+    // A script that can be read again is checked whole first, so a bad word runs nothing and
+    // no word's file would overwrite the script; one from a pipe is checked word by word as
+    // it comes (and cannot be overwritten), and keeps the quanta in case.
+    std::string overwritesScript; // the first word's file that is the script
+    bool keepQuanta = true;
+    if (reader.canRewind()) {
+        ScriptWord word;
+        ScriptReader::Result r;
+        keepQuanta = false;
+        while ((r = reader.next(word)) == ScriptReader::Result::Word) {
+            keepQuanta |= writesQuanta(word.kind);
+            if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
+            const std::string path = joinPath(options.outDir, word.name);
+            if (reader.isFile(path, false)) overwritesScript = path;
+        }
+        if (r == ScriptReader::Result::Error) return refuse(reader.error());
+        if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
+    }
+    std::string error;
+    if (!options.traceFile.empty()) {
+        if (reader.isFile(options.traceFile, true))
+            return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+        if (!folderExists(options.traceFile, error)) return refuse(error);
+    }
+    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
+    if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
+        return refuse(error);
+    TraceFile trace;
+    trace.path = options.traceFile;
+    if (!trace.open()) return refuse(trace.error);
+
+    // The word of the step last handed to the backend; steps are carried out in order, one
+    // at a time, so a mark is always that word.
+    ScriptWord word{};
+    std::size_t wordIndex = HeadlessBackend::NoStep;
+    bool running = false;
+    std::string failure; // a file that could not be written, or a bad word
+    RecordingBackend* recording = nullptr; // set once the backend exists
+    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, {}};
+    // `wait run`: one millisecond after another until the Run is over or no Run is open,
+    // the next word only then; refused when the Run can never get there.
+    bool waitingForRun = false;
+    std::uint64_t waitSince = 0;
+    auto runWaitOver = [&] {
+        if (!keyQueueEmpty()) return false; // the keys typed before it come first
+        if (!run.runOpen || run.runOver) return true;
+        if (!running) return false; // the program has ended: the word stays undone
+        std::string why;
+        if (model.quantumInCycle > model.quantaPerCycle)
+            why = "cycle " + std::to_string(model.currentCycle) + " goes on past its last quantum (" +
+                  std::to_string(model.quantaPerCycle) +
+                  " a cycle; the quanta of its slots do not add up to that): the Run never ends";
+        else if (recording->idle())
+            why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
+        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+            why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
+        if (why.empty()) return false;
+        failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
+        throw ProgramStop{};
+    };
+    auto nextStep = [&](HeadlessStep& step) {
+        if (waitingForRun) {
+            if (!runWaitOver()) {
+                step = {HeadlessStep::Kind::Wait, {}, 1};
+                return true;
+            }
+            waitingForRun = false;
+        }
+        if (reader.next(word) != ScriptReader::Result::Word) {
+            if (reader.error().empty()) return false;
+            if (failure.empty()) failure = reader.error();
+            if (running) throw ProgramStop{};
+            return false;
+        }
+        ++wordIndex;
+        step = headlessStep(word);
+        if (word.kind == ScriptWord::Kind::WaitRun) {
+            waitingForRun = true;
+            waitSince = recording->programTime();
+        }
+        return true;
+    };
+
+    auto snapshot = [&](std::size_t, std::uint64_t timeMs) {
+        using Kind = ScriptWord::Kind;
+        const std::string path = joinPath(options.outDir, word.name);
+        const bool write = options.writeFiles;
+        std::string error;
+        if (write && word.kind != Kind::Stop && reader.isFile(path, false))
+            error = "cannot write " + printable(path) + ": it is the script";
+        else switch (word.kind) {
+        case Kind::Shot:
+            if (write)
+                writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
+                               options.scale);
+            if (error.empty() && hooks.onShot) hooks.onShot(word.name, timeMs);
+            break;
+        case Kind::State:
+            if (write) writeWholeFile(path, stateJson(timeMs), error);
+            if (error.empty() && hooks.onState) hooks.onState(word.name, timeMs);
+            break;
+        case Kind::Record:
+            if (write)
+                startGifRecording(recording->recorder, path, options.scale, word.speed,
+                                  &framebuffer.pixels[0][0], drawing.backgroundColour,
+                                  framebuffer.generation, recording->programTimeAt(timeMs),
+                                  error);
+            break;
+        case Kind::Stop:
+            if (gifRecording(recording->recorder))
+                finishGifRecording(recording->recorder, recording->programTimeAt(timeMs), error);
+            break;
+        case Kind::Chart:
+            if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
+            break;
+        case Kind::Summary:
+            if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
+            break;
+        case Kind::Explain:
+            if (write) writeWholeFile(path, explanationText(run.quanta), error);
+            break;
+        case Kind::Worksheet:
+        case Kind::Answers: {
+            const bool answers = word.kind == Kind::Answers;
+            const std::string pdf = worksheetPdf(handoutOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
+            if (write && error.empty()) writeWholeFile(path, pdf, error);
+            break;
+        }
+        case Kind::Save: {
+            // One form, under the teacher's header when the lesson has one.
+            const std::string text = savedLessonText(
+                model, options.lesson ? &*options.lesson : nullptr, run.loadedForm,
+                "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
+            if (write) writeWholeFile(path, text, error);
+            if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
+            break;
+        }
+        default: break;
+        }
+        if (!error.empty()) {
+            failure = error;
+            throw ProgramStop{};
+        }
+    };
+
+    RecordingBackend backend(nextStep, options.graphicsError, snapshot);
+    recording = &backend;
+    run.backend = &backend;
+    ProgramDesc desc;
+    desc.speed = options.speed;
+    desc.lesson = options.lesson ? &*options.lesson : nullptr;
+    desc.hooks.user_data = &run;
+    desc.hooks.quantumDone = quantumDone;
+    desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeQuantum = beforeQuantum;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
+    running = true;
+    const int programStatus = runProgram(backend, desc);
+    running = false;
+    setBackend(nullptr);
+    // The end of the script ends an open recording.
+    if (gifRecording(backend.recorder)) {
+        std::string error;
+        finishGifRecording(backend.recorder, backend.programTime(), error);
+        if (failure.empty()) failure = error;
+    }
+    // A Run without quanta still leaves the header; a failed start leaves the file alone.
+    if (programStatus == 0 && failure.empty() && !trace.write("")) failure = trace.error;
+    if (!trace.close() && failure.empty()) failure = trace.error;
+
+    result.console = backend.consoleOutput();
+    result.timeMs = backend.now();
+    if (!failure.empty()) return refuse(failure);
+    const std::size_t pending = backend.firstPendingStep();
+    if (pending == HeadlessBackend::NoStep && !reader.error().empty()) return refuse(reader.error());
+    if (pending != HeadlessBackend::NoStep) {
+        result.status = 1;
+        result.message = "the program ended before line " + std::to_string(word.line) + ", word '" +
+                         printable(word.text) + "'";
+    } else if (programStatus != 0) {
+        result.status = 1;
+        result.message = "the program ended at its failed graphics start";
+    }
+    return result;
+}
+
+ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
+                       const ScriptHooks& hooks) {
+    ScriptReader reader(scriptText);
+    return runScript(reader, options, hooks);
+}
+
+namespace {
+
+const char* const ScriptWordsHelp =
+    "SCRIPT is a file, or - for standard input: words separated by blanks or line\n"
+    "ends; # starts a comment to the end of the line.\n"
+    "\n"
+    "Script words:\n"
+    "  KEY                     type that key as on a US layout: F1..F12, Up, Down,\n"
+    "                          Left, Right, Enter, Esc, Space, Tab, Backspace, Home,\n"
+    "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
+    "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
+    "  wait MS                 let MS milliseconds of virtual time pass\n"
+    "  wait run                wait until the Run in progress has shown its last\n"
+    "                          quantum (at once when no Run is open)\n"
+    "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
+    "  state NAME.json         write the scheduler, shell and dialog state\n"
+    "  save NAME.lesson        write the configuration as a lesson\n"
+    "  record NAME.gif [speed X]\n"
+    "                          record what the program shows as an animated GIF,\n"
+    "                          playing X times faster (0.25 to 16), until stop\n"
+    "  stop                    end the recording\n"
+    "  chart NAME.svg          write the chart of the quanta run so far\n"
+    "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "  explain NAME.txt        write why each quantum run so far went to its process,\n"
+    "                          one sentence a quantum\n"
+    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
+    "                          timeline grid empty, to be filled in\n"
+    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every word of the script was carried out\n"
+    "  1  the program ended before the script's last word (an Exit, a failed\n"
+    "     graphics start)\n"
+    "  2  a bad script, option or lesson, a script that could not be read, or a\n"
+    "     file that could not be written\n";
+
+bool parseCode(const std::string& s, int& code) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || v == 0 || v < -1000000 || v > 1000000) return false;
+    code = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int scriptMain(int argc, char** argv) {
+    ScriptOptions options;
+    std::string lessonPath;
+    CommandLine cl{
+        "tempora-script",
+        "SCRIPT",
+        "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
+        {
+            {"out", 'o', "DIR", "a folder", "write the files of shot, state and save into DIR",
+             [&](const std::string& v) { options.outDir = v; return std::string(); }},
+            {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
+             [&](const std::string& v) { lessonPath = v; return std::string(); }},
+            {"speed", 0, "X", "a number from 0.25 to 16",
+             "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
+             [&](const std::string& v) {
+                 return parseSpeed(v, options.speed) ? std::string() : std::string("a number from 0.25 to 16");
+             }},
+            {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
+             [&](const std::string& v) { options.traceFile = v; return std::string(); }},
+            {"scale", 0, "N", "a whole number from 1 to 8",
+             "shots and recordings with each pixel N x N (1 to 8)",
+             [&](const std::string& v) {
+                 if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
+                     return std::string("a whole number from 1 to 8");
+                 options.scale = v[0] - '0';
+                 return std::string();
+             }},
+            {"graphics-error", 0, "CODE", "a non-zero integer code",
+             "make the graphics start fail with CODE",
+             [&](const std::string& v) {
+                 return parseCode(v, options.graphicsError) ? std::string()
+                                                             : std::string("a non-zero integer code");
+             }},
+        },
+        1,
+        1,
+        "script",
+        ScriptWordsHelp,
+    };
+    std::vector<std::string> operands;
+    switch (parseCommandLine(cl, argc, argv, operands)) {
+    case CommandLineOutcome::Exit0: return 0;
+    case CommandLineOutcome::Exit2: return 2;
+    case CommandLineOutcome::Run: break;
+    }
+    const std::string& scriptPath = operands[0];
+
+    if (!lessonPath.empty()) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        const bool read = readLessonFile(lessonPath, lesson, messages);
+        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
+        if (!read) return 2;
+        options.lesson = lesson;
+    }
+
+    int fd = 0;
+    std::string name = "standard input";
+    if (scriptPath != "-") {
+        name = scriptPath;
+        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::cerr << "tempora-script: cannot read " << printable(name) << ": "
+                      << std::strerror(errno) << "\n";
+            return 2;
+        }
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) { // a closed standard input
+        std::cerr << "tempora-script: cannot read " << printable(name) << ": "
+                  << std::strerror(errno) << "\n";
+        return 2;
+    }
+    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
+    ScriptReader reader(fd, name);
+    ScriptResult r = runScript(reader, options);
+    if (fd != 0) ::close(fd);
+    if (r.status != 0) std::cerr << "tempora-script: " << r.message << "\n";
+    return r.status;
+}
+
+} // namespace tempora

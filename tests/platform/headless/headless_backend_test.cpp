@@ -1,0 +1,183 @@
+// The virtual clock and the steps of the script words, driven the way the program drives
+// the backend: through pollKey and delayMs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/framebuffer.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/key_queue.h"
+#include "platform/platform.h"
+#include "script/script_language.h"
+
+namespace tempora::test {
+namespace {
+
+struct Taken {
+    std::string name;
+    std::uint64_t timeMs;
+};
+
+class HeadlessClock : public ::testing::Test {
+protected:
+    void load(const char* script) {
+        std::string error;
+        ASSERT_TRUE(parseScript(script, words, error)) << error;
+        clearKeyQueue();
+        backend = std::make_unique<HeadlessBackend>(
+            headlessSteps(words), 0,
+            [this](std::size_t step, std::uint64_t t) { taken.push_back({words[step].name, t}); });
+        setBackend(backend.get());
+    }
+    void TearDown() override { setBackend(nullptr); }
+
+    // Polls until a key comes; returns its character code and counts the empty polls.
+    int pollUntilKey(int& emptyPolls) {
+        emptyPolls = 0;
+        for (;;) {
+            pollKey(keyEvent);
+            if (keyEvent.kind) return keyEvent.charCode;
+            ++emptyPolls;
+        }
+    }
+
+    // The word of the first step not carried out, or nullptr.
+    const ScriptWord* firstPendingWord() {
+        std::size_t step = backend->firstPendingStep();
+        return step < words.size() ? &words[step] : nullptr;
+    }
+
+    std::vector<ScriptWord> words;
+    std::unique_ptr<HeadlessBackend> backend;
+    std::vector<Taken> taken;
+};
+
+TEST_F(HeadlessClock, KeysAtOneTimeArriveTogetherInOrder) {
+    load("a b wait 10 c");
+    int empty = 0;
+    EXPECT_EQ(pollUntilKey(empty), 'a');
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(keyQueueSize(), 1u); // b was typed with a
+    EXPECT_EQ(pollUntilKey(empty), 'b');
+    EXPECT_EQ(pollUntilKey(empty), 'c');
+    // The second empty poll finds the program idle: the clock goes straight to c's time.
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(backend->now(), 10u);
+}
+
+TEST_F(HeadlessClock, EveryEmptyPollOfABusyProgramTakesOneMillisecond) {
+    const struct {
+        const char* name;
+        void (*between)();
+    } busy[] = {
+        {"drawing", [] {
+             setFill(SolidFill, framebuffer.pixels[0][0] == 1 ? 2 : 1);
+             fillBar(0, 0, 1, 1);
+         }},
+        {"a delay of 0", [] { delayMs(0); }},
+    };
+    for (const auto& b : busy) {
+        load("wait 10 c");
+        int empty = 0;
+        for (pollKey(keyEvent); !keyEvent.kind; pollKey(keyEvent)) {
+            ++empty;
+            b.between();
+        }
+        EXPECT_EQ(keyEvent.charCode, 'c') << b.name;
+        EXPECT_EQ(empty, 10) << b.name;
+        EXPECT_EQ(backend->now(), 10u) << b.name;
+    }
+}
+
+TEST_F(HeadlessClock, KeysBeyondTheQueueAreTypedAsItEmpties) {
+    // 300 keys at one moment, more than the queue holds, then one more later.
+    std::string script, expected;
+    for (int i = 0; i < 300; ++i) {
+        script += i % 3 ? " a" : " b";
+        expected += i % 3 ? 'a' : 'b';
+    }
+    load((script + " wait 5 c").c_str());
+    EXPECT_EQ(keyQueueSize(), 0u);
+    pollKey(keyEvent);
+    EXPECT_EQ(keyQueueSize(), KeyQueueCapacity - 1) << "the queue filled as in the window";
+    std::string typed(1, static_cast<char>(keyEvent.charCode));
+    for (int empty = 0; typed.size() < 301;) typed += static_cast<char>(pollUntilKey(empty));
+    EXPECT_EQ(typed, expected + "c");
+    EXPECT_EQ(backend->now(), 5u);
+}
+
+TEST_F(HeadlessClock, DelaysMoveTheClockAndKeysWaitForTheNextPoll) {
+    load("wait 300 x");
+    delayMs(1000);
+    EXPECT_EQ(backend->now(), 1000u);
+    pollKey(keyEvent);
+    EXPECT_EQ(keyEvent.charCode, 'x');
+    EXPECT_EQ(keyEvent.scanCode, 0x2D);
+    EXPECT_EQ(keyEvent.kind, KeyPressed);
+    // The script is over and the queue empty: the driver stops the program.
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop);
+}
+
+TEST_F(HeadlessClock, ShotWaitsUntilTheKeysAreTaken) {
+    load("a shot one.png");
+    pollKey(keyEvent); // takes a; the shot still waits
+    EXPECT_TRUE(taken.empty());
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop); // empty poll: shot taken, then the end
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].name, "one.png");
+    EXPECT_EQ(taken[0].timeMs, 0u);
+}
+
+TEST_F(HeadlessClock, ShotInTheMiddleOfADelay) {
+    load("wait 450 shot mid.png state mid.json wait 100");
+    delayMs(1000);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].timeMs, 450u);
+    EXPECT_EQ(taken[1].name, "mid.json");
+    EXPECT_TRUE(backend->allStepsDone());
+    EXPECT_THROW(pollKey(keyEvent), ProgramStop);
+}
+
+TEST_F(HeadlessClock, FinalWaitIsCarriedOutBeforeTheStop) {
+    load("wait 5");
+    int polls = 0;
+    EXPECT_THROW(
+        for (;;) {
+            pollKey(keyEvent);
+            ++polls;
+        },
+        ProgramStop);
+    EXPECT_EQ(polls, 1) << "the first poll, then the idle one jumps to the end";
+    EXPECT_EQ(backend->now(), 5u);
+}
+
+TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
+    load("a\nwait 100\nshot late.png");
+    pollKey(keyEvent);
+    EXPECT_FALSE(backend->allStepsDone());
+    ASSERT_NE(firstPendingWord(), nullptr);
+    EXPECT_EQ(firstPendingWord()->line, 2);
+    EXPECT_EQ(firstPendingWord()->text, "wait 100");
+}
+
+TEST(HeadlessProgram, QuietTimePassesAtOnce) {
+    // A virtual day on the main screen, where the program only polls.
+    std::vector<ScriptWord> words;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait 86400000 F2 wait 10", words, error)) << error;
+    HeadlessBackend backend(headlessSteps(words), 0, nullptr);
+    int passes = 0;
+    ProgramDesc desc;
+    desc.hooks.user_data = &passes;
+    desc.hooks.beforeMainLoopPoll = [](void* passes) { ++*static_cast<int*>(passes); };
+    runProgram(backend, desc);
+    setBackend(nullptr);
+    EXPECT_EQ(backend.now(), 86400010u);
+    EXPECT_LT(passes, 100) << "the clock went through the day a millisecond at a time";
+    EXPECT_TRUE(backend.allStepsDone());
+}
+
+} // namespace
+} // namespace tempora::test
