@@ -12,7 +12,7 @@ set(TEMPORA_PLATFORM_SOURCES
   src/platform/us_keys.cpp
   src/platform/picture/canvas_scaler.cpp
   src/platform/picture/changed_rects.cpp
-  src/platform/picture/picture_scaler.cpp)
+  src/platform/picture/picture_fit.cpp)
 
 # The backends, one library each. The page's key translation is a pure function, tested
 # natively too.
@@ -25,13 +25,11 @@ set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 # Text: printable text, the reading of a speed, the command line of every main.
 set(TEMPORA_TEXT_SOURCES src/text/printable.cpp src/text/command_line.cpp)
 
-# Files: written whole, the user's folders, PNG pictures (the window's own encoder; the
-# script driver's on libpng, apart, so that the window links no picture library).
+# Files: written whole, the user's folders, PNG pictures (on zlib).
 set(TEMPORA_FILES_SOURCES
   src/files/output_file.cpp
-  src/files/rgb_png.cpp
+  src/files/png_writer.cpp
   src/files/user_files.cpp)
-set(TEMPORA_PNG_WRITER_SOURCES src/files/png_writer.cpp)
 
 # The program: model, screens, run, app.
 set(TEMPORA_MODEL_SOURCES src/model/scheduler_model.cpp)
@@ -46,26 +44,39 @@ set(TEMPORA_RUN_SOURCES
   src/run/run_state.cpp)
 
 # Lessons: the type, reading and writing the text, applying it.
-set(TEMPORA_LESSON_SOURCES src/lesson/apply_lesson.cpp src/lesson/lesson_text.cpp)
+set(TEMPORA_LESSON_SOURCES
+  src/lesson/apply_lesson.cpp
+  src/lesson/lesson_header.cpp
+  src/lesson/lesson_text.cpp)
 
-# The schedule of a Run: its quanta, the chart and the summary.
-set(TEMPORA_SCHEDULE_SOURCES src/schedule/schedule_chart.cpp)
+# The schedule of a Run: its quanta as records, the forecast, the explanations, the chart
+# and the summary.
+set(TEMPORA_SCHEDULE_SOURCES
+  src/schedule/comparison.cpp
+  src/schedule/explanation.cpp
+  src/schedule/forecast.cpp
+  src/schedule/run_records.cpp
+  src/schedule/schedule_chart.cpp)
 
-# What is made of a Run for others: recordings and handouts.
-set(TEMPORA_EXPORT_SOURCES src/export/gif_writer.cpp src/export/worksheet.cpp)
+# What is made of a Run for others: the handouts' one layout and its SVG (in the page too);
+# natively also the handouts as PDF (cairo) and recordings (giflib).
+set(TEMPORA_EXPORT_SOURCES src/export/handout_layout.cpp src/export/handout_svg.cpp)
+set(TEMPORA_EXPORT_NATIVE_SOURCES src/export/gif_writer.cpp src/export/handout_pdf.cpp)
 
 set(TEMPORA_APP_SOURCES
   src/app/command_executor.cpp
   src/app/menus.cpp
   src/app/program.cpp
-  src/app/program_state.cpp)
+  src/app/program_state.cpp
+  src/app/run_steps.cpp)
 
 # The script driver: runs the program headless from a key script.
 set(TEMPORA_SCRIPT_SOURCES
   src/script/script_driver.cpp
   src/script/script_language.cpp
   src/script/state_json.cpp
-  src/script/trace.cpp)
+  src/script/trace.cpp
+  src/script/variants.cpp)
 
 # The mains, one folder each.
 set(TEMPORA_WINDOW_MAIN apps/tempora/main.cpp)

@@ -16,12 +16,9 @@
   let urls = [];
 
   // The row labels' box of the chart in its own units (x, y, width, height), which stays
-  // in view; null where the module does not say.
-  function labelsBox() {
-    if (typeof _tempora_chart_labels !== 'function') return null;
-    const at = _tempora_chart_labels() >> 2;
-    return Array.from(new Int32Array(HEAP32.buffer, at * 4, 4));
-  }
+  // in view: the module gives it ("chart-labels") before its first chart.
+  let labels = null;
+  const labelsBox = () => labels;
 
   // The same SVG cut to box: its root's size and view box set to it.
   function cut(svg, box) {
@@ -49,11 +46,11 @@
     const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
     const box = labelsBox();
     const whole = imageOf(svg);
-    const labels = box ? imageOf(cut(svg, box)) : null;
-    await Promise.all([whole.loaded, labels ? labels.loaded : null]);
+    const kept = box ? imageOf(cut(svg, box)) : null;
+    await Promise.all([whole.loaded, kept ? kept.loaded : null]);
     if (svg !== chartSvg) { // a newer one came meanwhile
       URL.revokeObjectURL(whole.url);
-      if (labels) URL.revokeObjectURL(labels.url);
+      if (kept) URL.revokeObjectURL(kept.url);
       return;
     }
     const strip = document.createElement('div');
@@ -65,16 +62,16 @@
     whole.image.style.width = fits ? '100%' : whole.image.naturalWidth + 'px';
     strip.appendChild(whole.image);
     const scale = fits ? chart.clientWidth / whole.image.naturalWidth : 1;
-    if (labels && !fits) {
-      labels.image.alt = '';
-      labels.image.className = 'labels';
-      labels.image.style.width = box[2] * scale + 'px';
-      labels.image.style.marginTop = box[1] * scale + 'px';
-      strip.appendChild(labels.image);
+    if (kept && !fits) {
+      kept.image.alt = '';
+      kept.image.className = 'labels';
+      kept.image.style.width = box[2] * scale + 'px';
+      kept.image.style.marginTop = box[1] * scale + 'px';
+      strip.appendChild(kept.image);
     }
     chart.replaceChildren(strip);
     for (const url of urls) URL.revokeObjectURL(url);
-    urls = labels ? [whole.url, labels.url] : [whole.url];
+    urls = kept ? [whole.url, kept.url] : [whole.url];
     onScreen = svg;
     if (atEnd) chart.scrollLeft = chart.scrollWidth;
   }
@@ -100,7 +97,9 @@
 
   // The chart shown only after the program's first picture, which it must not delay.
   page.addEventListener('given', (e) => {
-    if (e.detail.what === 'chart') {
+    if (e.detail.what === 'chart-labels') {
+      labels = e.detail.text.split(' ').map(Number);
+    } else if (e.detail.what === 'chart') {
       chartSvg = e.detail.text;
       if (shownChoice.checked) page.afterFirstPicture(show);
     } else if (e.detail.what === 'summary') {

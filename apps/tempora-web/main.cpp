@@ -3,8 +3,6 @@
 // shown on the page and nothing starts. The page starts it again after Exit, or when it
 // is given another lesson or speed. The page is given the schedule chart and its summary
 // after every quantum, written as tempora-script's `chart` and `summary` write them.
-#include <emscripten.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,37 +26,37 @@ struct PageRun {
     bool started = false; // the main loop has polled
 };
 
-PageRun current;
+PageRun& runOf(void* user_data) { return *static_cast<PageRun*>(user_data); }
 
-void giveChart() {
-    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta,
-                                                             current.lesson ? current.lesson->title : ""));
-    current.backend->give("summary", tempora::summaryCsv(current.quanta));
+void giveChart(PageRun& run) {
+    run.backend->give("chart", tempora::scheduleChartSvg(run.quanta, run.lesson ? run.lesson->title : ""));
+    run.backend->give("summary", tempora::summaryCsv(run.quanta));
 }
 
-void quantumDone(void*) {
-    current.count.next();
+void quantumDone(void* user_data) {
+    PageRun& run = runOf(user_data);
+    run.count.next();
     // The page has no program clock; no chart or summary shows the times.
-    current.quanta.push_back(current.count.record(0));
-    giveChart();
+    run.quanta.push_back(run.count.record(0));
+    giveChart(run);
 }
 
 // Between two Runs the main loop polls: the next quantum starts a Run. Its first poll comes
 // before any key: the model holds the lesson just as it loaded.
-void mainLoopPoll(void*) {
-    current.count.restart();
-    if (current.started) return;
-    current.started = true;
-    current.loadedForm = tempora::lessonText(tempora::model, "");
-    giveChart();
+void mainLoopPoll(void* user_data) {
+    PageRun& run = runOf(user_data);
+    run.count.restart();
+    if (run.started) return;
+    run.started = true;
+    run.loadedForm = tempora::lessonText(tempora::model, "");
+    giveChart(run);
 }
 
 // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
 // header above the configuration.
-std::string writeConfiguration() {
-    return tempora::savedLessonText(tempora::model,
-                                    current.lesson ? current.lesson->source : std::string(),
-                                    current.loadedForm, "Made on the TEMPORA page");
+std::string writeConfiguration(void* user_data) {
+    const PageRun& run = runOf(user_data);
+    return tempora::savedLessonText(tempora::model, run.lesson, run.loadedForm, "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.
@@ -92,20 +90,29 @@ bool readSettings(tempora::WebBackend& page, tempora::Lesson& lesson, bool& have
 int main() {
     using namespace tempora;
     WebBackend backend;
-    backend.setConfigurationWriter(writeConfiguration);
+    PageRun run; // the start in progress, afresh for each
+    backend.setConfigurationWriter(writeConfiguration, &run);
+    {
+        // The chart's row labels in its own units (x y width height): the page keeps them in
+        // view while the quanta scroll under them.
+        using namespace chart;
+        backend.give("chart-labels", "0 " + std::to_string(CycleTextY - 14) + " " + std::to_string(GridLeft) + " " +
+                                         std::to_string(PairTextY + 4 - (CycleTextY - 14)));
+    }
     for (;;) {
         Lesson lesson;
         bool haveLesson = false;
         double speed = 1;
-        current = PageRun{};
-        current.backend = &backend;
+        run = PageRun{};
+        run.backend = &backend;
         if (!readSettings(backend, lesson, haveLesson, speed)) {
             backend.waitForRestart(false);
             continue;
         }
         ProgramDesc desc;
         desc.speed = speed;
-        if (haveLesson) desc.lesson = current.lesson = &lesson;
+        if (haveLesson) desc.lesson = run.lesson = &lesson;
+        desc.hooks.user_data = &run;
         desc.hooks.quantumDone = quantumDone;
         desc.hooks.beforeMainLoopPoll = mainLoopPoll;
         runProgram(backend, desc);
@@ -113,10 +120,3 @@ int main() {
     }
 }
 
-// The chart's row labels in its own units (x, y, width, height): the page keeps them in
-// view while the quanta scroll under them.
-extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_chart_labels() {
-    using namespace tempora::chart;
-    static const int box[4] = {0, CycleTextY - 14, GridLeft, PairTextY + 4 - (CycleTextY - 14)};
-    return box;
-}

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@
 #include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 #include "platform/sdl/sdl_backend.h"
-#include "files/rgb_png.h"
+#include "files/png_writer.h"
 #include "files/user_files.h"
 
 extern char** environ;
@@ -37,9 +36,19 @@ constexpr int FailedTitleMs = 8000;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;
-    std::string lessonPath; // empty: started without one
-    std::string header;     // the opened lesson's leading comment lines, as written
+    std::string lessonPath;         // empty: started without one
+    const Lesson* lesson = nullptr; // the opened lesson, as read
+    std::string loadedForm;         // the configuration as it loaded, to tell a changed one
+    bool started = false;           // the main loop has polled
 };
+
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    if (app.started) return;
+    app.started = true;
+    app.loadedForm = lessonText(model, "");
+}
 
 // What a write did, in the title for a while and, when it failed, on standard error.
 void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
@@ -51,8 +60,8 @@ void report(WindowApp& app, bool ok, const std::string& path, const std::string&
     app.backend->consoleLine("tempora: " + error);
 }
 
-void takePicture(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
+void takePicture(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
     if (!windowPicture(rgb, width, height)) return;
@@ -63,18 +72,16 @@ void takePicture(void* context) {
     report(app, ok, path, error);
 }
 
-void saveLesson(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
-    std::string header = app.header;
-    if (app.lessonPath.empty()) {
-        char when[32];
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-        header = std::string("# Saved from the TEMPORA window (Ctrl+S), ") + when + "\n";
-    }
-    const std::string text = header + lessonText(model, "");
+void saveLesson(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    // The lesson as it was read, not the file again: it may have changed or gone since.
+    const std::string text = savedLessonText(model, app.lesson, app.loadedForm,
+                                             std::string("Saved from the TEMPORA window (Ctrl+S), ") + when);
     std::string path, error;
     bool ok = false;
     if (!app.lessonPath.empty()) {
@@ -93,18 +100,6 @@ void saveLesson(void* context) {
         else ok = writeNewFile(folder, stem, "lesson", text, path, error);
     }
     report(app, ok, path, error);
-}
-
-// The comment lines a lesson starts with, kept as they are written.
-std::string commentHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string header, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] != '#') break;
-        header += line + "\n";
-    }
-    return header;
 }
 
 // Lines for standard error, and for a message box when there is no terminal to see them
@@ -156,11 +151,19 @@ int openPage() {
     return 0;
 }
 
+// What the options set, for their takes.
+struct WindowArguments {
+    ProgramDesc desc;
+    bool wholePixels = false, page = false;
+};
+
+WindowArguments& argumentsOf(void* user_data) { return *static_cast<WindowArguments*>(user_data); }
+
 } // namespace
 
 int main(int argc, char** argv) {
-    ProgramDesc desc;
-    bool wholePixels = false, page = false;
+    WindowArguments arguments;
+    ProgramDesc& desc = arguments.desc;
     CommandLine cl{
         "tempora",
         "[LESSON]",
@@ -170,21 +173,21 @@ int main(int argc, char** argv) {
             {"speed", 0, "X", "a number from 0.25 to 16",
              "divide every delay by X (0.25 to 16, default 1):\nthe Run's pacing, the blinks, "
              "the messages, the cursor",
-             [&](const std::string& v) {
-                 return parseSpeed(v, desc.speed) ? std::string()
-                                                     : std::string("a number from 0.25 to 16");
+             [](void* a, const std::string& v) {
+                 return parseSpeed(v, argumentsOf(a).desc.speed) ? std::string()
+                                                                 : std::string("a number from 0.25 to 16");
              }},
             {"whole-pixels", 0, nullptr, nullptr,
              "show the picture only at whole scales, every pixel\na block (black borders where "
              "the window is larger)",
-             [&](const std::string&) {
-                 wholePixels = true;
+             [](void* a, const std::string&) {
+                 argumentsOf(a).wholePixels = true;
                  return std::string();
              }},
             {"page", 0, nullptr, nullptr,
              "open the installed web page of TEMPORA in the\ndefault browser (xdg-open), then end",
-             [&](const std::string&) {
-                 page = true;
+             [](void* a, const std::string&) {
+                 argumentsOf(a).page = true;
                  return std::string();
              }},
         },
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
         "the window's title says what was saved.\n"
         "\n"
         "Closing the window ends the program.\n",
+        &arguments,
     };
     std::vector<std::string> operands;
     switch (parseCommandLine(cl, argc, argv, operands)) {
@@ -214,7 +218,7 @@ int main(int argc, char** argv) {
     case CommandLineOutcome::Exit2: return 2;
     case CommandLineOutcome::Run: break;
     }
-    if (page) return openPage();
+    if (arguments.page) return openPage();
 
     SdlBackend backend;
     Lesson lesson;
@@ -227,11 +231,13 @@ int main(int argc, char** argv) {
         if (!read) return 2;
         desc.lesson = &lesson;
         app.lessonPath = operands[0];
-        app.header = commentHeader(operands[0]);
+        app.lesson = &lesson;
         backend.setTitle("TEMPORA - " + std::filesystem::path(operands[0]).stem().string());
     }
 
-    backend.setWholePixels(wholePixels);
+    backend.setWholePixels(arguments.wholePixels);
     backend.setWindowActions({&app, takePicture, saveLesson});
+    desc.hooks.user_data = &app;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     return runProgram(backend, desc);
 }

@@ -20,10 +20,10 @@ enum class RunScreenEvent {
 // event above; waiting right before the Run waits for the key that lets the next quantum
 // run (first: the wait to begin), so a forecast can be taken there. Any may be null.
 struct QuantumHook {
-    void* context = nullptr;
-    void (*done)(void* context) = nullptr;
-    void (*screen)(void* context, RunScreenEvent event) = nullptr;
-    void (*waiting)(void* context, bool first) = nullptr;
+    void* user_data = nullptr;
+    void (*done)(void* user_data) = nullptr;
+    void (*screen)(void* user_data, RunScreenEvent event) = nullptr;
+    void (*waiting)(void* user_data, bool first) = nullptr;
 };
 
 // ---- Why a quantum went where it went ----------------------------------------------------
@@ -66,6 +66,8 @@ struct QuantumDecision {
     bool requestOverridden = false; // a slot start or the base process's service came after it
     std::int16_t process = 0;    // the process of this quantum
     QuantumRule rule = QuantumRule::SlotStarts;
+
+    bool operator==(const QuantumDecision&) const = default;
 };
 
 // The decision of the latest quantum step. Owned here; made afresh with the run's state.

@@ -25,6 +25,9 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/comparison.h"
+#include "schedule/explanation.h"
+#include "schedule/forecast.h"
 #include "schedule/schedule_chart.h"
 #include "script/script_language.h"
 #include "script/state_json.h"
@@ -49,6 +52,12 @@ struct ActiveRun {
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
+    bool started = false;              // the main loop has polled
+    std::string loadedForm;            // the lesson as applied, to tell a changed configuration
+    // The configuration the latest Run started from: its answers are that configuration's.
+    bool anyRun = false;
+    SchedulerModel runModel{};
+    BodyRequests runRequests{};
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -101,58 +110,70 @@ void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
     run.count.next();
-    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel))) {
+    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel, lastDecision.rule))) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
     if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
-    if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+    if (run.hooks->onQuantum) run.hooks->onQuantum(run.hooks->user_data, t);
+}
+
+void beforeQuantum(void* context, bool first) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(run.hooks->user_data, first);
 }
 
 void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
-    if (event == RunScreenEvent::Opened) run.count.restart();
+    if (event == RunScreenEvent::Opened) {
+        run.count.restart();
+        run.anyRun = true;
+        run.runModel = model;
+        run.runRequests = bodyRequests;
+    }
 }
 
-// The handout of the configuration as it stands, with the latest Run for the answers.
-Worksheet worksheetOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
-    Worksheet w = lesson ? currentWorksheet(lesson->title, lesson->header) : currentWorksheet("TEMPORA", "");
+// Where the latest Run's quanta begin: each Run starts again at cycle 0, quantum 0.
+std::size_t latestRunStart(const std::vector<QuantumRecord>& quanta) {
+    std::size_t k = quanta.size();
+    while (k > 0 && !(quanta[k - 1].cycle == 0 && quanta[k - 1].quantum == 0)) --k;
+    return k > 0 ? k - 1 : 0;
+}
+
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.started) return;
+    run.started = true;
+    run.loadedForm = lessonText(model, "");
+}
+
+// The worksheet of the configuration as it stands; the answers of the latest Run's
+// configuration (of the configuration as it stands before any Run), its whole Run from the
+// forecast, which is the Run made as far as it went.
+Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    const SchedulerModel& m = answers && run.anyRun ? run.runModel : model;
+    Worksheet w = worksheetOf(m, answers && run.anyRun ? run.runRequests : bodyRequests,
+                              lesson ? lesson->title : "TEMPORA", lesson ? lesson->header : LessonHeader{});
+    w.headerFits = !lesson || configurationUnchanged(m, run.loadedForm);
     w.answers = answers;
     if (answers) {
-        // Each Run starts again at cycle 0, quantum 0.
-        std::size_t first = run.quanta.size();
-        while (first > 0 && !(run.quanta[first - 1].cycle == 0 && run.quanta[first - 1].quantum == 0)) --first;
-        if (first > 0) --first;
-        w.run.assign(run.quanta.begin() + static_cast<std::ptrdiff_t>(first), run.quanta.end());
+        ForecastedRun whole = forecastRunOf(m, answers && run.anyRun ? run.runRequests : bodyRequests);
+        w.run = std::move(whole.quanta);
+        w.runEnds = whole.ended;
     }
     return w;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir == ".") return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// The folder for shots and states, made when missing (as mkdir -p would); false, with
-// the reason, when it cannot be made or written.
-bool prepareOutputFolder(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot write " + printable(dir) + ": " + ec.message();
-        return false;
-    }
-    std::string probe = joinPath(dir, ".tempora-XXXXXX");
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        error = cannotWrite(dir, errno);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+// Why an output may not be written at path: it would replace the script, the lesson or
+// the trace the run reads and writes; "" when it may.
+std::string clashOf(const ScriptReader& reader, const ScriptOptions& options, const std::string& path) {
+    if (reader.isFile(path, false)) return "it is the script";
+    if (namesOneFile(path, options.lessonFile)) return "it is the lesson";
+    if (namesOneFile(path, options.traceFile)) return "it is the trace";
+    return {};
 }
 
 // The folder a file is to go into exists, so a mistyped path is refused before the run.
@@ -171,17 +192,6 @@ bool folderExists(const std::string& path, std::string& error) {
     return true;
 }
 
-// The words that write the quanta run so far: only a script with one keeps them, so a long
-// session without one runs in flat memory.
-bool writesQuanta(ScriptWord::Kind kind) {
-    switch (kind) {
-    case ScriptWord::Kind::Chart:
-    case ScriptWord::Kind::Summary:
-    case ScriptWord::Kind::Answers: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
@@ -196,17 +206,26 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     // A script that can be read again is checked whole first, so a bad word runs nothing and
     // no word's file would overwrite the script; one from a pipe is checked word by word as
     // it comes (and cannot be overwritten), and keeps the quanta in case.
-    std::string overwritesScript; // the first word's file that is the script
+    std::string overwritesScript; // the first word's file that is the script, the lesson or the trace
+    std::string clash;
     bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
-            keepQuanta |= writesQuanta(word.kind);
+            keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            if (word.kind == ScriptWord::Kind::Compare) {
+                Lesson other;
+                std::string fault;
+                std::vector<std::string> warnings;
+                if (!readLessonFile(word.other, other, fault, warnings))
+                    return refuse("line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + fault);
+            }
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
-            if (reader.isFile(path, false)) overwritesScript = path;
+            clash = clashOf(reader, options, path);
+            if (!clash.empty()) overwritesScript = path;
         }
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
@@ -214,10 +233,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string error;
     if (!options.traceFile.empty()) {
         if (reader.isFile(options.traceFile, true))
-            return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+            return refuse(cannotWrite(options.traceFile, "it is the script"));
+        if (namesOneFile(options.traceFile, options.lessonFile))
+            return refuse(cannotWrite(options.traceFile, "it is the lesson"));
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
-    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
+    if (!overwritesScript.empty()) return refuse(cannotWrite(overwritesScript, clash));
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
     TraceFile trace;
@@ -281,18 +302,19 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         const std::string path = joinPath(options.outDir, word.name);
         const bool write = options.writeFiles;
         std::string error;
-        if (write && word.kind != Kind::Stop && reader.isFile(path, false))
-            error = "cannot write " + printable(path) + ": it is the script";
+        const std::string clash = write && word.kind != Kind::Stop ? clashOf(reader, options, path) : "";
+        if (!clash.empty())
+            error = cannotWrite(path, clash);
         else switch (word.kind) {
         case Kind::Shot:
             if (write)
                 writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
                                options.scale);
-            if (error.empty() && hooks.onShot) hooks.onShot(word.name, timeMs);
+            if (error.empty() && hooks.onShot) hooks.onShot(hooks.user_data, word.name, timeMs);
             break;
         case Kind::State:
             if (write) writeWholeFile(path, stateJson(timeMs), error);
-            if (error.empty() && hooks.onState) hooks.onState(word.name, timeMs);
+            if (error.empty() && hooks.onState) hooks.onState(hooks.user_data, word.name, timeMs);
             break;
         case Kind::Record:
             if (write)
@@ -311,25 +333,39 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Explain:
+            if (write) writeWholeFile(path, explanationText(run.quanta), error);
+            break;
+        case Kind::Compare: {
+            Lesson other;
+            std::vector<std::string> warnings;
+            if (!readLessonFile(word.other, other, error, warnings)) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + error;
+                break;
+            }
+            // The latest Run made, or before any the Run the configuration would make.
+            std::vector<QuantumRecord> made(run.quanta.begin() + static_cast<std::ptrdiff_t>(latestRunStart(run.quanta)),
+                                            run.quanta.end());
+            if (!run.anyRun) made = forecastCurrentRun().quanta;
+            const std::string svg = comparisonSvg(forecastLessonRun(other).quanta, other.title, made,
+                                                  options.lesson ? options.lesson->title : "TEMPORA");
+            if (write) writeWholeFile(path, svg, error);
+            break;
+        }
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
-            if (answers && run.quanta.empty()) {
-                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) +
-                        "': no quantum has run yet (start a Run and wait run first)";
-                break;
-            }
-            const std::string pdf = worksheetPdf(worksheetOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
+            const std::string pdf = worksheetPdf(handoutOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
             if (write && error.empty()) writeWholeFile(path, pdf, error);
             break;
         }
         case Kind::Save: {
             // One form, under the teacher's header when the lesson has one.
-            const std::string text = headedLessonText(
-                model, options.lesson ? std::string_view(options.lesson->source) : std::string_view(),
+            const std::string text = savedLessonText(
+                model, options.lesson ? &*options.lesson : nullptr, run.loadedForm,
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
-            if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
+            if (error.empty() && hooks.onSave) hooks.onSave(hooks.user_data, word.name, text);
             break;
         }
         default: break;
@@ -349,6 +385,8 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     desc.hooks.user_data = &run;
     desc.hooks.quantumDone = quantumDone;
     desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeQuantum = beforeQuantum;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, desc);
     running = false;
@@ -383,131 +421,6 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
                        const ScriptHooks& hooks) {
     ScriptReader reader(scriptText);
     return runScript(reader, options, hooks);
-}
-
-namespace {
-
-const char* const ScriptWordsHelp =
-    "SCRIPT is a file, or - for standard input: words separated by blanks or line\n"
-    "ends; # starts a comment to the end of the line.\n"
-    "\n"
-    "Script words:\n"
-    "  KEY                     type that key as on a US layout: F1..F12, Up, Down,\n"
-    "                          Left, Right, Enter, Esc, Space, Tab, Backspace, Home,\n"
-    "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
-    "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
-    "  wait MS                 let MS milliseconds of virtual time pass\n"
-    "  wait run                wait until the Run in progress has shown its last\n"
-    "                          quantum (at once when no Run is open)\n"
-    "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
-    "  state NAME.json         write the scheduler, shell and dialog state\n"
-    "  save NAME.lesson        write the configuration as a lesson\n"
-    "  record NAME.gif [speed X]\n"
-    "                          record what the program shows as an animated GIF,\n"
-    "                          playing X times faster (0.25 to 16), until stop\n"
-    "  stop                    end the recording\n"
-    "  chart NAME.svg          write the chart of the quanta run so far\n"
-    "  summary NAME.csv        write the figures per process of the quanta run so far\n"
-    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
-    "                          timeline grid empty, to be filled in\n"
-    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
-    "\n"
-    "Exit status:\n"
-    "  0  every word of the script was carried out\n"
-    "  1  the program ended before the script's last word (an Exit, a failed\n"
-    "     graphics start)\n"
-    "  2  a bad script, option or lesson, a script that could not be read, or a\n"
-    "     file that could not be written\n";
-
-bool parseCode(const std::string& s, int& code) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end || v == 0 || v < -1000000 || v > 1000000) return false;
-    code = static_cast<int>(v);
-    return true;
-}
-
-} // namespace
-
-int scriptMain(int argc, char** argv) {
-    ScriptOptions options;
-    std::string lessonPath;
-    CommandLine cl{
-        "tempora-script",
-        "SCRIPT",
-        "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
-        {
-            {"out", 'o', "DIR", "a folder", "write the files of shot, state and save into DIR",
-             [&](const std::string& v) { options.outDir = v; return std::string(); }},
-            {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
-             [&](const std::string& v) { lessonPath = v; return std::string(); }},
-            {"speed", 0, "X", "a number from 0.25 to 16",
-             "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
-             [&](const std::string& v) {
-                 return parseSpeed(v, options.speed) ? std::string() : std::string("a number from 0.25 to 16");
-             }},
-            {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
-             [&](const std::string& v) { options.traceFile = v; return std::string(); }},
-            {"scale", 0, "N", "a whole number from 1 to 8",
-             "shots and recordings with each pixel N x N (1 to 8)",
-             [&](const std::string& v) {
-                 if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
-                     return std::string("a whole number from 1 to 8");
-                 options.scale = v[0] - '0';
-                 return std::string();
-             }},
-            {"graphics-error", 0, "CODE", "a non-zero integer code",
-             "make the graphics start fail with CODE",
-             [&](const std::string& v) {
-                 return parseCode(v, options.graphicsError) ? std::string()
-                                                             : std::string("a non-zero integer code");
-             }},
-        },
-        1,
-        1,
-        "script",
-        ScriptWordsHelp,
-    };
-    std::vector<std::string> operands;
-    switch (parseCommandLine(cl, argc, argv, operands)) {
-    case CommandLineOutcome::Exit0: return 0;
-    case CommandLineOutcome::Exit2: return 2;
-    case CommandLineOutcome::Run: break;
-    }
-    const std::string& scriptPath = operands[0];
-
-    if (!lessonPath.empty()) {
-        Lesson lesson;
-        std::vector<std::string> messages;
-        const bool read = readLessonFile(lessonPath, lesson, messages);
-        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
-        if (!read) return 2;
-        options.lesson = lesson;
-    }
-
-    int fd = 0;
-    std::string name = "standard input";
-    if (scriptPath != "-") {
-        name = scriptPath;
-        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                      << std::strerror(errno) << "\n";
-            return 2;
-        }
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) { // a closed standard input
-        std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                  << std::strerror(errno) << "\n";
-        return 2;
-    }
-    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
-    ScriptReader reader(fd, name);
-    ScriptResult r = runScript(reader, options);
-    if (fd != 0) ::close(fd);
-    if (r.status != 0) std::cerr << "tempora-script: " << r.message << "\n";
-    return r.status;
 }
 
 } // namespace tempora

@@ -85,26 +85,11 @@
   }
 
   // The picture's size and place in a frame of FW x FH device pixels, as the module's
-  // scaler fits it.
+  // scaler fits it (the window's fit, the same code).
   function pictureFit(FW, FH) {
-    if (typeof _tempora_picture_fit === 'function') {
-      const at = _tempora_picture_fit(FW, FH, wholeOnly ? 1 : 0) >> 2;
-      const n = numbers();
-      return { width: n[at], height: n[at + 1], left: n[at + 2], top: n[at + 3] };
-    }
-    let W, H;
-    if (wholeOnly) {
-      const scale = Math.max(1, Math.floor(Math.min(FW / Width, FH / Height)));
-      W = Width * scale;
-      H = Height * scale;
-    } else if (FW * Height >= FH * Width) {
-      H = FH;
-      W = Math.min(FW, Math.round(FH * Width / Height));
-    } else {
-      W = FW;
-      H = Math.min(FH, Math.round(FW * Height / Width));
-    }
-    return { width: W, height: H, left: Math.floor((FW - W) / 2), top: Math.max(0, Math.floor((FH - H) / 2)) };
+    const at = _tempora_picture_fit(FW, FH, wholeOnly ? 1 : 0) >> 2;
+    const n = numbers();
+    return { width: n[at], height: n[at + 1], left: n[at + 2], top: n[at + 3] };
   }
 
   // The canvas as large as the frame allows less the ring, at whole device pixels.
