@@ -276,18 +276,33 @@ TEST(LessonRead, ManyFaultsGiveTheFirstFiftyAndACount) {
     }
 }
 
-// A lesson of nearly 1 MiB of notes in Romanian reads with its header no larger than it
-// was written (the letters are kept as they are, never escaped), as the page's heap needs.
-TEST(LessonRead, ALargeRomanianHeaderIsNoLargerThanWritten) {
-    std::string big;
-    while (big.size() < 1000000) big += "# \xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d\n";
-    Lesson lesson;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(readLesson(big + "cycles 1\n", "big", lesson, messages));
-    std::size_t parts = lesson.header.title.size() + lesson.header.task.size();
-    for (const std::string& note : lesson.header.notes) parts += note.size();
-    EXPECT_LE(parts, big.size());
-    EXPECT_EQ(lesson.header.comments, big);
+// A header of nearly 1 MiB reads with its parts no larger than it was written, as the
+// page's heap needs: letters in Romanian kept as they are; a line of control bytes, which
+// shows each as four characters, cut short with "...".
+TEST(LessonRead, AHeaderIsNeverShownLargerThanWritten) {
+    struct Case {
+        const char* what;
+        std::string line, shown; // one comment line, and how the note's first line starts
+        bool cut;                // and ends in "..."
+    } cases[] = {
+        {"Romanian letters", "# \xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d\n",
+         "\xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d", false},
+        {"control bytes", "# ab\x01\x02\x1b\x7f\x01\x02\x1b\x7f\n", "ab\\x01\\x02", true},
+    };
+    for (const Case& c : cases) {
+        std::string big = "# Title\n#\n";
+        while (big.size() < 1000000) big += c.line;
+        Lesson lesson;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(readLesson(big + "cycles 1\n", "big", lesson, messages)) << c.what;
+        ASSERT_EQ(lesson.header.notes.size(), 1u) << c.what;
+        const std::string& note = lesson.header.notes[0];
+        EXPECT_LE(note.size(), big.size()) << c.what;
+        const std::string first = note.substr(0, note.find('\n'));
+        EXPECT_EQ(first.rfind(c.shown, 0), 0u) << c.what << ": " << first;
+        EXPECT_EQ(first.size() >= 3 && first.compare(first.size() - 3, 3, "...") == 0, c.cut) << c.what << ": " << first;
+        EXPECT_EQ(lesson.header.comments, big) << c.what;
+    }
 }
 
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {

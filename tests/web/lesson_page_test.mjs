@@ -421,24 +421,31 @@ test('any lesson under 1 MiB leaves the page working: 50 faults and a count of t
     });
   }
 
-  await t.test('a valid lesson of 950 KB with Romanian letters in its notes', async () => {
-    const base = fs.readFileSync(lessonPath('3-repaus.lesson'), 'utf8');
-    const note = '# Procesul de baz\u0103 \u0219i \u201eciclul\u201d: \u00een fiecare cuant\u0103 \u00een\u0163elegem ce ruleaz\u0103.\n';
-    const big = path.join(tmp, 'romanian.lesson');
-    fs.writeFileSync(big, note.repeat(Math.floor(950 * 1024 / Buffer.byteLength(note))) + base);
-    assert.ok(fs.statSync(big).size > 940 * 1024 && fs.statSync(big).size < 1 << 20);
-    const page = await openPage(forms.file);
-    await afterReload(page, () => page.uploadFile('#file', big));
-    const shown = await pageState(page);
-    assert.equal(shown.state, 'waiting');
-    assert.equal(shown.notice, 'romanian.lesson replaced the configuration as it stood, and started.');
-    await typeWords(page, activationTable);
-    await waitUntilSettled(page);
-    const want = scriptPictures(script, [{ name: 'r', words: activationTable, args: ['--lesson', big] }]).r;
-    await expectCanvas(page, want, 'the 950 KB lesson');
-    assert.deepEqual(await page.errors(), []);
-    await page.close();
-  });
+  // Notes the programs take (exit 0) that the header's parts could make larger than written.
+  const notes = [
+    { what: 'Romanian letters', name: 'romanian.lesson',
+      line: '# Procesul de baz\u0103 \u0219i \u201eciclul\u201d: \u00een fiecare cuant\u0103 \u00een\u0163elegem ce ruleaz\u0103.\n' },
+    { what: 'control bytes', name: 'controls.lesson', line: '# ' + '\u0001\u0002\u001b\u007f'.repeat(60) + '\n' },
+  ];
+  for (const n of notes) {
+    await t.test(`a valid lesson of 950 KB, its notes of ${n.what}`, async () => {
+      const base = fs.readFileSync(lessonPath('3-repaus.lesson'), 'utf8');
+      const big = path.join(tmp, n.name);
+      fs.writeFileSync(big, n.line.repeat(Math.floor(950 * 1024 / Buffer.byteLength(n.line))) + base);
+      assert.ok(fs.statSync(big).size > 940 * 1024 && fs.statSync(big).size < 1 << 20);
+      const page = await openPage(forms.file);
+      await afterReload(page, () => page.uploadFile('#file', big));
+      const shown = await pageState(page);
+      assert.equal(shown.state, 'waiting');
+      assert.equal(shown.notice, `${n.name} replaced the configuration as it stood, and started.`);
+      await typeWords(page, activationTable);
+      await waitUntilSettled(page);
+      const want = scriptPictures(script, [{ name: 'r', words: activationTable, args: ['--lesson', big] }]).r;
+      await expectCanvas(page, want, `the 950 KB lesson of ${n.what}`);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
 });
 
 test('a fault of the module is shown as a message over the last picture, with a way to load the page again', async () => {
