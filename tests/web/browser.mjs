@@ -35,6 +35,8 @@
 //                                                  (WebKit: from the end of the first load)
 //   await page.navigations()                     documents loaded in the page so far
 //   page.puppeteer                               the puppeteer Page, null in WebKit
+// and for any page: axeViolations(page) (axe-core's serious and critical ones),
+// keepDownloads(page) then save(page, button) (a saved file, taken from its download link)
 //   browser.pids()                               the browser's own processes (their
 //                                                  children are the rest of it)
 //   await page.close(); await browser.close()
