@@ -42,13 +42,19 @@ set(TEMPORA_RUN_SOURCES
   src/run/process_bodies.cpp
   src/run/quantum_step.cpp
   src/run/run_loop.cpp
-  src/run/run_screen.cpp)
+  src/run/run_screen.cpp
+  src/run/run_state.cpp)
 
 # Lessons: the type, reading and writing the text, applying it.
 set(TEMPORA_LESSON_SOURCES src/lesson/apply_lesson.cpp src/lesson/lesson_text.cpp)
 
-# The schedule of a Run: its quanta, the chart and the summary.
-set(TEMPORA_SCHEDULE_SOURCES src/schedule/schedule_chart.cpp)
+# The schedule of a Run: its quanta as records, the forecast, the explanations, the chart
+# and the summary.
+set(TEMPORA_SCHEDULE_SOURCES
+  src/schedule/explanation.cpp
+  src/schedule/forecast.cpp
+  src/schedule/run_records.cpp
+  src/schedule/schedule_chart.cpp)
 
 # What is made of a Run for others: recordings and handouts.
 set(TEMPORA_EXPORT_SOURCES src/export/gif_writer.cpp src/export/worksheet.cpp)

@@ -14,6 +14,7 @@
 #include "font.h"
 #include "framebuffer.h"
 #include "platform.h"
+#include "platform_state.h"
 
 #include <algorithm>
 #include <array>
@@ -177,6 +178,7 @@ void stopGraphics() {
 }
 
 void setBackgroundColour(int colour) {
+    if (quietMode.on) return;
     if (!isColour(colour) || colour == drawing.backgroundColour) return;
     drawing.backgroundColour = static_cast<std::uint8_t>(colour);
     framebuffer.changed = WholeScreen; // pixel value 0 shows it everywhere
@@ -249,6 +251,7 @@ std::string graphicsErrorText(int code) {
 // ---- Bars and text --------------------------------------------------------------------
 
 void fillBar(int x1, int y1, int x2, int y2) {
+    if (quietMode.on) return;
     ClipRect r = clipRect();
     if (fillRect(originX() + x1, originY() + y1, originX() + x2, originY() + y2,
                  static_cast<std::uint8_t>(drawing.fill.colour & 15), r))
@@ -256,6 +259,7 @@ void fillBar(int x1, int y1, int x2, int y2) {
 }
 
 void eraseViewport() {
+    if (quietMode.on) return;
     const Viewport& v = drawing.viewport;
     ClipRect screen{0, 0, ScreenWidth - 1, ScreenHeight - 1};
     if (fillRect(v.x1, v.y1, v.x2, v.y2, 0, screen)) ++framebuffer.generation;
@@ -322,6 +326,7 @@ void paintCutGlyph(const std::uint8_t* rows, i64 left, i64 top, int firstRow, in
 } // namespace
 
 void drawText(int x, int y, std::string_view text) {
+    if (quietMode.on) return;
     const ClipRect r = clipRect();
     const std::uint8_t colour = drawing.drawColour & 15;
     const i64 top = originY() + y;
@@ -433,10 +438,12 @@ bool strokeLine(i64 x1, i64 y1, i64 x2, i64 y2) {
 } // namespace
 
 void drawLine(int x1, int y1, int x2, int y2) {
+    if (quietMode.on) return;
     if (strokeLine(x1, y1, x2, y2)) ++framebuffer.generation;
 }
 
 void drawRectangle(int x1, int y1, int x2, int y2) {
+    if (quietMode.on) return;
     bool written = strokeLine(x1, y1, x2, y1);
     written |= strokeLine(x2, y1, x2, y2);
     written |= strokeLine(x2, y2, x1, y2);
@@ -575,6 +582,7 @@ bool paintRows(i64 cx, i64 cy, const Radii& e, i64 top, i64 bottom, std::uint8_t
 } // namespace
 
 void paintEllipse(int x, int y, int rx, int ry) {
+    if (quietMode.on) return;
     const ClipRect r = clipRect();
     const std::uint8_t fillColour = static_cast<std::uint8_t>(drawing.fill.colour & 15);
     const std::uint8_t outlineColour = drawing.drawColour & 15;

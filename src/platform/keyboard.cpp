@@ -33,6 +33,10 @@ std::size_t keyQueueSize() { return keyQueue.size; }
 void clearKeyQueue() { keyQueue = KeyQueue{}; }
 
 void pollKey(KeyEvent& event) {
+    if (quietMode.on) {
+        event = {KeyPressed, quietMode.answerCharCode, quietMode.answerScanCode};
+        return;
+    }
     Backend* backend = backendLink.backend;
     bool idle = pollHistory.lastPollEmpty && !pollHistory.delayedSinceLastPoll &&
                 pollHistory.generationAtLastPoll == framebuffer.generation;
@@ -54,6 +58,7 @@ void pollKey(KeyEvent& event) {
 }
 
 void delayMs(std::uint16_t ms) {
+    if (quietMode.on) return;
     Backend* backend = backendLink.backend;
     const double speed = backendLink.delaySpeed;
     pollHistory.delayedSinceLastPoll = true;
@@ -67,6 +72,12 @@ void setDelaySpeed(double s) {
 }
 
 double delaySpeed() { return backendLink.delaySpeed; }
+
+void setQuiet(bool on, std::uint8_t answerCharCode, std::uint8_t answerScanCode) {
+    quietMode = {on, answerCharCode, answerScanCode};
+}
+
+bool quiet() { return quietMode.on; }
 
 void consoleWriteLine(std::string_view line) {
     if (Backend* backend = backendLink.backend) backend->consoleLine(line);

@@ -78,4 +78,13 @@ double delaySpeed();
 // The one line the program may ever write outside its screen.
 void consoleWriteLine(std::string_view line);
 
+// ---- Quiet: the program run on a copy of its state, for a forecast ------------------------
+
+// While quiet, the drawing operations paint nothing (the drawing settings still change),
+// delays return at once, and a poll takes nothing from the key queue and reaches no
+// backend: it answers with the key given (charCode, scanCode), so that every wait goes on
+// at once. Called by the forecast, which restores the drawing settings afterwards.
+void setQuiet(bool quiet, std::uint8_t answerCharCode = 0, std::uint8_t answerScanCode = 0);
+bool quiet();
+
 } // namespace tempora

@@ -18,6 +18,7 @@ KeyEvent& keyEvent = state.keyEvent;
 KeyQueue& keyQueue = state.keyQueue;
 PollHistory& pollHistory = state.pollHistory;
 BackendLink& backendLink = state.backendLink;
+QuietMode& quietMode = state.quietMode;
 
 PlatformState& platformState() { return state; }
 

@@ -35,6 +35,12 @@ struct BackendLink {
     double delaySpeed = 1;
 };
 
+// A forecast's run of the program (platform.h: setQuiet).
+struct QuietMode {
+    bool on = false;
+    std::uint8_t answerCharCode = 0, answerScanCode = 0;
+};
+
 struct PlatformState {
     Framebuffer framebuffer{};
     DrawingState drawing{};
@@ -42,6 +48,7 @@ struct PlatformState {
     KeyQueue keyQueue{};
     PollHistory pollHistory{};
     BackendLink backendLink{};
+    QuietMode quietMode{};
 };
 
 // The members under the names the platform's operations use (framebuffer, drawing and
@@ -49,6 +56,7 @@ struct PlatformState {
 extern KeyQueue& keyQueue;
 extern PollHistory& pollHistory;
 extern BackendLink& backendLink;
+extern QuietMode& quietMode;
 
 // The one platform state. Called by the operations of the platform and by whoever walks
 // the state (the tests).

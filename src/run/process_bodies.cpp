@@ -3,25 +3,10 @@
 // They are extension points: a body may do the work of its process and ask for a
 // primitive through model.primitiveCode[0] and model.primitiveTarget. Each asks for what
 // bodyRequests holds for its process in the quantum it runs, and for nothing else.
-#include <memory>
-
 #include "model/scheduler_model.h"
 #include "run/run.h"
 
 namespace tempora {
-
-namespace {
-
-BodyRequests bodyRequestsState{};
-
-} // namespace
-
-BodyRequests& bodyRequests = bodyRequestsState; // bound at constant initialisation
-
-void makeRunStateAfresh() {
-    std::destroy_at(&bodyRequestsState);
-    std::construct_at(&bodyRequestsState);
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The scheduler: one quantum of the cyclic schedule, with its animation.
+// The scheduler: one quantum of the cyclic schedule, with its animation, and the record of
+// why its process runs (lastDecision), written as each rule is applied.
 #include "model/scheduler_model.h"
 #include "platform/platform.h"
 #include "run/run.h"
@@ -32,12 +33,15 @@ void redrawReadyBoxes() {
 }
 
 // Starts the slot at slotIndex of the current cycle.
-void startSlot() {
+void startSlot(QuantumDecision& why) {
     std::int16_t p = model.activationTable[model.currentCycle][model.slotIndex];
     // The base process stands in for a sleeping process, and for an empty slot, which a
     // table left over from other counts can hold.
     bool runnable = p >= 1 && p <= BaseProcess && model.sleeping[p] == 0;
     model.runningProcess = runnable ? processCharacter(p) : processCharacter(BaseProcess);
+    why.slotStarted = true;
+    why.rule = runnable ? QuantumRule::SlotStarts : p >= 1 && p <= BaseProcess ? QuantumRule::Repaus
+                                                                             : QuantumRule::NoProcess;
     model.nextSwitchAt = static_cast<std::int16_t>(
         model.nextSwitchAt + model.quantumTable[model.currentCycle][model.slotIndex]);
     ++model.quantumInCycle;
@@ -45,7 +49,7 @@ void startSlot() {
 }
 
 // The process that held the processor goes back where it came from.
-void sendBack(char previous) {
+LeftTo sendBack(char previous) {
     drawArrowScip(ArrowRest, ScipLabel);
     pause();
     drawArrowScip(ArrowLit, ScipLabel);
@@ -55,26 +59,51 @@ void sendBack(char previous) {
     std::int16_t q = processNumber(previous);
     if (q >= 1 && q <= BaseProcess) {
         addToSyncReady(q);
-    } else if (q > BaseProcess && q <= ProcessCount) {
-        if (model.asyncPriority[q] == 0)
-            enqueueAsync0(q);
-        else if (model.asyncPriority[q] == 1)
-            enqueueAsync1(q);
+        return LeftTo::ReadyList;
     }
+    if (q > BaseProcess && q <= ProcessCount) {
+        if (model.asyncPriority[q] == 0) {
+            enqueueAsync0(q);
+            return LeftTo::Level0;
+        }
+        if (model.asyncPriority[q] == 1) {
+            enqueueAsync1(q);
+            return LeftTo::Level1;
+        }
+    }
+    return LeftTo::Nothing;
 }
 
 // In a slot given to the base process, the quantum goes to the ready asynchronous
-// processes, level 0 first.
-void serveAsyncQueues() {
+// processes, level 0 first. The slot's table entry decides, not runningProcess: a base
+// process standing in for a sleeping one serves no queue.
+void serveAsyncQueues(QuantumDecision& why) {
     if (model.slotIndex < 1) return;
     if (model.activationTable[model.currentCycle][model.slotIndex - 1] != BaseProcess) return;
     if (model.asyncQueue0Count > 0) {
         dequeueAsync0();
         model.runningProcess = processCharacter(model.asyncTaken0);
+        why.rule = QuantumRule::Level0;
     } else if (model.asyncQueue1Count > 0) {
         dequeueAsync1();
         model.runningProcess = processCharacter(model.asyncTaken1);
+        why.rule = QuantumRule::Level1;
+    } else {
+        // The process that holds the processor keeps it: a request's target stays the reason.
+        if (why.rule != QuantumRule::Request) why.rule = QuantumRule::QueuesEmpty;
+        return;
     }
+    why.requestOverridden = why.request;
+}
+
+// The slot in force once the step has started any slot.
+void recordSlot(QuantumDecision& why) {
+    const int s = model.slotIndex - 1;
+    if (s < 0 || s >= TableSlots || model.currentCycle < 0 || model.currentCycle >= TableCycles) return;
+    why.slot = static_cast<std::int16_t>(s);
+    why.slotProcess = model.activationTable[model.currentCycle][s];
+    why.slotQuanta = model.quantumTable[model.currentCycle][s];
+    why.quantaLeft = static_cast<std::int16_t>(model.nextSwitchAt - model.quantumInCycle);
 }
 
 void blinkDispatch() {
@@ -96,20 +125,37 @@ void writeRunningProcess() {
 } // namespace
 
 void quantumStep() {
+    QuantumDecision& why = lastDecision;
+    why = QuantumDecision{};
+    why.cycle = model.currentCycle;
+    why.quantum = model.quantumInCycle;
+
     clearBox(PrimitiveBox.inside);
     char previous = model.runningProcess;
-    if (model.primitiveCode[0] == RequestSwitch) model.runningProcess = model.primitiveTarget;
+    why.previous = previous == ' ' ? 0 : processNumber(previous);
+    why.rule = QuantumRule::SlotGoesOn;
+    if (model.primitiveCode[0] == RequestSwitch) {
+        model.runningProcess = model.primitiveTarget;
+        why.request = true;
+        why.requestTarget = processNumber(model.primitiveTarget);
+        why.rule = QuantumRule::Request;
+    }
     bool hadPrevious = previous != ' ';
 
     // Past the last slot of its row a cycle starts no further slot.
-    if (model.quantumInCycle == model.nextSwitchAt && model.slotIndex < TableSlots)
-        startSlot();
-    else
+    if (model.quantumInCycle == model.nextSwitchAt && model.slotIndex < TableSlots) {
+        startSlot(why);
+        why.requestOverridden = why.request;
+    } else {
+        if (model.quantumInCycle == model.nextSwitchAt && !why.request) why.rule = QuantumRule::PastRow;
         ++model.quantumInCycle;
+    }
+    recordSlot(why);
 
-    if (hadPrevious) sendBack(previous);
+    if (hadPrevious) why.previousWent = sendBack(previous);
     redrawReadyBoxes();
-    serveAsyncQueues();
+    serveAsyncQueues(why);
+    why.process = processNumber(model.runningProcess);
 
     clearBox(RunningBox.inside);
     blinkDispatch();

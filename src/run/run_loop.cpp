@@ -1,10 +1,12 @@
-// The Run command: the frame of the Run screen and the loop over cycles and quanta.
+// The Run command: the frame of the Run screen and the loop over cycles and quanta; and
+// the forecast, which runs the same loop on a copy of the state.
 #include <algorithm>
 #include <string>
 
 #include "model/scheduler_model.h"
 #include "platform/key_codes.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "run/run.h"
 #include "run/run_geometry.h"
 #include "screen/dialog_panel.h"
@@ -72,6 +74,76 @@ bool cycleUsedUp() {
            model.quantumInCycle == model.quantaPerCycle;
 }
 
+bool lastQuantumRun() {
+    return cycleUsedUp() && model.currentCycle == model.cycleCount - 1;
+}
+
+void startCycle() {
+    model.quantumInCycle = 0;
+    model.nextSwitchAt = 0;
+    model.slotIndex = 0;
+}
+
+// One quantum: the cycle and quantum shown, the step, the body, the cell marked.
+void runQuantum(const QuantumHook& hook) {
+    showCycleAndQuantum(model.currentCycle, model.quantumInCycle);
+    quantumStep();
+    dispatchProcessBody();
+    markTimelineCell();
+    if (hook.done) hook.done(hook.context);
+    if (hook.screen && lastQuantumRun()) hook.screen(hook.context, RunScreenEvent::LastQuantum);
+}
+
+// The owners a Run reads and writes, kept while a forecast runs on them quietly and put
+// back after it, with the drawing settings and the last poll.
+struct QuietCopy {
+    SchedulerModel savedModel = model;
+    ColourSettings savedColours = colours;
+    ShellState savedShell = shell;
+    MenuState savedMenu = menu;
+    BodyRequests savedRequests = bodyRequests;
+    QuantumDecision savedDecision = lastDecision;
+    DrawingState savedDrawing = drawing;
+    KeyEvent savedKey = keyEvent;
+    QuietMode savedQuiet = quietMode;
+
+    QuietCopy() { setQuiet(true, SpaceKey, scan::Space); }
+    QuietCopy(const QuietCopy&) = delete;
+    QuietCopy& operator=(const QuietCopy&) = delete;
+    ~QuietCopy() {
+        model = savedModel;
+        colours = savedColours;
+        shell = savedShell;
+        menu = savedMenu;
+        bodyRequests = savedRequests;
+        lastDecision = savedDecision;
+        drawing = savedDrawing;
+        keyEvent = savedKey;
+        quietMode = savedQuiet;
+    }
+};
+
+// What forecastRun's hook needs: the caller's hook, the count and the bound.
+struct ForecastCount {
+    const QuantumHook* hook;
+    long run = 0, most = 0;
+    bool ended = false;
+};
+
+void forecastQuantumDone(void* context) {
+    ForecastCount& f = *static_cast<ForecastCount*>(context);
+    ++f.run;
+    if (f.hook->done) f.hook->done(f.hook->context);
+    // The next wait ends the Run, as ESC would.
+    if (f.run >= f.most) setQuiet(true, EscKey, scan::Esc);
+}
+
+void forecastScreen(void* context, RunScreenEvent event) {
+    ForecastCount& f = *static_cast<ForecastCount*>(context);
+    if (event == RunScreenEvent::LastQuantum) f.ended = true;
+    if (f.hook->screen) f.hook->screen(f.hook->context, event);
+}
+
 } // namespace
 
 void runSimulation(const QuantumHook& hook) {
@@ -82,26 +154,51 @@ void runSimulation(const QuantumHook& hook) {
 
     drawRunScreen();
 
+    if (hook.waiting) hook.waiting(hook.context, true);
     waitForSpaceOrEsc(false);
     if (shell.lastRunKey == EscKey) return;
 
     for (model.currentCycle = 0; model.currentCycle < model.cycleCount; ++model.currentCycle) {
-        model.quantumInCycle = 0;
-        model.nextSwitchAt = 0;
-        model.slotIndex = 0;
+        startCycle();
         do {
-            showCycleAndQuantum(model.currentCycle, model.quantumInCycle);
-            quantumStep();
-            dispatchProcessBody();
-            markTimelineCell();
-            if (hook.done) hook.done(hook.context);
-            if (hook.screen && cycleUsedUp() && model.currentCycle == model.cycleCount - 1)
-                hook.screen(hook.context, RunScreenEvent::LastQuantum);
+            runQuantum(hook);
+            if (hook.waiting && !lastQuantumRun()) hook.waiting(hook.context, false);
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
         if (shell.lastRunKey == EscKey)
             model.currentCycle = static_cast<std::int16_t>(model.cycleCount - 1);
     }
+}
+
+// The loop above, one quantum further: the rest of the cycle, else the next cycle.
+bool forecastNextQuantum(bool first, QuantumDecision& next) {
+    QuietCopy copy;
+    if (first) {
+        model.currentCycle = 0;
+        startCycle();
+    } else if (cycleUsedUp()) {
+        if (model.currentCycle + 1 >= model.cycleCount) return false;
+        ++model.currentCycle;
+        startCycle();
+    }
+    runQuantum(QuantumHook{});
+    next = lastDecision;
+    return true;
+}
+
+long forecastRun(const RunForecast& forecast, bool& ended) {
+    ended = false;
+    if (forecast.maxQuanta <= 0) return 0;
+    QuietCopy copy;
+    if (forecast.prepare) forecast.prepare(forecast.user_data);
+    ForecastCount count{&forecast.hook, 0, forecast.maxQuanta, false};
+    QuantumHook counted{&count, forecastQuantumDone, forecastScreen, nullptr};
+    // As the main loop's pass and the Run command leave the state before the Run.
+    rebuildAsyncLists();
+    for (int p = 1; p <= ProcessCount; ++p) model.primitiveCode[p] = 0;
+    runSimulation(counted);
+    ended = count.ended;
+    return count.run;
 }
 
 void runCommand(const QuantumHook& hook) {

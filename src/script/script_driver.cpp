@@ -25,6 +25,7 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/explanation.h"
 #include "schedule/schedule_chart.h"
 #include "script/script_language.h"
 #include "script/state_json.h"
@@ -101,12 +102,17 @@ void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
     run.count.next();
-    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel))) {
+    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel, lastDecision.rule))) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
     if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+}
+
+void beforeQuantum(void* context, bool first) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(first);
 }
 
 void runScreen(void* context, RunScreenEvent event) {
@@ -177,6 +183,7 @@ bool writesQuanta(ScriptWord::Kind kind) {
     switch (kind) {
     case ScriptWord::Kind::Chart:
     case ScriptWord::Kind::Summary:
+    case ScriptWord::Kind::Explain:
     case ScriptWord::Kind::Answers: return true;
     default: return false;
     }
@@ -311,6 +318,9 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Explain:
+            if (write) writeWholeFile(path, explanationText(run.quanta), error);
+            break;
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
@@ -349,6 +359,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     desc.hooks.user_data = &run;
     desc.hooks.quantumDone = quantumDone;
     desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeQuantum = beforeQuantum;
     running = true;
     const int programStatus = runProgram(backend, desc);
     running = false;
@@ -408,6 +419,8 @@ const char* const ScriptWordsHelp =
     "  stop                    end the recording\n"
     "  chart NAME.svg          write the chart of the quanta run so far\n"
     "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "  explain NAME.txt        write why each quantum run so far went to its process,\n"
+    "                          one sentence a quantum\n"
     "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
     "                          timeline grid empty, to be filled in\n"
     "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
