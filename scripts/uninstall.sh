@@ -47,13 +47,15 @@ while IFS= read -r file || [[ -n "$file" ]]; do
         why="its folder leads outside $shown_root"
     fi
     if [[ -n "$why" ]]; then
-        echo "uninstall: refused line: $file ($why)"
+        # A list made elsewhere would name every line: the first few say enough.
+        ((refused >= 5)) || echo "uninstall: refused line: $file ($why)"
         refused=$((refused + 1))
     else
         files+=("$file")
     fi
 done < "$list"
 if ((refused > 0)); then
+    ((refused <= 5)) || echo "uninstall: and $((refused - 5)) more refused lines"
     echo "uninstall: $list names what make install did not write there; nothing removed"
     if [[ "$made_destdir" != "$destdir" || "$made_prefix" != "$prefix" ]]; then
         echo "uninstall: it says it was made with DESTDIR=${made_destdir:-(none)} PREFIX=${made_prefix:-(none)};" \
