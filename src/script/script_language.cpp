@@ -330,8 +330,7 @@ std::optional<PcKey> keyForWord(std::string_view word) {
 }
 
 bool readsQuanta(ScriptWord::Kind kind) {
-    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain ||
-           kind == ScriptWord::Kind::Answers;
+    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain;
 }
 
 HeadlessStep headlessStep(const ScriptWord& word) {

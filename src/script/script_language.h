@@ -94,7 +94,7 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
 // in the window on a US layout; nullopt for anything else.
 std::optional<PcKey> keyForWord(std::string_view word);
 
-// Whether the word reads the quanta run so far: chart, summary and answers.
+// Whether the word reads the quanta run so far: chart, summary and explain.
 bool readsQuanta(ScriptWord::Kind kind);
 
 // What the headless backend carries out for a word, and for the words in order: every
