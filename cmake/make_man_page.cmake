@@ -18,18 +18,16 @@ get_filename_component(program_name "${PROGRAM}" NAME)
 if(NOT program_name MATCHES "^[A-Za-z0-9._-]+$")
   message(FATAL_ERROR "make_man_page: ${program_name} is not a plain program name")
 endif()
-# Only the first line of --version ("NAME (PACKAGE) VERSION") goes into the page; help2man
-# would put any line after it, other than a copyright, at the end of the options.
+# --version's first line ("NAME (PACKAGE) VERSION") names the page, its copyright and
+# licence lines make the COPYRIGHT section; the last line of --help, REPORTING BUGS.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${PROGRAM} --version
                 OUTPUT_VARIABLE version RESULT_VARIABLE result TIMEOUT 60)
-string(REGEX MATCH "^[^\n]*" version "${version}")
 if(NOT result EQUAL 0 OR version STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} --version failed")
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${run_env} "PATH=${program_dir}:$ENV{PATH}"
-          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp
-          --version-string=${version} ${program_name}
+          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp ${program_name}
   RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTPUT}.tmp)
