@@ -25,6 +25,7 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/comparison.h"
 #include "schedule/explanation.h"
 #include "schedule/forecast.h"
 #include "schedule/schedule_chart.h"
@@ -134,6 +135,13 @@ void runScreen(void* context, RunScreenEvent event) {
     }
 }
 
+// Where the latest Run's quanta begin: each Run starts again at cycle 0, quantum 0.
+std::size_t latestRunStart(const std::vector<QuantumRecord>& quanta) {
+    std::size_t k = quanta.size();
+    while (k > 0 && !(quanta[k - 1].cycle == 0 && quanta[k - 1].quantum == 0)) --k;
+    return k > 0 ? k - 1 : 0;
+}
+
 // Its first poll comes before any key: the model holds the lesson just as it loaded.
 void mainLoopPoll(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
@@ -157,31 +165,6 @@ Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
         w.runEnds = whole.ended;
     }
     return w;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir == ".") return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// The folder for shots and states, made when missing (as mkdir -p would); false, with
-// the reason, when it cannot be made or written.
-bool prepareOutputFolder(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = cannotWrite(dir, ec.message());
-        return false;
-    }
-    std::string probe = joinPath(dir, ".tempora-XXXXXX");
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        error = cannotWrite(dir, errno);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
 }
 
 // Why an output may not be written at path: it would replace the script, the lesson or
@@ -232,6 +215,13 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
             keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            if (word.kind == ScriptWord::Kind::Compare) {
+                Lesson other;
+                std::string fault;
+                std::vector<std::string> warnings;
+                if (!readLessonFile(word.other, other, fault, warnings))
+                    return refuse("line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + fault);
+            }
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
             clash = clashOf(reader, options, path);
@@ -346,6 +336,22 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Explain:
             if (write) writeWholeFile(path, explanationText(run.quanta), error);
             break;
+        case Kind::Compare: {
+            Lesson other;
+            std::vector<std::string> warnings;
+            if (!readLessonFile(word.other, other, error, warnings)) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + error;
+                break;
+            }
+            // The latest Run made, or before any the Run the configuration would make.
+            std::vector<QuantumRecord> made(run.quanta.begin() + static_cast<std::ptrdiff_t>(latestRunStart(run.quanta)),
+                                            run.quanta.end());
+            if (!run.anyRun) made = forecastCurrentRun().quanta;
+            const std::string svg = comparisonSvg(forecastLessonRun(other).quanta, other.title, made,
+                                                  options.lesson ? options.lesson->title : "TEMPORA");
+            if (write) writeWholeFile(path, svg, error);
+            break;
+        }
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
@@ -415,145 +421,6 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
                        const ScriptHooks& hooks) {
     ScriptReader reader(scriptText);
     return runScript(reader, options, hooks);
-}
-
-namespace {
-
-const char* const ScriptWordsHelp =
-    "SCRIPT is a file, or - for standard input: words separated by blanks or line\n"
-    "ends; # starts a comment to the end of the line.\n"
-    "\n"
-    "Script words:\n"
-    "  KEY                     type that key as on a US layout: F1..F12, Up, Down,\n"
-    "                          Left, Right, Enter, Esc, Space, Tab, Backspace, Home,\n"
-    "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
-    "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
-    "  wait MS                 let MS milliseconds of virtual time pass\n"
-    "  wait run                wait until the Run in progress has shown its last\n"
-    "                          quantum (at once when no Run is open)\n"
-    "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
-    "  state NAME.json         write the scheduler, shell and dialog state\n"
-    "  save NAME.lesson        write the configuration as a lesson\n"
-    "  record NAME.gif [speed X]\n"
-    "                          record what the program shows as an animated GIF,\n"
-    "                          playing X times faster (0.25 to 16), until stop\n"
-    "  stop                    end the recording\n"
-    "  chart NAME.svg          write the chart of the quanta run so far\n"
-    "  summary NAME.csv        write the figures per process of the quanta run so far\n"
-    "  explain NAME.txt        write why each quantum run so far went to its process,\n"
-    "                          one sentence a quantum\n"
-    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
-    "                          timeline grid empty, to be filled in\n"
-    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
-    "\n"
-    "Exit status:\n"
-    "  0  every word of the script was carried out\n"
-    "  1  the program ended before the script's last word (an Exit, a failed\n"
-    "     graphics start)\n"
-    "  2  a bad script, option or lesson, a script that could not be read, or a\n"
-    "     file that could not be written\n";
-
-bool parseCode(const std::string& s, int& code) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end || v == 0 || v < -1000000 || v > 1000000) return false;
-    code = static_cast<int>(v);
-    return true;
-}
-
-// What the options set, for their takes.
-struct ScriptArguments {
-    ScriptOptions options;
-    std::string lessonPath;
-};
-
-ScriptArguments& argumentsOf(void* user_data) { return *static_cast<ScriptArguments*>(user_data); }
-
-} // namespace
-
-int scriptMain(int argc, char** argv) {
-    ScriptArguments arguments;
-    ScriptOptions& options = arguments.options;
-    const std::string& lessonPath = arguments.lessonPath;
-    CommandLine cl{
-        "tempora-script",
-        "SCRIPT",
-        "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
-        {
-            {"out", 'o', "DIR", "a folder", "write every file a script word writes into DIR",
-             [](void* a, const std::string& v) { argumentsOf(a).options.outDir = v; return std::string(); }},
-            {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
-             [](void* a, const std::string& v) { argumentsOf(a).lessonPath = v; return std::string(); }},
-            {"speed", 0, "X", "a number from 0.25 to 16",
-             "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
-             [](void* a, const std::string& v) {
-                 return parseSpeed(v, argumentsOf(a).options.speed) ? std::string()
-                                                                    : std::string("a number from 0.25 to 16");
-             }},
-            {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
-             [](void* a, const std::string& v) { argumentsOf(a).options.traceFile = v; return std::string(); }},
-            {"scale", 0, "N", "a whole number from 1 to 8",
-             "shots and recordings with each pixel N x N (1 to 8)",
-             [](void* a, const std::string& v) {
-                 if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
-                     return std::string("a whole number from 1 to 8");
-                 argumentsOf(a).options.scale = v[0] - '0';
-                 return std::string();
-             }},
-            {"graphics-error", 0, "CODE", "a non-zero integer code",
-             "make the graphics start fail with CODE",
-             [](void* a, const std::string& v) {
-                 return parseCode(v, argumentsOf(a).options.graphicsError) ? std::string()
-                                                                           : std::string("a non-zero integer code");
-             }},
-        },
-        1,
-        1,
-        "script",
-        ScriptWordsHelp,
-        &arguments,
-    };
-    std::vector<std::string> operands;
-    switch (parseCommandLine(cl, argc, argv, operands)) {
-    case CommandLineOutcome::Exit0: return 0;
-    case CommandLineOutcome::Exit2: return 2;
-    case CommandLineOutcome::Run: break;
-    }
-    const std::string& scriptPath = operands[0];
-
-    if (!lessonPath.empty()) {
-        Lesson lesson;
-        std::vector<std::string> messages;
-        const bool read = readLessonFile(lessonPath, lesson, messages);
-        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
-        if (!read) return 2;
-        options.lesson = lesson;
-        options.lessonFile = lessonPath;
-    }
-
-    int fd = 0;
-    std::string name = "standard input";
-    if (scriptPath != "-") {
-        name = scriptPath;
-        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                      << std::strerror(errno) << "\n";
-            return 2;
-        }
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) { // a closed standard input
-        std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                  << std::strerror(errno) << "\n";
-        return 2;
-    }
-    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
-    ScriptReader reader(fd, name);
-    ScriptResult r = runScript(reader, options);
-    if (fd != 0) ::close(fd);
-    if (r.status != 0) std::cerr << "tempora-script: " << r.message << "\n";
-    return r.status;
 }
 
 } // namespace tempora
