@@ -162,8 +162,9 @@ TEST_P(WorksheetOfLesson, TextsGridAndAnswersAsPrinted) {
             if (phrase.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) continue; // table figures
             EXPECT_EQ(all.find(phrase), std::string::npos) << "the worksheet gives away '" << phrase << "'";
         }
-        if (part.rfind("The Run, quantum by quantum:", 0) != 0)
+        if (part.rfind("The Run, quantum by quantum:", 0) != 0) {
             EXPECT_NE(words(answersText).find(words(part)), std::string::npos) << part;
+        }
     }
     EXPECT_NE(all.find("Cicluri / cycles: " + std::to_string(sheet.cycles) +
                        " Cuante pe ciclu / quanta per cycle: " + std::to_string(sheet.quanta) +
