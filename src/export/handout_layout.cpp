@@ -50,11 +50,11 @@ std::string_view firstCharacters(std::string_view s, std::size_t width) {
 // that is cut where it must be. Linear in the paragraph's length.
 void wrapInto(std::vector<std::string>& lines, std::string_view paragraph, std::size_t width) {
     while (true) {
-        if (displayWidth(paragraph) <= width) {
+        const std::string_view room = firstCharacters(paragraph, width);
+        if (room.size() == paragraph.size()) {
             lines.emplace_back(paragraph);
             return;
         }
-        const std::string_view room = firstCharacters(paragraph, width);
         std::size_t cut = room.size();
         // A space right after the room, or the last one in it.
         if (cut < paragraph.size() && paragraph[cut] != ' ') {
