@@ -7,6 +7,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "text/command_line.h"
 #include "lesson/lesson_text.h"
@@ -226,6 +229,57 @@ TEST(LessonRead, HeaderInItsPartsAndTitle) {
         EXPECT_EQ(p.watchFor, c.watchFor) << c.what;
         EXPECT_EQ(p.answer, c.answer) << c.what;
     }
+}
+
+// The same file gives the same answer everywhere: a UTF-16 lesson (an editor's "Unicode",
+// which a browser reads by its byte-order mark) reads as its UTF-8 text; a file that only
+// starts as UTF-16 is refused in one clear line.
+TEST(LessonRead, AUtf16LessonReadsAsItsText) {
+    auto utf16 = [](const std::string& s, bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            // s is ASCII but for the one letter ș (U+0219).
+            unsigned c = static_cast<unsigned char>(s[i]);
+            if (c == 0xC8) {
+                c = 0x0219;
+                ++i;
+            }
+            out += little ? std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)}
+                          : std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        }
+        return out;
+    };
+    const std::string text = "# \xC8\x99i cozile\r\ncycles 2\r\nquanta 3\r\n";
+    Lesson plain, little, big;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson(text, "l", plain, messages));
+    ASSERT_TRUE(readLesson(utf16(text, true), "l", little, messages)) << messages.front();
+    ASSERT_TRUE(readLesson(utf16(text, false), "l", big, messages)) << messages.front();
+    for (const Lesson* l : {&little, &big}) {
+        EXPECT_EQ(l->cycles, 2);
+        EXPECT_EQ(l->quanta, 3);
+        EXPECT_EQ(l->header.title, "\xC8\x99i cozile");
+        EXPECT_EQ(l->source, text);
+    }
+    EXPECT_FALSE(readLesson(std::string("\xFF\xFE#\x00 \x00\x00\xDC", 8), "l", little, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"l: starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8"});
+}
+
+// A pipe gives its lesson; a FIFO that nobody writes to is given up on, not waited for for
+// good.
+TEST(LessonRead, APipeAndAFifoWithoutAWriter) {
+    TempDir dir;
+    const std::string fifo = (dir.path / "l.lesson").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "# From a pipe\ncycles 2\n"; });
+    Lesson lesson;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(readLessonFile(fifo, lesson, messages));
+    writer.join();
+    EXPECT_EQ(lesson.cycles, 2);
+    EXPECT_EQ(lesson.header.title, "From a pipe");
+    EXPECT_FALSE(readLessonFile(fifo, lesson, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"cannot read " + fifo + ": nothing came to read in 10 seconds"});
 }
 
 // A text (the page's address) over the files' bound of 1 MiB is refused as a file is; one
