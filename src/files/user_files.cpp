@@ -10,6 +10,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "files/output_file.h"
+#include "text/printable.h"
+
 namespace tempora {
 
 namespace {
@@ -98,7 +101,7 @@ bool writeNewFile(const std::string& folder, const std::string& stem, const std:
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        error = "cannot write " + first + ": " + std::strerror(errno);
+        error = cannotWrite(first, errno);
         return false;
     }
     bool written = writeAll(fd, bytes);
@@ -109,7 +112,7 @@ bool writeNewFile(const std::string& folder, const std::string& stem, const std:
     }
     if (!written) {
         unlink(temp.c_str());
-        error = "cannot write " + first + ": " + std::strerror(writeErrno);
+        error = cannotWrite(first, writeErrno);
         return false;
     }
     for (int n = 1; n <= 9999; ++n) {
@@ -121,12 +124,12 @@ bool writeNewFile(const std::string& folder, const std::string& stem, const std:
         }
         if (result != EEXIST) {
             unlink(temp.c_str());
-            error = "cannot write " + name + ": " + std::strerror(result);
+            error = cannotWrite(name, result);
             return false;
         }
     }
     unlink(temp.c_str());
-    error = "cannot write " + first + ": every name is taken";
+    error = "cannot write " + printable(first) + ": every name is taken";
     return false;
 }
 
