@@ -47,13 +47,23 @@ set(TEMPORA_RUN_SOURCES
   src/run/run_state.cpp)
 
 # Lessons: the type, reading and writing the text, applying it.
-set(TEMPORA_LESSON_SOURCES src/lesson/apply_lesson.cpp src/lesson/lesson_text.cpp)
+set(TEMPORA_LESSON_SOURCES
+  src/lesson/apply_lesson.cpp
+  src/lesson/lesson_header.cpp
+  src/lesson/lesson_text.cpp)
 
-# The schedule of a Run: its quanta, the chart and the summary.
-set(TEMPORA_SCHEDULE_SOURCES src/schedule/schedule_chart.cpp)
+# The schedule of a Run: its quanta as records, the forecast, the explanations, the chart
+# and the summary.
+set(TEMPORA_SCHEDULE_SOURCES
+  src/schedule/explanation.cpp
+  src/schedule/forecast.cpp
+  src/schedule/run_records.cpp
+  src/schedule/schedule_chart.cpp)
 
-# What is made of a Run for others: recordings and handouts.
-set(TEMPORA_EXPORT_SOURCES src/export/gif_writer.cpp src/export/worksheet.cpp)
+# What is made of a Run for others: the handouts' one layout and its SVG (in the page too);
+# natively also the handouts as PDF (cairo) and recordings (giflib).
+set(TEMPORA_EXPORT_SOURCES src/export/handout_layout.cpp src/export/handout_svg.cpp)
+set(TEMPORA_EXPORT_NATIVE_SOURCES src/export/gif_writer.cpp src/export/handout_pdf.cpp)
 
 set(TEMPORA_APP_SOURCES
   src/app/command_executor.cpp

@@ -5,7 +5,8 @@
 #   test    adds what make test needs (the script driver, the tests, the window tests, the
 #           browser tests: chromium, firefox-esr and WebKitGTK's driver, and npm for the
 #           pinned puppeteer-core), which also
-#           builds the manual pages and checks make install and make package
+#           builds the manual pages and checks make install and make package, and
+#           LibreOffice Calc with the locales ro_RO.UTF-8 and en_US.UTF-8 for the summary
 #   bench   adds what make bench and make fuzz need
 # Each set includes the ones above it; no set given means bench (everything).
 # Debian and Ubuntu: apt-get (with sudo when not root). Elsewhere: prints the list.
@@ -16,7 +17,7 @@ web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin strace
                libxml2-utils python3 emscripten chromium firefox-esr webkit2gtk-driver nodejs npm
                help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db
-               libcairo2-dev libfontconfig-dev poppler-utils fonts-dejavu-core openbox)
+               libcairo2-dev libfontconfig-dev poppler-utils fonts-dejavu-core libreoffice-calc-nogui locales openbox)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
 
 set_name=${1:-bench}
@@ -50,15 +51,34 @@ else
     exit 0
 fi
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
+# The locales the spreadsheet test opens the summary under (a decimal comma, a decimal point).
+make_locales() {
+    [[ $set_name == test || $set_name == bench ]] || return 0
+    command -v locale-gen >/dev/null 2>&1 && [[ -f /etc/locale.gen ]] || return 0
+    local wanted=() l
+    for l in ro_RO en_US; do
+        locale -a 2>/dev/null | grep -qix "$l.utf8" || wanted+=("$l")
+    done
+    ((${#wanted[@]})) || return 0
+    echo "install-deps: making the locales ${wanted[*]/%/.UTF-8}"
+    for l in "${wanted[@]}"; do
+        "${sudo[@]}" sed -i "s/^# *\($l\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^$l\.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen >/dev/null
+}
 
-echo "install-deps: installing ${missing[*]}"
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
+
+if ((${#missing[@]} == 0)); then
+    make_locales
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
 # apt's own progress goes to a log, shown only when it fails.
 log=$(mktemp "${TMPDIR:-/tmp}/tempora-install-deps.XXXXXX")
 export DEBIAN_FRONTEND=noninteractive
@@ -69,3 +89,4 @@ if ! { "${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600 &&
     exit 1
 fi
 rm -f "$log"
+make_locales

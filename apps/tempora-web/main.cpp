@@ -54,9 +54,8 @@ void mainLoopPoll(void*) {
 // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
 // header above the configuration.
 std::string writeConfiguration() {
-    return tempora::savedLessonText(tempora::model,
-                                    current.lesson ? current.lesson->source : std::string(),
-                                    current.loadedForm, "Made on the TEMPORA page");
+    return tempora::savedLessonText(tempora::model, current.lesson, current.loadedForm,
+                                    "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.

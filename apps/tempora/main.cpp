@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,9 +38,19 @@ constexpr int FailedTitleMs = 8000;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;
-    std::string lessonPath; // empty: started without one
-    std::string header;     // the opened lesson's leading comment lines, as written
+    std::string lessonPath;         // empty: started without one
+    const Lesson* lesson = nullptr; // the opened lesson, as read
+    std::string loadedForm;         // the configuration as it loaded, to tell a changed one
+    bool started = false;           // the main loop has polled
 };
+
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    if (app.started) return;
+    app.started = true;
+    app.loadedForm = lessonText(model, "");
+}
 
 // What a write did, in the title for a while and, when it failed, on standard error.
 void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
@@ -95,16 +104,14 @@ bool insideInstalledData(const fs::path& folder) {
 
 void saveLesson(void* context) {
     WindowApp& app = *static_cast<WindowApp*>(context);
-    std::string header = app.header;
-    if (app.lessonPath.empty()) {
-        char when[32];
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-        header = std::string("# Saved from the TEMPORA window (Ctrl+S), ") + when + "\n";
-    }
-    const std::string text = header + lessonText(model, "");
+    char when[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    // The lesson as it was read, not the file again: it may have changed or gone since.
+    const std::string text = savedLessonText(model, app.lesson, app.loadedForm,
+                                             std::string("Saved from the TEMPORA window (Ctrl+S), ") + when);
     std::string path, error;
     bool ok = false;
     if (!app.lessonPath.empty()) {
@@ -124,18 +131,6 @@ void saveLesson(void* context) {
         else ok = writeNewFile(folder, stem, "lesson", text, path, error);
     }
     report(app, ok, path, error);
-}
-
-// The comment lines a lesson starts with, kept as they are written.
-std::string commentHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string header, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] != '#') break;
-        header += line + "\n";
-    }
-    return header;
 }
 
 // Lines for standard error, and for a message box when there is no terminal to see them
@@ -253,11 +248,13 @@ int main(int argc, char** argv) {
         if (!read) return 2;
         desc.lesson = &lesson;
         app.lessonPath = operands[0];
-        app.header = commentHeader(operands[0]);
+        app.lesson = &lesson;
         backend.setTitle("TEMPORA - " + printable(fs::path(operands[0]).stem().string()));
     }
 
     backend.setWholePixels(wholePixels);
     backend.setWindowActions({&app, takePicture, saveLesson});
+    desc.hooks.user_data = &app;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     return runProgram(backend, desc);
 }

@@ -94,7 +94,7 @@ void runComenziRow(std::int16_t row, const ProgramHooks& hooks) {
     case 3: showActivationTable(); break;
     case 4: editActivationTable(); break;
     case 5: editQuantumTable(); break;
-    case 6: runCommand({hooks.user_data, hooks.quantumDone, hooks.runScreen}); break;
+    case 6: runCommand({hooks.user_data, hooks.quantumDone, hooks.runScreen, hooks.beforeQuantum}); break;
     case 7: shell.exitRequested = true; break;
     default: break;
     }

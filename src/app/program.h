@@ -20,6 +20,10 @@ struct ProgramHooks {
     // Called by the Run when its screen opens, when its last quantum is marked and when
     // its screen closes.
     void (*runScreen)(void* user_data, RunScreenEvent event) = nullptr;
+    // Called by the Run right before it waits for the key that lets a quantum run (first:
+    // the wait to begin): a forecast may be taken there (run/run.h), and a page may hold
+    // the Run there.
+    void (*beforeQuantum)(void* user_data, bool first) = nullptr;
 };
 
 // Everything a run is started with; the zero value is the program as it is without options.

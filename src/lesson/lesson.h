@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lesson/lesson_header.h"
 #include "model/scheduler_model.h"
 
 namespace tempora {
@@ -31,9 +32,9 @@ struct Lesson {
     std::vector<std::int16_t> priority; // processes on level 1
     bool automatic = false;
     std::vector<LessonRequest> requests; // in the order written
-    std::string title;  // the file's name without folder and ".lesson"
-    std::string header; // the comment lines before the first word, without their '#'
-    std::string source; // the text as read, for a save of the configuration unchanged
+    std::string title;   // the file's name without folder and ".lesson"
+    LessonHeader header; // the comment lines before the first word, in their parts
+    std::string source;  // the text as read, for a save of the configuration unchanged
 };
 
 // Applies a lesson to the model just reset by start-up, through the operations of the

@@ -383,22 +383,11 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(lesson);
     std::vector<Fault> faults, notes;
-    bool inHeader = true;
+    lesson.header = readLessonHeader(text);
     for (std::size_t n = 1; !text.empty(); ++n) {
         const std::string_view line = takeLine(text);
-        if (inHeader) {
-            std::size_t first = line.find_first_not_of(" \t");
-            if (first != std::string_view::npos && line[first] == '#') {
-                std::string_view comment = line.substr(first + 1);
-                if (!comment.empty() && comment[0] == ' ') comment.remove_prefix(1);
-                lesson.header += printable(std::string(comment)) + "\n";
-            } else if (first != std::string_view::npos) {
-                inHeader = false;
-            }
-        }
         if (std::string e = reader.line(n, line); !e.empty()) faults.push_back({n, e});
     }
-    while (!lesson.header.empty() && lesson.header.back() == '\n') lesson.header.pop_back();
     checkLesson(lesson, reader, faults, notes);
 
     // Faults and warnings by line; on one line, in the order found.
@@ -563,42 +552,15 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
     return out;
 }
 
-std::string lessonHeader(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::string header, blanks;
-    while (!text.empty()) {
-        std::size_t end = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, end);
-        if (end == std::string_view::npos) {
-            text = {};
-        } else {
-            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-            text.remove_prefix(end + (crlf ? 2 : 1));
-        }
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos) {
-            blanks += '\n';
-            continue;
-        }
-        if (line[first] != '#') break;
-        header += blanks;
-        blanks.clear();
-        header.append(line).append(1, '\n');
-    }
-    return header;
+bool configurationUnchanged(const SchedulerModel& m, std::string_view loadedForm) {
+    return !loadedForm.empty() && lessonText(m, "") == loadedForm;
 }
 
-std::string headedLessonText(const SchedulerModel& m, std::string_view source,
-                             const std::string& header) {
-    std::string own = lessonHeader(source);
-    if (own.empty()) return lessonText(m, header);
-    return own + lessonText(m, "");
-}
-
-std::string savedLessonText(const SchedulerModel& m, std::string_view source,
-                            std::string_view loadedForm, const std::string& header) {
-    if (!source.empty() && lessonText(m, "") == loadedForm) return std::string(source);
-    return headedLessonText(m, source, header);
+std::string savedLessonText(const SchedulerModel& m, const Lesson* lesson, std::string_view loadedForm,
+                            const std::string& fallback) {
+    if (lesson && !lesson->source.empty() && configurationUnchanged(m, loadedForm)) return lesson->source;
+    if (!lesson || lesson->header.commentsWithoutAnswers.empty()) return lessonText(m, fallback);
+    return lesson->header.commentsWithoutAnswers + lessonText(m, "");
 }
 
 } // namespace tempora

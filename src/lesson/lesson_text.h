@@ -52,19 +52,17 @@ bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
 // becomes the comment lines at the top (one '#' line per '\n'-separated line).
 std::string lessonText(const SchedulerModel& m, const std::string& header);
 
-// The comment lines at the head of a lesson text (blank lines among them kept, those after
-// the last dropped), each as written and ended by '\n': the teacher's notes.
-std::string lessonHeader(std::string_view text);
+// Whether the model still holds the configuration a lesson loaded: loadedForm is
+// lessonText(m, "") taken right after the lesson was applied.
+bool configurationUnchanged(const SchedulerModel& m, std::string_view loadedForm);
 
-// The configuration the model holds in lessonText's form, under the comment lines at the
-// head of source (the lesson it started from), or under header when source has none.
-std::string headedLessonText(const SchedulerModel& m, std::string_view source,
-                             const std::string& header);
-
-// The page's Save lesson and Copy link: the lesson's own text (source) while the model holds
-// what it loaded (loadedForm, lessonText(m, "") taken right after it was applied), else
-// headedLessonText.
-std::string savedLessonText(const SchedulerModel& m, std::string_view source,
-                            std::string_view loadedForm, const std::string& header);
+// What a save of the configuration writes, the window's Ctrl+S, `save`, and the page's Save
+// lesson and Copy link alike: while the model holds what the lesson loaded, the lesson's
+// own text, byte for byte; else the configuration in lessonText's form under the lesson's
+// title, notes and task (its Watch for and answer were written for the lesson as loaded and
+// would now be wrong), or under fallback (one comment line per '\n') when the lesson has no
+// header or there is none (null).
+std::string savedLessonText(const SchedulerModel& m, const Lesson* lesson, std::string_view loadedForm,
+                            const std::string& fallback);
 
 } // namespace tempora

@@ -89,7 +89,8 @@ void serveAsyncQueues(QuantumDecision& why) {
         model.runningProcess = processCharacter(model.asyncTaken1);
         why.rule = QuantumRule::Level1;
     } else {
-        why.rule = QuantumRule::QueuesEmpty;
+        // The process that holds the processor keeps it: a request's target stays the reason.
+        if (why.rule != QuantumRule::Request) why.rule = QuantumRule::QueuesEmpty;
         return;
     }
     why.requestOverridden = why.request;

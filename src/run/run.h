@@ -66,6 +66,8 @@ struct QuantumDecision {
     bool requestOverridden = false; // a slot start or the base process's service came after it
     std::int16_t process = 0;    // the process of this quantum
     QuantumRule rule = QuantumRule::SlotStarts;
+
+    bool operator==(const QuantumDecision&) const = default;
 };
 
 // The decision of the latest quantum step. Owned here; made afresh with the run's state.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "model/scheduler_model.h"
 #include "platform/framebuffer.h"
+#include "text/printable.h"
 
 namespace tempora {
 
@@ -96,83 +98,17 @@ std::string percent(double share) {
     return s;
 }
 
+// "1 quantum", "15 quanta".
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // Each Run starts again at cycle 0, quantum 0.
 bool startsRun(const QuantumRecord& r) {
     return r.cycle == 0 && r.quantum == 0;
 }
 
 } // namespace
-
-QuantumRecord currentQuantumRecord(std::uint64_t timeMs) {
-    QuantumRecord r{};
-    r.timeMs = timeMs;
-    r.cycle = model.currentCycle;
-    r.quantum = model.quantumInCycle - 1;
-    r.cell = model.timelineCell;
-    r.process = processNumber(model.runningProcess);
-    if (model.slotIndex >= 1 && model.slotIndex <= TableSlots && model.currentCycle >= 0 &&
-        model.currentCycle < TableCycles)
-        r.slotProcess = model.activationTable[model.currentCycle][model.slotIndex - 1];
-    for (int k = 0; k < 5; ++k)
-        r.asyncLevel[k] = static_cast<std::uint8_t>(model.asyncPriority[BaseProcess + 1 + k] == 1);
-    for (int p = 1; p <= ProcessCount; ++p) r.sleeping[p - 1] = static_cast<std::uint8_t>(model.sleeping[p] == 1);
-    r.cycles = static_cast<std::int8_t>(model.cycleCount);
-    r.quantaPerCycle = static_cast<std::int8_t>(model.quantaPerCycle);
-    r.automatic = model.automaticMode;
-    std::snprintf(r.label, sizeof r.label, "%s", model.timelineLabel.c_str());
-    return r;
-}
-
-void QuantumCount::next() {
-    if (inRun && model.currentCycle == cycle) {
-        ++quantum;
-    } else {
-        inRun = true;
-        cycle = model.currentCycle;
-        quantum = 0;
-    }
-    cell = std::int64_t{model.quantaPerCycle} * cycle + quantum;
-}
-
-QuantumRecord QuantumCount::record(std::uint64_t timeMs) const {
-    QuantumRecord r = currentQuantumRecord(timeMs);
-    r.quantum = static_cast<int>(std::min<std::int64_t>(quantum, INT_MAX));
-    r.cell = static_cast<int>(std::min<std::int64_t>(cell, INT_MAX));
-    return r;
-}
-
-bool inRepaus(const QuantumRecord& r, int p) {
-    return p >= 1 && p <= ProcessCount && r.sleeping[p - 1] != 0;
-}
-
-std::string configurationLine(const QuantumRecord& r) {
-    std::string line = "cycles " + std::to_string(r.cycles) + ", quanta " + std::to_string(r.quantaPerCycle);
-    std::string repaus, level1;
-    for (int p = 1; p <= ProcessCount; ++p)
-        if (inRepaus(r, p)) repaus += " " + std::to_string(p);
-    for (int p = BaseProcess + 1; p <= ProcessCount; ++p)
-        if (r.asyncLevel[p - BaseProcess - 1]) level1 += " " + std::to_string(p);
-    if (!repaus.empty()) line += ", repaus" + repaus;
-    if (!level1.empty()) line += ", priority" + level1;
-    return line + ", mode " + (r.automatic ? "automatic" : "manual");
-}
-
-ProcessKind processKind(const QuantumRecord& r, int p) {
-    if (p <= BaseProcess) return ProcessKind::Synchronous;
-    return r.asyncLevel[p - BaseProcess - 1] ? ProcessKind::AsyncLevel1 : ProcessKind::AsyncLevel0;
-}
-
-const char* kindName(ProcessKind kind) {
-    switch (kind) {
-    case ProcessKind::Synchronous:
-        return "sync";
-    case ProcessKind::AsyncLevel0:
-        return "async0";
-    case ProcessKind::AsyncLevel1:
-        return "async1";
-    }
-    return "";
-}
 
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
     std::vector<ProcessFigures> figures;
@@ -202,8 +138,13 @@ std::string summaryCsv(const std::vector<QuantumRecord>& records) {
     for (const ProcessFigures& f : processFigures(records)) {
         char row[112];
         const bool sleeping = !records.empty() && inRepaus(records.back(), f.process);
-        std::snprintf(row, sizeof row, "%d,%s,%d,%.3f,%d,%s\n", f.process, kindName(f.kind), f.quanta,
-                      f.share, f.longestGap, sleeping ? "sleeping" : "ready");
+        // The share in thousandths with an exponent ("133E-3", 0.133): a decimal point is read
+        // as a thousands separator where the comma is the decimal one (a spreadsheet in
+        // Romanian makes 0.133 into 133), an exponent the same everywhere.
+        const long thousandths = std::lround(f.share * 1000);
+        std::snprintf(row, sizeof row, "%d,%s,%d,%s,%d,%s\n", f.process, kindName(f.kind), f.quanta,
+                      thousandths == 0 ? "0" : (std::to_string(thousandths) + "E-3").c_str(), f.longestGap,
+                      sleeping ? "sleeping" : "ready");
         csv += row;
     }
     return csv;
@@ -222,10 +163,10 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     }
     std::string heading = title.empty() ? "TEMPORA" : title;
     if (n > 0) heading += ": " + configurationLine(records.back());
-    const std::string counts = std::to_string(n) + " quanta, " + std::to_string(runs) + (runs == 1 ? " Run" : " Runs");
+    const std::string counts = counted(n, "quantum", "quanta") + ", " + counted(runs, "Run", "Runs");
 
     // Wide enough for the columns and for the heading (about 7.3 units a character).
-    int width = std::max({columnX(n) + 20, MinWidth, 20 + static_cast<int>(heading.size()) * 73 / 10});
+    int width = std::max({columnX(n) + 20, MinWidth, 20 + static_cast<int>(displayWidth(heading)) * 73 / 10});
     const int height = TableTop + (GridRows + 1) * TableRow + 16;
     const std::string black = hexColour(0);
     const std::string grey = hexColour(7);
@@ -237,8 +178,8 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
            std::to_string(width) + " " + std::to_string(height) +
            "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"12\" fill=\"" + black +
            "\">\n";
-    svg += "<title>" + escaped(heading) + " (" + std::to_string(n) + " quanta, " + std::to_string(cycles) +
-           " cycles, " + std::to_string(runs) + (runs == 1 ? " Run" : " Runs") + ")</title>\n";
+    svg += "<title>" + escaped(heading) + " (" + counted(n, "quantum", "quanta") + ", " +
+           counted(cycles, "cycle", "cycles") + ", " + counted(runs, "Run", "Runs") + ")</title>\n";
     rect(svg, 0, 0, width, height, hexColour(15));
     text(svg, 10, 18, escaped(heading));
     text(svg, 10, RunTextY, counts);

@@ -25,6 +25,8 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/explanation.h"
+#include "schedule/forecast.h"
 #include "schedule/schedule_chart.h"
 #include "script/script_language.h"
 #include "script/state_json.h"
@@ -49,6 +51,12 @@ struct ActiveRun {
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
+    bool started = false;              // the main loop has polled
+    std::string loadedForm;            // the lesson as applied, to tell a changed configuration
+    // The configuration the latest Run started from: its answers are that configuration's.
+    bool anyRun = false;
+    SchedulerModel runModel{};
+    BodyRequests runRequests{};
 };
 
 // The headless backend with a recording: a window presents the framebuffer at every poll
@@ -101,7 +109,7 @@ void quantumDone(void* context) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     std::uint64_t t = run.backend->programTime();
     run.count.next();
-    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel))) {
+    if (!run.trace->write(traceRow(t, run.count, processNumber(model.runningProcess), model.timelineLabel, lastDecision.rule))) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
@@ -109,23 +117,44 @@ void quantumDone(void* context) {
     if (run.hooks->onQuantum) run.hooks->onQuantum(t);
 }
 
+void beforeQuantum(void* context, bool first) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(first);
+}
+
 void runScreen(void* context, RunScreenEvent event) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
     run.runOpen = event != RunScreenEvent::Closed;
     run.runOver = event == RunScreenEvent::LastQuantum;
-    if (event == RunScreenEvent::Opened) run.count.restart();
+    if (event == RunScreenEvent::Opened) {
+        run.count.restart();
+        run.anyRun = true;
+        run.runModel = model;
+        run.runRequests = bodyRequests;
+    }
 }
 
-// The handout of the configuration as it stands, with the latest Run for the answers.
-Worksheet worksheetOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
-    Worksheet w = lesson ? currentWorksheet(lesson->title, lesson->header) : currentWorksheet("TEMPORA", "");
+// Its first poll comes before any key: the model holds the lesson just as it loaded.
+void mainLoopPoll(void* context) {
+    ActiveRun& run = *static_cast<ActiveRun*>(context);
+    if (run.started) return;
+    run.started = true;
+    run.loadedForm = lessonText(model, "");
+}
+
+// The worksheet of the configuration as it stands; the answers of the latest Run's
+// configuration (of the configuration as it stands before any Run), its whole Run from the
+// forecast, which is the Run made as far as it went.
+Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
+    const SchedulerModel& m = answers && run.anyRun ? run.runModel : model;
+    Worksheet w = worksheetOf(m, answers && run.anyRun ? run.runRequests : bodyRequests,
+                              lesson ? lesson->title : "TEMPORA", lesson ? lesson->header : LessonHeader{});
+    w.headerFits = !lesson || configurationUnchanged(m, run.loadedForm);
     w.answers = answers;
     if (answers) {
-        // Each Run starts again at cycle 0, quantum 0.
-        std::size_t first = run.quanta.size();
-        while (first > 0 && !(run.quanta[first - 1].cycle == 0 && run.quanta[first - 1].quantum == 0)) --first;
-        if (first > 0) --first;
-        w.run.assign(run.quanta.begin() + static_cast<std::ptrdiff_t>(first), run.quanta.end());
+        ForecastedRun whole = forecastRunOf(m, answers && run.anyRun ? run.runRequests : bodyRequests);
+        w.run = std::move(whole.quanta);
+        w.runEnds = whole.ended;
     }
     return w;
 }
@@ -177,7 +206,7 @@ bool writesQuanta(ScriptWord::Kind kind) {
     switch (kind) {
     case ScriptWord::Kind::Chart:
     case ScriptWord::Kind::Summary:
-    case ScriptWord::Kind::Answers: return true;
+    case ScriptWord::Kind::Explain: return true;
     default: return false;
     }
 }
@@ -311,22 +340,20 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Summary:
             if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
             break;
+        case Kind::Explain:
+            if (write) writeWholeFile(path, explanationText(run.quanta), error);
+            break;
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
-            if (answers && run.quanta.empty()) {
-                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) +
-                        "': no quantum has run yet (start a Run and wait run first)";
-                break;
-            }
-            const std::string pdf = worksheetPdf(worksheetOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
+            const std::string pdf = worksheetPdf(handoutOf(options.lesson ? &*options.lesson : nullptr, run, answers), error);
             if (write && error.empty()) writeWholeFile(path, pdf, error);
             break;
         }
         case Kind::Save: {
             // One form, under the teacher's header when the lesson has one.
-            const std::string text = headedLessonText(
-                model, options.lesson ? std::string_view(options.lesson->source) : std::string_view(),
+            const std::string text = savedLessonText(
+                model, options.lesson ? &*options.lesson : nullptr, run.loadedForm,
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
             if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
@@ -349,6 +376,8 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     desc.hooks.user_data = &run;
     desc.hooks.quantumDone = quantumDone;
     desc.hooks.runScreen = runScreen;
+    desc.hooks.beforeQuantum = beforeQuantum;
+    desc.hooks.beforeMainLoopPoll = mainLoopPoll;
     running = true;
     const int programStatus = runProgram(backend, desc);
     running = false;
@@ -408,6 +437,8 @@ const char* const ScriptWordsHelp =
     "  stop                    end the recording\n"
     "  chart NAME.svg          write the chart of the quanta run so far\n"
     "  summary NAME.csv        write the figures per process of the quanta run so far\n"
+    "  explain NAME.txt        write why each quantum run so far went to its process,\n"
+    "                          one sentence a quantum\n"
     "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
     "                          timeline grid empty, to be filled in\n"
     "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"

@@ -29,6 +29,9 @@ struct ScriptHooks {
     std::function<void(const std::string& name, const std::string& text)> onSave;
     // Called after every quantum of a Run, with the program's time (as at speed 1).
     std::function<void(std::uint64_t timeMs)> onQuantum;
+    // Called right before the Run waits for the key that lets a quantum run (first: the
+    // wait to begin).
+    std::function<void(bool first)> onBeforeQuantum;
 };
 
 struct ScriptResult {

@@ -47,7 +47,8 @@ struct FileWord {
 constexpr FileWord fileWords[] = {
     {"shot", ScriptWord::Kind::Shot, ".png"},     {"state", ScriptWord::Kind::State, ".json"},
     {"record", ScriptWord::Kind::Record, ".gif"}, {"chart", ScriptWord::Kind::Chart, ".svg"},
-    {"summary", ScriptWord::Kind::Summary, ".csv"}, {"save", ScriptWord::Kind::Save, ".lesson"},
+    {"summary", ScriptWord::Kind::Summary, ".csv"}, {"explain", ScriptWord::Kind::Explain, ".txt"},
+    {"save", ScriptWord::Kind::Save, ".lesson"},
     {"worksheet", ScriptWord::Kind::Worksheet, ".pdf"}, {"answers", ScriptWord::Kind::Answers, ".pdf"},
 };
 
@@ -329,8 +330,7 @@ std::optional<PcKey> keyForWord(std::string_view word) {
 }
 
 bool readsQuanta(ScriptWord::Kind kind) {
-    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary ||
-           kind == ScriptWord::Kind::Answers;
+    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain;
 }
 
 HeadlessStep headlessStep(const ScriptWord& word) {

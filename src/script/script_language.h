@@ -2,7 +2,8 @@
 // starts a comment. A key word types one key; `wait MS`, `wait run`, `shot NAME.png` and
 // `state NAME.json` move the virtual time and take pictures and state dumps;
 // `record NAME.gif [speed X]` ... `stop` records what the program shows, `chart NAME.svg`
-// and `summary NAME.csv` write the schedule of the quanta run so far; `save NAME.lesson`
+// and `summary NAME.csv` write the schedule of the quanta run so far, `explain NAME.txt`
+// why each of them ran; `save NAME.lesson`
 // writes the configuration as a lesson; `worksheet NAME.pdf` and `answers NAME.pdf` print it
 // as a handout with an empty timeline, and with the timeline of the latest Run.
 #pragma once
@@ -19,7 +20,7 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Save, Worksheet, Answers };
+    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Explain, Save, Worksheet, Answers };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
@@ -93,7 +94,7 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
 // in the window on a US layout; nullopt for anything else.
 std::optional<PcKey> keyForWord(std::string_view word);
 
-// Whether the word reads the quanta run so far: chart, summary and answers.
+// Whether the word reads the quanta run so far: chart, summary and explain.
 bool readsQuanta(ScriptWord::Kind kind);
 
 // What the headless backend carries out for a word, and for the words in order: every

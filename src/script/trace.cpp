@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "files/output_file.h"
+#include "schedule/explanation.h"
 #include "text/printable.h"
 
 namespace tempora {
@@ -43,7 +44,7 @@ bool TraceFile::write(const std::string& row) {
     if (!begun_) {
         begun_ = true;
         if (regular_ && ::ftruncate(::fileno(file), 0) != 0) return fail(errno);
-        if (!put("timeMs,cycle,quantum,cell,process,label\n")) return false;
+        if (!put("timeMs,cycle,quantum,cell,process,label,why\n")) return false;
     }
     return row.empty() || put(row);
 }
@@ -72,12 +73,12 @@ bool TraceFile::fail(int err) {
 }
 
 std::string traceRow(std::uint64_t timeMs, const QuantumCount& count, int process,
-                     const std::string& label) {
+                     const std::string& label, QuantumRule why) {
     char row[128];
     std::snprintf(row, sizeof row, "%llu,%d,%lld,%lld,%d,", static_cast<unsigned long long>(timeMs),
                   count.cycle, static_cast<long long>(count.quantum), static_cast<long long>(count.cell),
                   process);
-    return row + csvField(label) + "\n";
+    return row + csvField(label) + "," + whyCode(why) + "\n";
 }
 
 std::string csvField(const std::string& s) {

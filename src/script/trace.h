@@ -1,5 +1,5 @@
 // The trace of tempora-script (--trace FILE.csv): one CSV row per quantum run,
-// "timeMs,cycle,quantum,cell,process,label".
+// "timeMs,cycle,quantum,cell,process,label,why" (why: the rule's code, whyCode).
 //
 // Opened before the run, under an advisory lock, so that a second run on the same trace is
 // refused before it runs instead of tearing the first one's rows; emptied only when the
@@ -42,9 +42,9 @@ struct TraceFile {
 };
 
 // The row of a quantum, its line end included: its time, its wide count, the process that
-// ran (0 for none) and the label of its timeline cell.
+// ran (0 for none), the label of its timeline cell and the rule that gave it the quantum.
 std::string traceRow(std::uint64_t timeMs, const QuantumCount& count, int process,
-                     const std::string& label);
+                     const std::string& label, QuantumRule why);
 
 // A CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csvField(const std::string& s);

@@ -5,21 +5,74 @@
 
 namespace tempora {
 
-std::string printable(const std::string& s) {
+namespace {
+
+void escape(std::string& out, unsigned char u) {
+    // By hand, not through printf: the page's build carries no printf.
+    const char* hex = "0123456789abcdef";
+    out += "\\x";
+    out += hex[u >> 4];
+    out += hex[u & 15];
+}
+
+// The length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when the
+// bytes there are not one (a stray continuation, a truncated or overlong sequence, a
+// surrogate, past U+10FFFF).
+std::size_t utf8Sequence(std::string_view s, std::size_t i, char32_t& code) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+    if (n == 0 || b >= 0xF5 || i + n > s.size()) return 0;
+    code = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (c & 0x3F);
+    }
+    if ((n == 3 && code < 0x800) || (n == 4 && code < 0x10000) || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// What a terminal or a text field would act on or hide rather than show: the C1 controls,
+// the byte-order mark, line and paragraph separators and the bidirectional controls.
+bool invisible(char32_t code) {
+    return (code >= 0x80 && code <= 0x9F) || code == 0xFEFF || code == 0x2028 || code == 0x2029 ||
+           code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+} // namespace
+
+std::string printable(std::string_view s) {
     std::string out;
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F || c == '\\') {
-            // By hand, not through printf: the page's build carries no printf.
-            const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char u = static_cast<unsigned char>(s[i]);
+        if (u >= 0x20 && u < 0x7F && u != '\\') {
+            out += s[i++];
+            continue;
         }
+        char32_t code = 0;
+        const std::size_t n = u >= 0x80 ? utf8Sequence(s, i, code) : 0;
+        if (n == 0 || invisible(code)) {
+            // A sequence the reader would not see as a letter: each of its bytes shown.
+            const std::size_t bytes = n == 0 ? 1 : n;
+            for (std::size_t k = 0; k < bytes; ++k) escape(out, static_cast<unsigned char>(s[i + k]));
+            i += bytes;
+            continue;
+        }
+        out.append(s.substr(i, n));
+        i += n;
     }
     return out;
+}
+
+std::size_t displayWidth(std::string_view s) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++width;
+    return width;
 }
 
 bool parseSpeed(const std::string& text, double& speed) {

@@ -13,6 +13,7 @@
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "export/worksheet.h"
+#include "schedule/forecast.h"
 
 namespace tempora::test {
 namespace {
@@ -97,8 +98,9 @@ Worksheet sheetOf(const Lesson& lesson, bool answers) {
     resetSchedulerModel();
     bodyRequests = BodyRequests{};
     applyLesson(lesson);
-    Worksheet w = currentWorksheet(lesson.title, lesson.header);
+    Worksheet w = worksheetOf(model, bodyRequests, lesson.title, lesson.header);
     w.answers = answers;
+    if (answers) w.run = forecastLessonRun(lesson).quanta;
     return w;
 }
 
@@ -140,15 +142,28 @@ TEST_P(WorksheetOfLesson, TextsGridAndAnswersAsPrinted) {
     const std::string all = words(text);
     EXPECT_NE(all.find(lesson.title + " Fisa de lucru / worksheet"), std::string::npos) << text;
     EXPECT_NE(words(answersText).find(lesson.title + " Raspunsuri / answers"), std::string::npos) << answersText;
-    std::istringstream header(lesson.header);
-    for (std::string line; std::getline(header, line);) {
-        if (line.rfind("The Run, quantum by quantum:", 0) == 0) {
-            // Only the answers tell the Run.
-            EXPECT_EQ(all.find(words(line)), std::string::npos);
-            EXPECT_NE(words(answersText).find(words(line)), std::string::npos);
-        } else if (!line.empty()) {
-            EXPECT_NE(all.find(words(line)), std::string::npos) << line;
+    // The title, the notes and the task on both; the Watch for and the answer only on the
+    // answers, with the Run as it was made.
+    const LessonHeader& h = lesson.header;
+    std::vector<std::string> both = {h.title, h.task}, answersOnly = {h.watchFor, h.answer};
+    both.insert(both.end(), h.notes.begin(), h.notes.end());
+    for (const std::string& part : both) {
+        EXPECT_NE(all.find(words(part)), std::string::npos) << part << "\n" << text;
+        EXPECT_NE(words(answersText).find(words(part)), std::string::npos) << part;
+    }
+    for (const std::string& part : answersOnly) {
+        if (part.empty()) continue;
+        // No four words of it in a row: a sheet's own labels share a word now and then.
+        std::istringstream in(part);
+        std::vector<std::string> ws;
+        for (std::string w; in >> w;) ws.push_back(w);
+        for (std::size_t k = 0; k + 4 <= ws.size(); ++k) {
+            const std::string phrase = ws[k] + " " + ws[k + 1] + " " + ws[k + 2] + " " + ws[k + 3];
+            if (phrase.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) continue; // table figures
+            EXPECT_EQ(all.find(phrase), std::string::npos) << "the worksheet gives away '" << phrase << "'";
         }
+        if (part.rfind("The Run, quantum by quantum:", 0) != 0)
+            EXPECT_NE(words(answersText).find(words(part)), std::string::npos) << part;
     }
     EXPECT_NE(all.find("Cicluri / cycles: " + std::to_string(sheet.cycles) +
                        " Cuante pe ciclu / quanta per cycle: " + std::to_string(sheet.quanta) +
@@ -219,18 +234,15 @@ INSTANTIATE_TEST_SUITE_P(PreparedLessons, WorksheetOfLesson,
                              return "Lesson" + out;
                          });
 
-// No Run, no answers: the word is refused with its line, and no file is left.
-TEST(WorksheetWords, AnswersBeforeAnyRunIsRefused) {
+// Answers before any Run: the whole Run of the configuration as it stands, from the forecast.
+TEST(WorksheetWords, AnswersBeforeAnyRunAreTheForecastRun) {
     TempDir dir;
     std::ofstream(dir.path / "s.txt") << "worksheet w.pdf\nanswers a.pdf\n";
     BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--out", dir.path.string(), (dir.path / "s.txt").string()});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "tempora-script: line 2, word 'answers a.pdf': no quantum has run yet (start a Run and wait "
-                     "run first)\n");
-    EXPECT_TRUE(fs::exists(dir.path / "w.pdf"));
-    EXPECT_FALSE(fs::exists(dir.path / "a.pdf"));
-    // Without a lesson the sheet is TEMPORA's start-up configuration.
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Without a lesson the sheet is TEMPORA's start-up configuration: one quantum, 6's.
     EXPECT_NE(words(pdfText(dir.path / "w.pdf")).find("TEMPORA Fisa de lucru / worksheet"), std::string::npos);
+    EXPECT_NE(words(pdfText(dir.path / "a.pdf")).find("The Run, quantum by quantum: 6"), std::string::npos);
 }
 
 // A long header wraps within the page and pushes the grid to a second page, never off it.
@@ -238,8 +250,9 @@ TEST(WorksheetWords, ALongHeaderMovesTheGridToASecondPage) {
     Worksheet w;
     w.cycles = 3;
     w.quanta = 5;
-    for (int k = 0; k < 60; ++k) w.header += "A line of the header that is long enough to be cut in two somewhere "
-                                             "near its end, as editors leave them.\n";
+    for (int k = 0; k < 60; ++k)
+        w.header.notes.push_back("A line of the header that is long enough to be cut in two somewhere "
+                                 "near its end, as editors leave them.");
     const WorksheetGrid g = worksheetGrid(w);
     EXPECT_EQ(g.page, 1);
     std::string error;

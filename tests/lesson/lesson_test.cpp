@@ -165,14 +165,67 @@ TEST(LessonRead, LineEndsAndTheScreensWords) {
     EXPECT_EQ(messages, std::vector<std::string>{"l:4: mode is automatic (automat) or manual"});
 }
 
-// The header: the comment lines before the first word; the title: the file's name.
-TEST(LessonRead, HeaderAndTitle) {
+// The header of a teacher's own lesson, Romanian letters and all: the one fixture that the
+// handouts, the saves and the page are checked against too.
+const char* const PartsLesson =
+    "# Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile\n"
+    "# the title's paragraph goes on: a note\n"
+    "#\n"
+    "# A plain note,\n"
+    "# on two lines.\n"
+    "#\n"
+    "# Task: say which process runs each quantum.\n"
+    "#\n"
+    "# Atentie: the base process's slot goes to 7.\n"
+    "#\n"
+    "# R\xC4\x83spuns: 2 7 7 3.\n"
+    "cycles 1 # not this\n"
+    "# nor this\n";
+
+// The header: the comment lines before the first word, in its parts; the title of the
+// lesson: the file's name.
+TEST(LessonRead, HeaderInItsPartsAndTitle) {
     Lesson lesson;
     std::vector<std::string> messages;
-    ASSERT_TRUE(readLesson("# Two cycles.\n#\n#   Watch for: x\n\ncycles 1 # not this\n# nor this\n",
-                           "some/where/2-two.lesson", lesson, messages));
-    EXPECT_EQ(lesson.header, "Two cycles.\n\n  Watch for: x");
-    EXPECT_EQ(lesson.title, "2-two");
+    ASSERT_TRUE(readLesson(PartsLesson, "some/where/Lec\xC8\x9Bia 8.lesson", lesson, messages));
+    EXPECT_EQ(lesson.title, "Lec\xC8\x9Bia 8");
+    const LessonHeader& h = lesson.header;
+    EXPECT_EQ(h.title, "Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile");
+    EXPECT_EQ(h.notes, (std::vector<std::string>{"the title's paragraph goes on: a note", "A plain note,\non two lines."}));
+    EXPECT_EQ(h.task, "say which process runs each quantum.");
+    EXPECT_EQ(h.watchFor, "the base process's slot goes to 7.");
+    EXPECT_EQ(h.answer, "2 7 7 3.");
+    EXPECT_TRUE(h.comments.ends_with("# R\xC4\x83spuns: 2 7 7 3.\n")) << h.comments;
+    EXPECT_EQ(h.commentsWithoutAnswers.find("Atentie"), std::string::npos);
+    EXPECT_EQ(h.commentsWithoutAnswers.find("spuns"), std::string::npos);
+    EXPECT_TRUE(h.commentsWithoutAnswers.ends_with("#\n# Task: say which process runs each quantum.\n"))
+        << h.commentsWithoutAnswers;
+
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* title;
+        const char* task;
+        const char* watchFor;
+        const char* answer;
+    } cases[] = {
+        {"the words in either language, any case", "# T\n#\n# sarcina: a\n#\n# WATCH FOR: b\n#\n# Raspuns: c\n",
+         "T", "a", "b", "c"},
+        {"an older lesson's Run line is an answer", "# T\n#\n# The Run, quantum by quantum: 1 2\n", "T", "", "",
+         "The Run, quantum by quantum: 1 2"},
+        {"two of a kind", "# T\n#\n# Task: a\n#\n# Task: b\n", "T", "a\n\nb", "", ""},
+        {"a blank line ends a paragraph too", "# T\n\n# Answer: a\n", "T", "", "", "a"},
+        {"a first paragraph that is a task has no title", "# Task: a\n", "", "a", "", ""},
+        {"CR line ends, a byte-order mark", "\xEF\xBB\xBF# T\r#\r# Task: a\rcycles 1\r", "T", "a", "", ""},
+        {"control characters escaped", "# T\x1b[2J\n", "T\\x1b[2J", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const LessonHeader p = readLessonHeader(c.text);
+        EXPECT_EQ(p.title, c.title) << c.what;
+        EXPECT_EQ(p.task, c.task) << c.what;
+        EXPECT_EQ(p.watchFor, c.watchFor) << c.what;
+        EXPECT_EQ(p.answer, c.answer) << c.what;
+    }
 }
 
 // A text (the page's address) over the files' bound of 1 MiB is refused as a file is; one
@@ -303,24 +356,28 @@ TEST(LessonSave, TheHeaderIsTheCommentLinesAtTheHead) {
         {"cycles 1\n# a\n", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(lessonHeader(c.text), c.header) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(readLessonHeader(c.text).comments, c.header) << c.text;
 }
 
-// tempora-script's save writes one form, under the teacher's header when the lesson has one.
-TEST(LessonSave, KeepsTheTeachersHeader) {
-    const std::string withHeader = "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles  1\nmode manual   # comment\n";
-    const std::string header = "# Watch for: the mode.\n#\n# <b>as written</b>\ncycles 1\nquanta 1\n";
+// Every save (the script word, the window's Ctrl+S, the page's Save and Copy link) writes
+// through one function: the lesson as written while its configuration stands, else the
+// configuration under the title, notes and task, never the Watch for or the answer written
+// for another configuration.
+TEST(LessonSave, KeepsTheTeachersTextAndDropsAnAnswerThatNoLongerHolds) {
+    const std::string header = "# Lesson.\n#\n# <b>as written</b>\n#\n# Task: the mode?\n";
+    const std::string withHeader = header + "#\n# Answer: manual.\ncycles  1\nmode manual   # comment\n";
     struct Case {
         const char* what;
         std::string lesson;
         const char* keys;
         std::string startsWith;
-        const char* mode;
+        const char* mode; // empty: the lesson as written, whole
     } cases[] = {
-        {"unchanged", withHeader, "", header, "mode manual"},
-        {"after a Run", withHeader, "F2 Down Down Down Down Down Down Enter Space wait 30000 Esc", header, "mode manual"},
-        {"changed", withHeader, "F5 Down Enter", header, "mode automatic"},
-        {"changed, no header", "cycles 1\n", "F5 Down Enter", "# Saved by tempora-script (save a.lesson).\n", "mode automatic"},
+        {"unchanged", withHeader, "", withHeader, ""},
+        {"after a Run", withHeader, "F2 Down Down Down Down Down Down Enter Space wait 30000 Esc", withHeader, ""},
+        {"changed", withHeader, "F5 Down Enter", header + "cycles 1\nquanta 1\n", "mode automatic"},
+        {"changed, no header", "cycles 1\n", "F5 Down Enter", "# Saved by tempora-script (save a.lesson).\n",
+         "mode automatic"},
     };
     for (const Case& c : cases) {
         Lesson lesson;
@@ -333,14 +390,18 @@ TEST(LessonSave, KeepsTheTeachersHeader) {
         options.writeFiles = false;
         options.lesson = lesson;
         runScript(std::string(c.keys) + " wait 100 save a.lesson", options, hooks);
+        if (std::string(c.mode).empty()) {
+            EXPECT_EQ(text, c.startsWith) << c.what;
+            continue;
+        }
         EXPECT_EQ(text.substr(0, c.startsWith.size()), c.startsWith) << c.what << "\n" << text;
         EXPECT_NE(text.find(std::string("\n") + c.mode + " "), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(text.find("Answer"), std::string::npos) << c.what << "\n" << text;
     }
 }
 
-// The page's Save lesson and Copy link: the lesson as written while the configuration is
-// the one it loaded, the save form under its header once changed.
-TEST(LessonSave, ThePageKeepsAnUnchangedLessonAsWritten) {
+// The page's Save lesson and Copy link, with no lesson or one: the same function.
+TEST(LessonSave, WithoutALessonTheFallbackHeads) {
     const std::string text = "# Watch for: the mode.\ncycles  1   # one\nmode manual\n";
     Lesson lesson;
     std::vector<std::string> messages;
@@ -350,8 +411,8 @@ TEST(LessonSave, ThePageKeepsAnUnchangedLessonAsWritten) {
     ScriptHooks hooks;
     hooks.onSave = [&](const std::string&, const std::string&) {
         if (loaded.empty()) loaded = lessonText(model, "");
-        saved.push_back(savedLessonText(model, lesson.source, loaded, "Made on the page"));
-        saved.push_back(savedLessonText(model, "", loaded, "Made on the page"));
+        saved.push_back(savedLessonText(model, &lesson, loaded, "Made on the page"));
+        saved.push_back(savedLessonText(model, nullptr, loaded, "Made on the page"));
     };
     ScriptOptions options;
     options.writeFiles = false;
@@ -360,7 +421,8 @@ TEST(LessonSave, ThePageKeepsAnUnchangedLessonAsWritten) {
     ASSERT_EQ(saved.size(), 4u);
     EXPECT_EQ(saved[0], text);
     EXPECT_EQ(saved[1].substr(0, 19), "# Made on the page\n");
-    EXPECT_EQ(saved[2].substr(0, 30), "# Watch for: the mode.\ncycles ");
+    // Changed: its one paragraph was a Watch for, so the fallback heads it.
+    EXPECT_EQ(saved[2].substr(0, 19), "# Made on the page\n");
     EXPECT_NE(saved[2].find("\nmode automatic "), std::string::npos) << saved[2];
     EXPECT_EQ(saved[3].substr(0, 19), "# Made on the page\n");
 }
@@ -672,8 +734,8 @@ TEST(LessonSave, WritesTheRequestsBack) {
     // Fewer cycles, through the menu: a request beyond them is not written.
     ASSERT_EQ(runScript("wait 10 save a.lesson F2 Enter 1 Enter wait 3000 save b.lesson", options, hooks).status, 0);
     ASSERT_EQ(saves.size(), 2u);
-    EXPECT_NE(saves[0].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[0];
-    EXPECT_NE(saves[0].find("\nrequest 1.1 7 4 10\n"), std::string::npos) << saves[0];
+    // Unchanged, the lesson as written; changed, in the save's own words.
+    EXPECT_EQ(saves[0], lesson.source);
     EXPECT_NE(saves[1].find("\nrequest 0.0 1 1 3 "), std::string::npos) << saves[1];
     EXPECT_EQ(saves[1].find("request 1.1"), std::string::npos) << saves[1];
     for (const std::string& t : saves) {

@@ -49,21 +49,21 @@ TEST(ScheduleSummary, QuantaShareAndLongestGapPerProcess) {
     std::vector<QuantumRecord> records = sampleRecords();
     records.back().sleeping[8 - 1] = 1; // 8 in Repaus at the latest quantum
     EXPECT_EQ(summaryCsv(records), "process,kind,quanta,share,longestGap,state\n"
-                                   "1,sync,0,0.000,9,ready\n"
-                                   "2,sync,3,0.333,3,ready\n"
-                                   "3,sync,2,0.222,3,ready\n"
-                                   "4,sync,0,0.000,9,ready\n"
-                                   "5,sync,1,0.111,5,ready\n"
-                                   "6,async0,0,0.000,9,ready\n"
-                                   "7,async0,1,0.111,7,ready\n"
-                                   "8,async0,0,0.000,9,sleeping\n"
-                                   "9,async1,2,0.222,3,ready\n"
-                                   "10,async0,0,0.000,9,ready\n");
+                                   "1,sync,0,0,9,ready\n"
+                                   "2,sync,3,333E-3,3,ready\n"
+                                   "3,sync,2,222E-3,3,ready\n"
+                                   "4,sync,0,0,9,ready\n"
+                                   "5,sync,1,111E-3,5,ready\n"
+                                   "6,async0,0,0,9,ready\n"
+                                   "7,async0,1,111E-3,7,ready\n"
+                                   "8,async0,0,0,9,sleeping\n"
+                                   "9,async1,2,222E-3,3,ready\n"
+                                   "10,async0,0,0,9,ready\n");
     EXPECT_EQ(summaryCsv({}), "process,kind,quanta,share,longestGap,state\n"
-                              "1,sync,0,0.000,0,ready\n2,sync,0,0.000,0,ready\n3,sync,0,0.000,0,ready\n"
-                              "4,sync,0,0.000,0,ready\n5,sync,0,0.000,0,ready\n6,async0,0,0.000,0,ready\n"
-                              "7,async0,0,0.000,0,ready\n8,async0,0,0.000,0,ready\n9,async0,0,0.000,0,ready\n"
-                              "10,async0,0,0.000,0,ready\n");
+                              "1,sync,0,0,0,ready\n2,sync,0,0,0,ready\n3,sync,0,0,0,ready\n"
+                              "4,sync,0,0,0,ready\n5,sync,0,0,0,ready\n6,async0,0,0,0,ready\n"
+                              "7,async0,0,0,0,ready\n8,async0,0,0,0,ready\n9,async0,0,0,0,ready\n"
+                              "10,async0,0,0,0,ready\n");
 }
 
 // The chart of records, checked as XML and as drawn: the cell of the process that ran in
@@ -117,6 +117,11 @@ TEST(ScheduleChart, CycleNumbersAndRunsMarked) {
     EXPECT_EQ(textAt(chart::RunTextY, 8), "Run 2");
     EXPECT_EQ(xmlQuery(svg.string(), "string(//*[local-name()='title'])"),
               "TEMPORA: cycles 2, quanta 4, priority 9, mode manual (9 quanta, 3 cycles, 2 Runs)");
+    // One of each is said in the singular.
+    const std::vector<QuantumRecord> one = {sampleRecords().front()};
+    std::ofstream(svg, std::ios::trunc) << scheduleChartSvg(one);
+    EXPECT_NE(xmlQuery(svg.string(), "string(//*[local-name()='title'])").find("(1 quantum, 1 cycle, 1 Run)"),
+              std::string::npos);
 }
 
 // The title names the lesson and its configuration; the rows and the legend are in the

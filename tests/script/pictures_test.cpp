@@ -293,27 +293,27 @@ TEST(ChartAndSummary, AgreeWithTheTraceOverTwoRuns) {
         EXPECT_EQ(trace[k].process, ran[k]) << "quantum " << k;
 
     EXPECT_EQ(readFile(dir.path / "first.csv"), "process,kind,quanta,share,longestGap,state\n"
-                                                "1,sync,2,0.133,8,ready\n"
-                                                "2,sync,3,0.200,12,ready\n"
-                                                "3,sync,2,0.133,10,ready\n"
-                                                "4,sync,0,0.000,15,sleeping\n"
-                                                "5,sync,1,0.067,7,ready\n"
-                                                "6,async0,0,0.000,15,sleeping\n"
-                                                "7,async0,7,0.467,5,ready\n"
-                                                "8,async0,0,0.000,15,sleeping\n"
-                                                "9,async1,0,0.000,15,ready\n"
-                                                "10,async0,0,0.000,15,sleeping\n");
+                                                "1,sync,2,133E-3,8,ready\n"
+                                                "2,sync,3,200E-3,12,ready\n"
+                                                "3,sync,2,133E-3,10,ready\n"
+                                                "4,sync,0,0,15,sleeping\n"
+                                                "5,sync,1,67E-3,7,ready\n"
+                                                "6,async0,0,0,15,sleeping\n"
+                                                "7,async0,7,467E-3,5,ready\n"
+                                                "8,async0,0,0,15,sleeping\n"
+                                                "9,async1,0,0,15,ready\n"
+                                                "10,async0,0,0,15,sleeping\n");
     EXPECT_EQ(readFile(dir.path / "all.csv"), "process,kind,quanta,share,longestGap,state\n"
-                                              "1,sync,4,0.133,13,ready\n"
-                                              "2,sync,6,0.200,12,ready\n"
-                                              "3,sync,4,0.133,13,ready\n"
-                                              "4,sync,0,0.000,30,sleeping\n"
-                                              "5,sync,2,0.067,14,ready\n"
-                                              "6,async0,0,0.000,30,sleeping\n"
-                                              "7,async0,7,0.233,17,sleeping\n"
-                                              "8,async0,0,0.000,30,sleeping\n"
-                                              "9,async1,7,0.233,16,ready\n"
-                                              "10,async0,0,0.000,30,sleeping\n");
+                                              "1,sync,4,133E-3,13,ready\n"
+                                              "2,sync,6,200E-3,12,ready\n"
+                                              "3,sync,4,133E-3,13,ready\n"
+                                              "4,sync,0,0,30,sleeping\n"
+                                              "5,sync,2,67E-3,14,ready\n"
+                                              "6,async0,0,0,30,sleeping\n"
+                                              "7,async0,7,233E-3,17,sleeping\n"
+                                              "8,async0,0,0,30,sleeping\n"
+                                              "9,async1,7,233E-3,16,ready\n"
+                                              "10,async0,0,0,30,sleeping\n");
 
     fs::path svg = dir.path / "chart.svg";
     ASSERT_EQ(xmlProblems(svg.string()), "");

@@ -43,7 +43,7 @@ TEST(ScriptParse, WaitRunAndTheHandouts) {
     EXPECT_EQ(words[2].kind, ScriptWord::Kind::Answers);
     EXPECT_EQ(words[3].kind, ScriptWord::Kind::Wait);
     // The words that need the quanta run so far.
-    EXPECT_TRUE(readsQuanta(ScriptWord::Kind::Answers));
+    EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Answers)); // the answers come from the forecast
     EXPECT_TRUE(readsQuanta(ScriptWord::Kind::Chart));
     EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Worksheet));
 }

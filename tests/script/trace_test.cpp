@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const Header = "timeMs,cycle,quantum,cell,process,label\n";
+const char* const Header = "timeMs,cycle,quantum,cell,process,label,why\n";
 
 std::string twoCyclesWithProcessTen() {
     RunScript s;
@@ -44,10 +44,10 @@ TEST(Trace, OneRowPerQuantum) {
         {"Run left before its start", runLeftBeforeItsStart(), Header},
         // Space at 20000; 3400 ms for the first quantum, then 5400 and the pacing poll.
         {"two cycles, process 10 in the base slot", twoCyclesWithProcessTen(),
-         std::string(Header) + "23400,0,0,0,10,10\n"
-                               "28801,0,1,1,10,10\n"
-                               "34202,1,0,2,1,1\n"
-                               "39603,1,1,3,2,2\n"},
+         std::string(Header) + "23400,0,0,0,10,10,level0\n"
+                               "28801,0,1,1,10,10,level0\n"
+                               "34202,1,0,2,1,1,slot\n"
+                               "39603,1,1,3,2,2,slot\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,13 +88,16 @@ TEST(Trace, ACycleThatNeverEndsIsCountedPast32767Quanta) {
     long long expected = 0;
     std::string wrong;
     while (std::getline(rows, row)) {
-        // timeMs,cycle,quantum,cell,process,label: one cycle, every quantum in its cell.
+        // timeMs,cycle,quantum,cell,process,label,why: one cycle, every quantum in its cell;
+        // the second quantum starts the row's next slot, which has no process and no quanta,
+        // and the base process keeps the processor from then on.
         long long time = 0, quantum = 0, cell = 0;
         int cycle = -1, process = 0;
-        char label[8] = {};
-        if (std::sscanf(row.c_str(), "%lld,%d,%lld,%lld,%d,%7s", &time, &cycle, &quantum, &cell, &process,
-                        label) != 6 ||
-            cycle != 0 || quantum != expected || cell != expected) {
+        char label[8] = {}, why[16] = {};
+        if (std::sscanf(row.c_str(), "%lld,%d,%lld,%lld,%d,%7[^,],%15s", &time, &cycle, &quantum, &cell,
+                        &process, label, why) != 7 ||
+            cycle != 0 || quantum != expected || cell != expected ||
+            std::string(why) != (expected == 0 ? "slot" : expected == 1 ? "no-process" : "same-slot")) {
             wrong = "row " + std::to_string(expected + 1) + ": " + row;
             break;
         }
@@ -120,7 +123,7 @@ TEST(Trace, EachRunCountsItsQuantaFromZero) {
     std::string row, counts;
     std::getline(rows, row);
     while (std::getline(rows, row)) counts += row.substr(row.find(',')) + "\n";
-    EXPECT_EQ(counts, ",0,0,0,6,6\n,0,0,0,6,6\n");
+    EXPECT_EQ(counts, ",0,0,0,6,6,level0\n,0,0,0,6,6,level0\n");
 }
 
 TEST(Trace, UnwritableTraceFileIsABadOption) {

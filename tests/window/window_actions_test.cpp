@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "support/scaled_picture.h"
+#include "lesson/lesson_header.h"
 #include "window_fixture.h"
 
 namespace tempora {
@@ -276,16 +277,14 @@ TEST_F(WindowActions, CtrlSSavesTheConfigurationBesideTheOpenedLesson) {
     EXPECT_EQ("TEMPORA - saved " + lessons + "/2-base-process-saved-2.lesson", windowTitle(server, window));
     EXPECT_EQ("TEMPORA - 2-base-process", titleAfter(server, window, "TEMPORA - 2-base-process", 10000));
 
-    // The header as the opened lesson has it; the settings as tempora-script saves them.
+    // The configuration changed: the header's title, notes and task as the opened lesson has
+    // them, not its Watch for and answer; the settings as tempora-script saves them.
     const std::string saved = readFile(lessons + "/2-base-process-saved.lesson");
     EXPECT_EQ(readFile(lessons + "/2-base-process-saved-2.lesson"), saved);
-    std::string header;
-    {
-        std::istringstream in(readFile(source));
-        for (std::string line; std::getline(in, line) && !line.empty() && line[0] == '#';) header += line + "\n";
-    }
-    ASSERT_FALSE(header.empty());
-    EXPECT_EQ(0u, saved.rfind(header, 0)) << saved;
+    const LessonHeader header = readLessonHeader(readFile(source));
+    ASSERT_FALSE(header.commentsWithoutAnswers.empty());
+    EXPECT_EQ(0u, saved.rfind(header.commentsWithoutAnswers, 0)) << saved;
+    EXPECT_EQ(readLessonHeader(saved).comments, header.commentsWithoutAnswers) << saved;
     std::string error;
     headless(joined(keys) + " save by-script.lesson", 0, error);
     ASSERT_EQ("", error);
