@@ -2,6 +2,7 @@
 #include "sdl_message_box.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -100,9 +101,15 @@ std::string messageBoxText(const std::vector<std::string>& lines, int width, int
 bool showBoxEndedWithProgram(unsigned flags, const char* title, const char* text, SDL_Window* over) {
     static bool registered = false;
     if (!registered) registered = pthread_atfork(nullptr, nullptr, afterForkInChild) == 0;
+    // A library loaded before the program may stand in for SDL's box, as it can for any
+    // call into the shared SDL; linked statically (cmake/sdl_static.cmake), SDL's own would
+    // be called all the same, so a stand-in is looked up by name first.
+    using ShowBox = int (*)(Uint32, const char*, const char*, SDL_Window*);
+    ShowBox show = reinterpret_cast<ShowBox>(dlsym(RTLD_DEFAULT, "SDL_ShowSimpleMessageBox"));
+    if (!show) show = SDL_ShowSimpleMessageBox;
     boxOwner = getpid();
     openingBox = 1;
-    const bool shown = SDL_ShowSimpleMessageBox(flags, title, text, over) == 0;
+    const bool shown = show(flags, title, text, over) == 0;
     openingBox = 0;
     return shown;
 }
