@@ -34,6 +34,8 @@ using namespace tempora;
 namespace fs = std::filesystem;
 
 constexpr int SavedTitleMs = 4000;
+constexpr int BrowserStartMs = 3000; // --page: how long xdg-open may take to open the page
+constexpr int PollMs = 10;
 constexpr int FailedTitleMs = 8000;
 
 struct WindowApp {
@@ -162,8 +164,10 @@ int openPage() {
     }
     std::string program = "xdg-open";
     std::vector<char*> argv = {program.data(), const_cast<char*>(page.c_str()), nullptr};
-    // In a session of its own and not waited for: xdg-open may wait until the browser is
-    // closed. What it cannot open it says on standard error; not starting is ours to say.
+    // In a session of its own, so the browser outlives the terminal. xdg-open ends at once
+    // where the desktop opens the page itself, and with a failure when it cannot; where it
+    // starts the browser itself it waits until the browser is closed: still running after
+    // BrowserStartMs, it has started the browser, and is left to it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -172,6 +176,18 @@ int openPage() {
     posix_spawnattr_destroy(&attributes);
     if (e != 0) {
         std::cerr << "tempora: cannot start xdg-open: " << std::strerror(e) << "\n";
+        return 1;
+    }
+    int status = 0;
+    for (int waited = 0;; waited += PollMs) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if ((r < 0 && errno != EINTR) || waited >= BrowserStartMs) return 0;
+        const timespec pause{0, PollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "tempora: xdg-open could not open " << printable(page) << "\n";
         return 1;
     }
     return 0;

@@ -1,5 +1,5 @@
-// `tempora --page` hands the installed page to xdg-open and ends once it has started it,
-// not when the browser closes; a failure to start it is the program's error.
+// `tempora --page` hands the installed page to xdg-open and ends once the browser is
+// started, not when it is closed; xdg-open that cannot start is the program's error.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,8 +47,9 @@ protected:
     }
 };
 
-// A browser that stays open, as xdg-open waits for it where the desktop's own opener does
-// not: it writes its process and what it was given, then waits until the test ends it.
+// xdg-open that runs the browser itself waits until the browser is closed (where the
+// desktop's own opener does not): a stand-in that stays, as such an xdg-open, writes its
+// process and what it was given, and waits until the test ends it.
 TEST_F(WindowPage, EndsOnceTheBrowserIsStarted) {
     const std::string opener = bin + "/xdg-open";
     std::ofstream(opener) << "#!/bin/sh\n"
