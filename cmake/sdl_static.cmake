@@ -3,8 +3,16 @@
 # left out by stand-ins of SDL's own tables (src/platform/sdl/sdl_no_audio.cpp), in the
 # layout of SDL 2.26: taken only for that version, and only when a program built with them
 # lists and starts SDL's audio as SDL's own does. Otherwise, and with
-# -DTEMPORA_STATIC_SDL=OFF, the shared library, as before.
-option(TEMPORA_STATIC_SDL "Link SDL statically without its audio backends, where the check passes" ON)
+# -DTEMPORA_STATIC_SDL=OFF, the shared library, as before. Under the sanitizers too: linked
+# statically, SDL loads libdbus itself and unloads it at the end, and the leak check can no
+# longer name the allocations libdbus keeps for the life of the process (tests/window/lsan.supp).
+if(TEMPORA_SANITIZE)
+  set(static_sdl_default OFF)
+else()
+  set(static_sdl_default ON)
+endif()
+option(TEMPORA_STATIC_SDL "Link SDL statically without its audio backends, where the check passes"
+       ${static_sdl_default})
 set(TEMPORA_SDL2_LINK PkgConfig::SDL2)
 if(TEMPORA_STATIC_SDL)
   find_library(TEMPORA_SDL2_ARCHIVE NAMES libSDL2.a HINTS ${SDL2_LIBRARY_DIRS} ${SDL2_LIBDIR})
