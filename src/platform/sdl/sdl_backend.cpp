@@ -393,7 +393,7 @@ void waitForEvents(WindowState& win, std::uint64_t deadline) {
 }
 
 // The largest picture whose window fits the usable desktop; 640x480 where it is unknown.
-PictureFit windowFit(WindowState& win) {
+PictureFit desktopFit(WindowState& win) {
     if (SDL_GetDisplayUsableBounds(0, &win.desktop) != 0) {
         win.desktop = {};
         return fitPicture(ScreenWidth, ScreenHeight, true);
@@ -543,7 +543,7 @@ int SdlBackend::start() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         flags |= SDL_WINDOW_OPENGL;
     }
-    PictureFit size = windowFit(win);
+    PictureFit size = desktopFit(win);
     win.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags);
     if (!win.window) {
