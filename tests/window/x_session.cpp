@@ -494,13 +494,15 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     // come first, which it need not.
     std::string preload = TEMPORA_MESSAGE_BOX_SPY;
     std::string spyFile = workDir + "/message-box.txt";
-    if (environment.messageBoxSpy) {
-        setVariable(env, "LD_PRELOAD", &preload);
-        setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", &spyFile);
-    }
+    setVariable(env, "LD_PRELOAD", &preload);
+    setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", &spyFile);
     std::string asanOptions = getVariable(env, "ASAN_OPTIONS");
     asanOptions = asanOptions.empty() ? "verify_asan_link_order=0" : asanOptions + ":verify_asan_link_order=0";
     setVariable(env, "ASAN_OPTIONS", &asanOptions);
+    if (!environment.messageBoxSpy) {
+        setVariable(env, "LD_PRELOAD", nullptr);
+        setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", nullptr);
+    }
 
     program.stdoutPath = workDir + "/tempora.stdout";
     program.stderrPath = workDir + "/tempora.stderr";
