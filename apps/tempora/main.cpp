@@ -54,28 +54,6 @@ void mainLoopPoll(void* context) {
     app.loadedForm = lessonText(model, "");
 }
 
-// What a write did, in the title for a while and, when it failed, on standard error.
-void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
-    if (ok) {
-        app.backend->showTitleFor("TEMPORA - saved " + printable(shortPath(path)), SavedTitleMs);
-        return;
-    }
-    app.backend->showTitleFor("TEMPORA - " + error, FailedTitleMs);
-    app.backend->consoleLine("tempora: " + error);
-}
-
-void takePicture(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
-    std::vector<std::uint8_t> rgb;
-    int width = 0, height = 0;
-    if (!windowPicture(rgb, width, height)) return;
-    const std::string folder = userFolder("PICTURES");
-    std::string path, error = "no folder to write the picture to (HOME is not set)";
-    bool ok = !folder.empty() && writeNewFile(folder, timeStamped("tempora", std::time(nullptr)), "png",
-                                              encodeRgbPng(rgb.data(), width, height), path, error);
-    report(app, ok, path, error);
-}
-
 // Where the program's data is installed: PREFIX/share/tempora beside the program itself,
 // and the folder it was built for.
 std::vector<fs::path> installedDataFolders() {
@@ -102,6 +80,28 @@ bool insideInstalledData(const fs::path& folder) {
         }
     }
     return false;
+}
+
+// What a write did, in the title for a while and, when it failed, on standard error.
+void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
+    if (ok) {
+        app.backend->showTitleFor("TEMPORA - saved " + printable(shortPath(path)), SavedTitleMs);
+        return;
+    }
+    app.backend->showTitleFor("TEMPORA - " + error, FailedTitleMs);
+    app.backend->consoleLine("tempora: " + error);
+}
+
+void takePicture(void* context) {
+    WindowApp& app = *static_cast<WindowApp*>(context);
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!windowPicture(rgb, width, height)) return;
+    const std::string folder = userFolder("PICTURES");
+    std::string path, error = "no folder to write the picture to (HOME is not set)";
+    bool ok = !folder.empty() && writeNewFile(folder, timeStamped("tempora", std::time(nullptr)), "png",
+                                              encodeRgbPng(rgb.data(), width, height), path, error);
+    report(app, ok, path, error);
 }
 
 void saveLesson(void* context) {
