@@ -55,6 +55,7 @@ set(TEMPORA_LESSON_SOURCES
 # The schedule of a Run: its quanta as records, the forecast, the explanations, the chart
 # and the summary.
 set(TEMPORA_SCHEDULE_SOURCES
+  src/schedule/comparison.cpp
   src/schedule/explanation.cpp
   src/schedule/forecast.cpp
   src/schedule/run_records.cpp
@@ -69,14 +70,16 @@ set(TEMPORA_APP_SOURCES
   src/app/command_executor.cpp
   src/app/menus.cpp
   src/app/program.cpp
-  src/app/program_state.cpp)
+  src/app/program_state.cpp
+  src/app/run_steps.cpp)
 
 # The script driver: runs the program headless from a key script.
 set(TEMPORA_SCRIPT_SOURCES
   src/script/script_driver.cpp
   src/script/script_language.cpp
   src/script/state_json.cpp
-  src/script/trace.cpp)
+  src/script/trace.cpp
+  src/script/variants.cpp)
 
 # The mains, one folder each.
 set(TEMPORA_WINDOW_MAIN apps/tempora/main.cpp)

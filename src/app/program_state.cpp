@@ -6,7 +6,17 @@
 namespace tempora {
 
 ProgramState snapshotProgramState() {
-    return ProgramState{model, colours, shell, menu, dialog, bodyRequests};
+    return ProgramState{model, colours, shell, menu, dialog, bodyRequests, lastDecision};
+}
+
+void restoreProgramState(const ProgramState& s) {
+    model = s.model;
+    colours = s.colours;
+    shell = s.shell;
+    menu = s.menu;
+    dialog = s.dialog;
+    bodyRequests = s.bodyRequests;
+    lastDecision = s.lastDecision;
 }
 
 void makeStateAfresh() {

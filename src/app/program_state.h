@@ -20,11 +20,15 @@ struct ProgramState {
     MenuState menu{};
     DialogState dialog{};
     BodyRequests bodyRequests{};
+    QuantumDecision lastDecision{};
 };
 
 // A copy of the program's state as it is now. Called by whoever walks the state (the
-// state dump, the tests).
+// state dump, the tests, a step back).
 ProgramState snapshotProgramState();
+
+// Puts a copy taken by snapshotProgramState back. Called by a step back, at a poll.
+void restoreProgramState(const ProgramState& state);
 
 // Destroys the program's and the platform's state and makes both again from their start
 // values, in place (the names bound to them stay valid). Called by runProgram.

@@ -68,6 +68,9 @@ std::string worksheetPdf(const Worksheet& sheet, std::string& error) {
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, HandoutWidth, HandoutHeight);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, h.documentTitle.c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tempora-script");
+    // No creation date: the same sheet is the same bytes, so an exam's files can be made
+    // again from their seed and compared.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_t* cr = cairo_create(surface);
     for (const std::vector<HandoutItem>& page : h.pages) {
         for (const HandoutItem& item : page) draw(cr, item);
