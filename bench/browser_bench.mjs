@@ -8,7 +8,10 @@
 //
 // Every page figure is held against a reference: the page's own shell (the same control bar
 // and styles), whose script only puts the same picture on the canvas with putImageData, and
-// in the processor figures changes the area the digit dialog's cursor changes, as often.
+// in the processor figures changes the area the digit dialog's cursor changes, as often. The
+// first picture has a second floor, the same-payload reference: the same page carrying the
+// single file's module (its base64, as large) and decoding it as the page does before the
+// picture is put, so that what the module's size costs the browser is in the floor too.
 // performance.now() is navigation start based, and rounded to 0.1 ms by chromium here.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -158,7 +161,27 @@ async function makeReference() {
   const text = shell.replace('{{{ SCRIPT }}}', () => script);
   fs.writeFileSync(file, text);
   if (wants('first')) out('size', 'reference', Buffer.byteLength(text), zlib.gzipSync(text, { level: 9 }).length);
-  return pathToFileURL(file).href;
+  // The same-payload reference: the single file's module text (the same base64, the same
+  // size) in the same script, decoded by the page's own decoder after the canvas's context
+  // is asked for and before the picture is made and put, as the page's order is.
+  const single = fs.readFileSync(path.join(webDir, 'tempora.html'), 'utf8');
+  const module = /"(data:application\/octet-stream;base64,[A-Za-z0-9+/=]+)"/.exec(single);
+  if (!module) throw new Error('no module in base64 in tempora.html');
+  const decoder = fs.readFileSync(path.join(here, '..', 'web', 'module_decode.js'), 'utf8');
+  const payloadScript = script
+    .replace("const context = canvas.getContext('2d', { alpha: false });", () => `const context = canvas.getContext('2d', { alpha: false });
+    ${decoder}
+    const payload = ${JSON.stringify(module[1])};
+    window.temporaPayload = intArrayFromBase64(payload.slice(payload.indexOf(',') + 1));`);
+  if (payloadScript === script) throw new Error('the reference has no canvas context to decode after');
+  const payloadFile = path.join(scratch, 'reference-payload.html');
+  const payloadText = shell.replace('{{{ SCRIPT }}}', () => payloadScript);
+  fs.writeFileSync(payloadFile, payloadText);
+  if (wants('first')) {
+    out('size', 'payload', Buffer.byteLength(payloadText), zlib.gzipSync(payloadText, { level: 9 }).length);
+    out('payload_module_bytes', module[1].length);
+  }
+  return { reference: pathToFileURL(file).href, payload: pathToFileURL(payloadFile).href };
 }
 
 // The processor time, in seconds, of the processes pids and all their descendants.
@@ -236,15 +259,15 @@ async function measureBrowsers() {
 }
 
 try {
-  const reference = await makeReference();
+  const { reference, payload } = await makeReference();
   if (wants('first')) {
     // Navigation start (time 0 of performance.now) to the first picture on the canvas and
-    // to the frame after it; the loads of the three pages take turns.
-    const all = [...Object.entries(forms), ['reference', reference]];
+    // to the frame after it; the loads of the four pages take turns.
+    const all = [...Object.entries(forms), ['reference', reference], ['payload', payload]];
     for (let i = 0; i < Math.max(9, repeats) && !process.env.BENCH_NO_LOADS; ++i) {
       for (const [form, url] of all) {
         const page = await open(url);
-        if (form === 'reference') await sleep(300);
+        if (form === 'reference' || form === 'payload') await sleep(300);
         else await waitUntilSettled(page);
         const seen = await page.evaluate(() => {
           const nav = performance.getEntriesByType('navigation')[0];

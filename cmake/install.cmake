@@ -42,7 +42,7 @@ set(TEMPORA_PAGE "${page_default}" CACHE FILEPATH
 
 # The icon, drawn by the program's own palette and font.
 add_executable(tempora-make-icon ${TEMPORA_ICON_MAIN})
-target_link_libraries(tempora-make-icon PRIVATE tempora_png_writer)
+target_link_libraries(tempora-make-icon PRIVATE tempora_files)
 set(TEMPORA_ICON_SIZES 16 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
 set(icon_files ${icon_dir}/hicolor/scalable/apps/tempora.svg)

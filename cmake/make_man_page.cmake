@@ -11,18 +11,16 @@ find_program(GZIP gzip REQUIRED)
 
 # The window program must not open a window while it is asked for its help.
 set(run_env SDL_VIDEODRIVER=dummy SOURCE_DATE_EPOCH=${DATE_EPOCH} LC_ALL=C.UTF-8)
-# Only the first line of --version ("NAME (PACKAGE) VERSION") goes into the page; help2man
-# would put any line after it, other than a copyright, at the end of the options.
+# --version's first line ("NAME (PACKAGE) VERSION") names the page, its copyright and
+# licence lines make the COPYRIGHT section; the last line of --help, REPORTING BUGS.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${PROGRAM} --version
                 OUTPUT_VARIABLE version RESULT_VARIABLE result TIMEOUT 60)
-string(REGEX MATCH "^[^\n]*" version "${version}")
 if(NOT result EQUAL 0 OR version STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} --version failed")
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${run_env}
-          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp
-          --version-string=${version} ${PROGRAM}
+          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp ${PROGRAM}
   RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTPUT}.tmp)

@@ -12,7 +12,7 @@ set(TEMPORA_PLATFORM_SOURCES
   src/platform/us_keys.cpp
   src/platform/picture/canvas_scaler.cpp
   src/platform/picture/changed_rects.cpp
-  src/platform/picture/picture_scaler.cpp)
+  src/platform/picture/picture_fit.cpp)
 
 # The backends, one library each. The page's key translation is a pure function, tested
 # natively too.
@@ -26,13 +26,11 @@ set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 # Text: printable text, the reading of a speed, the command line of every main.
 set(TEMPORA_TEXT_SOURCES src/text/printable.cpp src/text/command_line.cpp)
 
-# Files: written whole, the user's folders, PNG pictures (the window's own encoder; the
-# script driver's on libpng, apart, so that the window links no picture library).
+# Files: written whole, the user's folders, PNG pictures (on zlib).
 set(TEMPORA_FILES_SOURCES
   src/files/output_file.cpp
-  src/files/rgb_png.cpp
+  src/files/png_writer.cpp
   src/files/user_files.cpp)
-set(TEMPORA_PNG_WRITER_SOURCES src/files/png_writer.cpp)
 
 # The program: model, screens, run, app.
 set(TEMPORA_MODEL_SOURCES src/model/scheduler_model.cpp)

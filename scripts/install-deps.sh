@@ -12,13 +12,13 @@
 # Debian and Ubuntu: apt-get (with sudo when not root). Elsewhere: prints the list.
 set -euo pipefail
 
-run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
+run_packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev zlib1g-dev)
 web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin strace
                libxml2-utils python3 emscripten chromium firefox-esr webkit2gtk-driver nodejs npm
                help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db
                libcairo2-dev libfontconfig-dev poppler-utils fonts-dejavu-core libreoffice-calc-nogui locales openbox)
-bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick)
+bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick libxdamage-dev)
 
 set_name=${1:-bench}
 case "$set_name" in

@@ -68,31 +68,17 @@ void drawIcon(Picture& p) {
     }
 }
 
-// Written under a temporary name and renamed, so a failed build leaves no half icon.
-bool replaceWith(const std::filesystem::path& temporary, const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::cerr << "tempora-make-icon: cannot write " << path.string() << ": " << ec.message()
-                  << "\n";
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
 bool writePng(const Picture& p, int size, const std::filesystem::path& path) {
     std::uint32_t palette[17];
     for (int i = 0; i < 16; ++i) palette[i] = standardPalette[i];
     palette[Clear] = 0;
-    std::filesystem::path temporary = path.string() + ".tmp";
+    // Written whole or not at all, so a failed build leaves no half icon.
     std::string error;
-    if (!writePalettePng(temporary.string(), Grid, Grid, &p[0][0], palette, 17, Clear, error,
-                         size / Grid)) {
+    if (!writePalettePng(path.string(), Grid, Grid, &p[0][0], palette, 17, Clear, error, size / Grid)) {
         std::cerr << "tempora-make-icon: " << error << "\n";
         return false;
     }
-    return replaceWith(temporary, path);
+    return true;
 }
 
 bool writeSvg(const Picture& p, const std::filesystem::path& path) {

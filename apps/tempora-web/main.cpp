@@ -26,36 +26,37 @@ struct PageRun {
     bool started = false; // the main loop has polled
 };
 
-PageRun current;
+PageRun& runOf(void* user_data) { return *static_cast<PageRun*>(user_data); }
 
-void giveChart() {
-    current.backend->give("chart", tempora::scheduleChartSvg(current.quanta,
-                                                             current.lesson ? current.lesson->title : ""));
-    current.backend->give("summary", tempora::summaryCsv(current.quanta));
+void giveChart(PageRun& run) {
+    run.backend->give("chart", tempora::scheduleChartSvg(run.quanta, run.lesson ? run.lesson->title : ""));
+    run.backend->give("summary", tempora::summaryCsv(run.quanta));
 }
 
-void quantumDone(void*) {
-    current.count.next();
+void quantumDone(void* user_data) {
+    PageRun& run = runOf(user_data);
+    run.count.next();
     // The page has no program clock; no chart or summary shows the times.
-    current.quanta.push_back(current.count.record(0));
-    giveChart();
+    run.quanta.push_back(run.count.record(0));
+    giveChart(run);
 }
 
 // Between two Runs the main loop polls: the next quantum starts a Run. Its first poll comes
 // before any key: the model holds the lesson just as it loaded.
-void mainLoopPoll(void*) {
-    current.count.restart();
-    if (current.started) return;
-    current.started = true;
-    current.loadedForm = tempora::lessonText(tempora::model, "");
-    giveChart();
+void mainLoopPoll(void* user_data) {
+    PageRun& run = runOf(user_data);
+    run.count.restart();
+    if (run.started) return;
+    run.started = true;
+    run.loadedForm = tempora::lessonText(tempora::model, "");
+    giveChart(run);
 }
 
 // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's
 // header above the configuration.
-std::string writeConfiguration() {
-    return tempora::savedLessonText(tempora::model, current.lesson, current.loadedForm,
-                                    "Made on the TEMPORA page");
+std::string writeConfiguration(void* user_data) {
+    const PageRun& run = runOf(user_data);
+    return tempora::savedLessonText(tempora::model, run.lesson, run.loadedForm, "Made on the TEMPORA page");
 }
 
 // The page's lesson and speed for the next start; false when they are refused.
@@ -89,20 +90,22 @@ bool readSettings(tempora::WebBackend& page, tempora::Lesson& lesson, bool& have
 int main() {
     using namespace tempora;
     WebBackend backend;
-    backend.setConfigurationWriter(writeConfiguration);
+    PageRun run; // the start in progress, afresh for each
+    backend.setConfigurationWriter(writeConfiguration, &run);
     for (;;) {
         Lesson lesson;
         bool haveLesson = false;
         double speed = 1;
-        current = PageRun{};
-        current.backend = &backend;
+        run = PageRun{};
+        run.backend = &backend;
         if (!readSettings(backend, lesson, haveLesson, speed)) {
             backend.waitForRestart(false);
             continue;
         }
         ProgramDesc desc;
         desc.speed = speed;
-        if (haveLesson) desc.lesson = current.lesson = &lesson;
+        if (haveLesson) desc.lesson = run.lesson = &lesson;
+        desc.hooks.user_data = &run;
         desc.hooks.quantumDone = quantumDone;
         desc.hooks.beforeMainLoopPoll = mainLoopPoll;
         runProgram(backend, desc);

@@ -23,7 +23,7 @@
 #include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 #include "platform/sdl/sdl_backend.h"
-#include "files/rgb_png.h"
+#include "files/png_writer.h"
 #include "files/user_files.h"
 
 extern char** environ;
@@ -92,8 +92,8 @@ void report(WindowApp& app, bool ok, const std::string& path, const std::string&
     app.backend->consoleLine("tempora: " + error);
 }
 
-void takePicture(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
+void takePicture(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
     if (!windowPicture(rgb, width, height)) return;
@@ -104,8 +104,8 @@ void takePicture(void* context) {
     report(app, ok, path, error);
 }
 
-void saveLesson(void* context) {
-    WindowApp& app = *static_cast<WindowApp*>(context);
+void saveLesson(void* user_data) {
+    WindowApp& app = *static_cast<WindowApp*>(user_data);
     char when[32];
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -193,11 +193,19 @@ int openPage() {
     return 0;
 }
 
+// What the options set, for their takes.
+struct WindowArguments {
+    ProgramDesc desc;
+    bool wholePixels = false, page = false;
+};
+
+WindowArguments& argumentsOf(void* user_data) { return *static_cast<WindowArguments*>(user_data); }
+
 } // namespace
 
 int main(int argc, char** argv) {
-    ProgramDesc desc;
-    bool wholePixels = false, page = false;
+    WindowArguments arguments;
+    ProgramDesc& desc = arguments.desc;
     CommandLine cl{
         "tempora",
         "[LESSON]",
@@ -207,21 +215,21 @@ int main(int argc, char** argv) {
             {"speed", 0, "X", "a number from 0.25 to 16",
              "divide every delay by X (0.25 to 16, default 1):\nthe Run's pacing, the blinks, "
              "the messages, the cursor",
-             [&](const std::string& v) {
-                 return parseSpeed(v, desc.speed) ? std::string()
-                                                     : std::string("a number from 0.25 to 16");
+             [](void* a, const std::string& v) {
+                 return parseSpeed(v, argumentsOf(a).desc.speed) ? std::string()
+                                                                 : std::string("a number from 0.25 to 16");
              }},
             {"whole-pixels", 0, nullptr, nullptr,
              "show the picture only at whole scales, every pixel\na block (black borders where "
              "the window is larger)",
-             [&](const std::string&) {
-                 wholePixels = true;
+             [](void* a, const std::string&) {
+                 argumentsOf(a).wholePixels = true;
                  return std::string();
              }},
             {"page", 0, nullptr, nullptr,
              "open the installed web page of TEMPORA in the\ndefault browser (xdg-open), then end",
-             [&](const std::string&) {
-                 page = true;
+             [](void* a, const std::string&) {
+                 argumentsOf(a).page = true;
                  return std::string();
              }},
         },
@@ -244,6 +252,7 @@ int main(int argc, char** argv) {
         "the window's title says what was saved.\n"
         "\n"
         "Closing the window ends the program.\n",
+        &arguments,
     };
     std::vector<std::string> operands;
     switch (parseCommandLine(cl, argc, argv, operands)) {
@@ -251,7 +260,7 @@ int main(int argc, char** argv) {
     case CommandLineOutcome::Exit2: return 2;
     case CommandLineOutcome::Run: break;
     }
-    if (page) return openPage();
+    if (arguments.page) return openPage();
 
     SdlBackend backend;
     Lesson lesson;
@@ -268,7 +277,7 @@ int main(int argc, char** argv) {
         backend.setTitle("TEMPORA - " + printable(fs::path(operands[0]).stem().string()));
     }
 
-    backend.setWholePixels(wholePixels);
+    backend.setWholePixels(arguments.wholePixels);
     backend.setWindowActions({&app, takePicture, saveLesson});
     desc.hooks.user_data = &app;
     desc.hooks.beforeMainLoopPoll = mainLoopPoll;

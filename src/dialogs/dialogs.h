@@ -16,6 +16,9 @@ extern DialogState& dialog; // owned here
 // Makes dialog afresh from its start values, in place. Called by makeStateAfresh.
 void makeDialogStateAfresh();
 
+// Whether a key ends an entry, the digit field's or a table slot's: Enter or Esc.
+bool endsEntry(std::uint8_t charCode);
+
 // One poll and one redraw of the digit field at (fx, fy) accepting lo..hi.
 void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi);
 

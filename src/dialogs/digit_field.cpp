@@ -42,11 +42,11 @@ constexpr SizeDialogLines sizeDialogLines[] = {
 };
 constexpr int MaximumLineY = 180, ProductLineY = 250, SizeLinesX = 20;
 
+} // namespace
+
 bool endsEntry(std::uint8_t charCode) {
     return charCode == charcode::Enter || charCode == charcode::Esc;
 }
-
-} // namespace
 
 void stepDigitField(std::int16_t fx, std::int16_t fy, std::int16_t lo, std::int16_t hi) {
     pollKey(keyEvent);

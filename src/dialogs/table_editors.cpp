@@ -50,10 +50,6 @@ void drawEditorTexts(const EditorTexts& t) {
     drawText(20, 220, nextCycleText);
 }
 
-bool endsSlot(std::uint8_t charCode) {
-    return charCode == charcode::Enter || charCode == charcode::Esc;
-}
-
 void showCorrection(std::string_view message) {
     drawText(CorrectionX1, CorrectionY1, message);
     delayMs(MessageMs);
@@ -71,7 +67,7 @@ void editActivationRow(int c) {
                        static_cast<std::int16_t>(rowY(c)), 1, 5);
         // The cell takes the digit the moment it is typed.
         if (dialog.typedDigit != 0) row[s] = static_cast<std::int16_t>(dialog.typedDigit - 48);
-        if (!endsSlot(keyEvent.charCode)) continue;
+        if (!endsEntry(keyEvent.charCode)) continue;
         if (row[s] != 0) ++s;
         dialog.typedDigit = 0;
         if (keyEvent.charCode == charcode::Esc || s >= model.quantaPerCycle || s >= TableSlots) return;
@@ -115,7 +111,7 @@ void editQuantumRow(int c) {
                        static_cast<std::int16_t>(rowY(c)), 1, model.quantaPerCycle);
         if (dialog.typedDigit != 0 && activations[s] != 0)
             row[s] = static_cast<std::int16_t>(dialog.typedDigit - 48);
-        if (!endsSlot(keyEvent.charCode)) continue;
+        if (!endsEntry(keyEvent.charCode)) continue;
         quantaSum += row[s];
         if (row[s] != 0) ++s;
         dialog.typedDigit = 0;

@@ -29,7 +29,7 @@ void fail(GifRecorder& rec, int gifError) {
     if (!rec.error.empty()) return;
     int err = rec.out.savedErrno;
     const char* reason = err != 0 ? std::strerror(err) : GifErrorString(gifError);
-    rec.error = "cannot write " + rec.out.path + ": " + (reason ? reason : "GIF error");
+    rec.error = cannotWrite(rec.out.path, reason ? reason : "GIF error");
 }
 
 void failIfError(GifRecorder& rec, int result) {

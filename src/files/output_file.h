@@ -1,7 +1,8 @@
-// Every file the script driver writes but the trace, whole or not at all: the bytes go to
-// NAME.tmp-XXXXXX in the same folder and are renamed over NAME only when every write and
-// the close succeeded, so a failed or killed run never leaves half a file and an older
-// file of that name survives it (a run ended by SIGINT, SIGTERM or SIGHUP too, once
+// Every file the programs write but the trace, whole or not at all: the bytes go to
+// NAME.tmp-XXXXXX in the same folder (a NAME too long for that suffix keeps only as much of
+// itself before it as fits) and are renamed over NAME only when every write and the close
+// succeeded, so a failed or killed run never leaves half a file and an older file of that
+// name survives it (a run ended by any signal that can be caught too, once
 // removeTemporaryFilesOnSignals is called). A NAME that is a symbolic link is replaced by
 // the file, not followed.
 #pragma once
@@ -33,16 +34,30 @@ bool openOutputFile(OutputFile& out, const std::string& path, std::string& error
 void writeOutput(OutputFile& out, const void* bytes, std::size_t size);
 // Closes, checks, and renames the temporary file to its name; removes it on failure.
 bool commitOutputFile(OutputFile& out, std::string& error);
+// Closes, checks, and gives the temporary file the first of nameAt(user_data, 1) ..
+// nameAt(user_data, names) that no file has, never replacing one: the window's new files.
+// True with that name in out.path; removes it on failure.
+bool commitOutputFileAsNew(OutputFile& out, std::string (*nameAt)(void* user_data, int n), void* user_data,
+                           int names, std::string& error);
 // Closes and removes the temporary file.
 void discardOutputFile(OutputFile& out);
 
-// From now on SIGINT, SIGTERM and SIGHUP remove every temporary file being written, then
-// end the process as the signal would have (a signal ignored when this is called stays
-// ignored). Called once by a program's main before it writes anything.
+// From now on every signal that ends a program and can be caught (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, the real-time signals ...; not those of the
+// program's own faults) removes every temporary file being written, then ends the process
+// as the signal would have (a signal ignored when this is called stays ignored). Called
+// once by a program's main before it writes anything.
 void removeTemporaryFilesOnSignals();
 
-// "cannot write PATH: reason", the one message of a file that cannot be written.
+// Whether the two paths name one file: the same file where both are (device and inode,
+// links followed, so a hard link or a path through ".." is the same file), else the same
+// name in the same folder. False when either is empty.
+bool namesOneFile(const std::string& a, const std::string& b);
+
+// "cannot write PATH: reason", the one message of a file that cannot be written: the
+// reason of an errno, or one of the program's own ("it is the script").
 std::string cannotWrite(const std::string& path, int err);
+std::string cannotWrite(const std::string& path, const std::string& reason);
 
 // The whole text as the file path.
 bool writeWholeFile(const std::string& path, std::string_view text, std::string& error);

@@ -1,5 +1,6 @@
-// Screenshots: the framebuffer as an 8-bit palette PNG whose pixel values are the
-// framebuffer's and whose palette is the standard one with entry 0 set to the background.
+// PNG pictures, encoded here on zlib for both programs: 8-bit palette pictures (the script
+// driver's shots, the icon) and RGB ones (the window's pictures). The window links zlib
+// and no picture library.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,9 @@ namespace tempora {
 
 using ScreenPixels = std::uint8_t[ScreenHeight][ScreenWidth];
 
-// scale: each pixel as a scale x scale block (1 to MaxScale).
+// The framebuffer as an 8-bit palette PNG whose pixel values are the framebuffer's and
+// whose palette is the standard one with entry 0 set to the background. scale: each pixel
+// as a scale x scale block (1 to MaxScale).
 bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
                     std::uint8_t backgroundColour, std::string& error, int scale = 1);
 
@@ -21,5 +24,9 @@ bool writeScreenPng(const std::string& path, const ScreenPixels& pixels,
 bool writePalettePng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                      const std::uint32_t* palette, int paletteSize, int transparentIndex,
                      std::string& error, int scale = 1);
+
+// A whole PNG file of width x height pixels, 8 bits a channel; rgb holds the rows top to
+// bottom, 3 bytes (R, G, B) a pixel.
+std::string encodeRgbPng(const std::uint8_t* rgb, int width, int height);
 
 } // namespace tempora

@@ -35,11 +35,4 @@ std::optional<PcKey> usKeyForCharacter(char c) {
     return std::nullopt;
 }
 
-char usCharacterForScanCode(std::uint8_t scanCode) {
-    for (const KeyPosition& k : usPositions) {
-        if (k.scanCode == scanCode) return k.plain;
-    }
-    return 0;
-}
-
 } // namespace tempora

@@ -1,5 +1,5 @@
-// What the keys type on a US layout. Shared by the script words and the window's key
-// translation, so both give the same codes for the same key.
+// What the keys type on a US layout: the codes the script's key words give, as the window
+// gives them for the same key on that layout (tests/platform/sdl holds the two together).
 #pragma once
 
 #include <optional>
@@ -12,8 +12,5 @@ namespace tempora {
 // The key that types c on a US layout (Shift included where c needs it): its scan code
 // and c itself. nullopt for characters no key types.
 std::optional<PcKey> usKeyForCharacter(char c);
-
-// The unshifted character of a US-layout key position (letters lower case), or 0.
-char usCharacterForScanCode(std::uint8_t scanCode);
 
 } // namespace tempora

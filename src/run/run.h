@@ -20,10 +20,10 @@ enum class RunScreenEvent {
 // event above; waiting right before the Run waits for the key that lets the next quantum
 // run (first: the wait to begin), so a forecast can be taken there. Any may be null.
 struct QuantumHook {
-    void* context = nullptr;
-    void (*done)(void* context) = nullptr;
-    void (*screen)(void* context, RunScreenEvent event) = nullptr;
-    void (*waiting)(void* context, bool first) = nullptr;
+    void* user_data = nullptr;
+    void (*done)(void* user_data) = nullptr;
+    void (*screen)(void* user_data, RunScreenEvent event) = nullptr;
+    void (*waiting)(void* user_data, bool first) = nullptr;
 };
 
 // ---- Why a quantum went where it went ----------------------------------------------------

@@ -90,8 +90,8 @@ void runQuantum(const QuantumHook& hook) {
     quantumStep();
     dispatchProcessBody();
     markTimelineCell();
-    if (hook.done) hook.done(hook.context);
-    if (hook.screen && lastQuantumRun()) hook.screen(hook.context, RunScreenEvent::LastQuantum);
+    if (hook.done) hook.done(hook.user_data);
+    if (hook.screen && lastQuantumRun()) hook.screen(hook.user_data, RunScreenEvent::LastQuantum);
 }
 
 // The owners a Run reads and writes, kept while a forecast runs on them quietly and put
@@ -133,7 +133,7 @@ struct ForecastCount {
 void forecastQuantumDone(void* context) {
     ForecastCount& f = *static_cast<ForecastCount*>(context);
     ++f.run;
-    if (f.hook->done) f.hook->done(f.hook->context);
+    if (f.hook->done) f.hook->done(f.hook->user_data);
     // The next wait ends the Run, as ESC would.
     if (f.run >= f.most) setQuiet(true, EscKey, scan::Esc);
 }
@@ -141,7 +141,7 @@ void forecastQuantumDone(void* context) {
 void forecastScreen(void* context, RunScreenEvent event) {
     ForecastCount& f = *static_cast<ForecastCount*>(context);
     if (event == RunScreenEvent::LastQuantum) f.ended = true;
-    if (f.hook->screen) f.hook->screen(f.hook->context, event);
+    if (f.hook->screen) f.hook->screen(f.hook->user_data, event);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ void runSimulation(const QuantumHook& hook) {
 
     drawRunScreen();
 
-    if (hook.waiting) hook.waiting(hook.context, true);
+    if (hook.waiting) hook.waiting(hook.user_data, true);
     waitForSpaceOrEsc(false);
     if (shell.lastRunKey == EscKey) return;
 
@@ -162,7 +162,7 @@ void runSimulation(const QuantumHook& hook) {
         startCycle();
         do {
             runQuantum(hook);
-            if (hook.waiting && !lastQuantumRun()) hook.waiting(hook.context, false);
+            if (hook.waiting && !lastQuantumRun()) hook.waiting(hook.user_data, false);
             waitForSpaceOrEsc(model.automaticMode);
         } while (!cycleUsedUp() && shell.lastRunKey != EscKey);
         if (shell.lastRunKey == EscKey)
@@ -202,7 +202,7 @@ long forecastRun(const RunForecast& forecast, bool& ended) {
 }
 
 void runCommand(const QuantumHook& hook) {
-    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Opened);
+    if (hook.screen) hook.screen(hook.user_data, RunScreenEvent::Opened);
     for (int p = 1; p <= ProcessCount; ++p)
         model.primitiveCode[p] = 0;
 
@@ -222,7 +222,7 @@ void runCommand(const QuantumHook& hook) {
 
     eraseViewport();
     selectViewport(0, 0, screenMaxX(), screenMaxY(), true);
-    if (hook.screen) hook.screen(hook.context, RunScreenEvent::Closed);
+    if (hook.screen) hook.screen(hook.user_data, RunScreenEvent::Closed);
 }
 
 } // namespace tempora

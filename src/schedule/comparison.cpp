@@ -1,7 +1,13 @@
 #include "schedule/comparison.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "model/scheduler_model.h"
 #include "schedule/explanation.h"
+#include "schedule/schedule_chart.h"
+#include "text/printable.h"
 
 namespace tempora {
 
@@ -17,6 +23,50 @@ bool ready(const QuantumRecord& r, int p) {
 
 int levelOf(const QuantumRecord& r, int p) {
     return p > BaseProcess && p <= ProcessCount ? r.asyncLevel[p - BaseProcess - 1] : -1;
+}
+
+// A chart as an element of another SVG: no declaration, placed at y, its width and height
+// given back.
+std::string placed(std::string chart, int y, int& width, int& height) {
+    if (chart.rfind("<?xml", 0) == 0) chart.erase(0, chart.find('\n') + 1);
+    auto number = [&](const char* attribute) {
+        const std::size_t at = chart.find(attribute);
+        return at == std::string::npos ? 0 : std::atoi(chart.c_str() + at + std::strlen(attribute));
+    };
+    width = number(" width=\"");
+    height = number(" height=\"");
+    return chart.insert(4, " x=\"0\" y=\"" + std::to_string(y) + "\"");
+}
+
+std::string escaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// A sentence cut at spaces into lines of at most `width` characters.
+std::vector<std::string> wrapped(const std::string& s, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < s.size()) {
+        std::size_t end = s.find(' ', start);
+        if (end == std::string::npos) end = s.size();
+        const std::string word = s.substr(start, end - start);
+        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 // What the rule of the quantum now did, in a few words, after "so".
@@ -76,6 +126,53 @@ std::string differenceSentence(const QuantumDifference& d) {
     const std::string why = contrast(*d.before, *d.now);
     s += why.empty() ? "." : ": " + why + ".";
     return s + " Before: " + quantumReason(*d.before) + " Now: " + quantumReason(*d.now);
+}
+
+std::string comparisonSvg(const std::vector<QuantumRecord>& before, const std::string& beforeTitle,
+                          const std::vector<QuantumRecord>& now, const std::string& nowTitle) {
+    using namespace chart;
+    constexpr int Top = 40, Gap = 16, Line = 16, TextWidth = 110;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    const std::string first = placed(scheduleChartSvg(before, beforeTitle.empty() ? "before" : beforeTitle), Top, w1, h1);
+    const int secondY = Top + h1 + Gap;
+    const std::string second = placed(scheduleChartSvg(now, nowTitle.empty() ? "now" : nowTitle), secondY, w2, h2);
+    const std::vector<QuantumDifference> list = differences(before, now);
+    std::vector<std::string> lines;
+    for (const QuantumDifference& d : list)
+        for (const std::string& l : wrapped(differenceSentence(d), TextWidth)) lines.push_back(l);
+    const int listY = secondY + h2 + Gap + Line;
+    const int width = std::max({w1, w2, 20 + TextWidth * 73 / 10});
+    const int height = listY + static_cast<int>(lines.size() + 1) * Line + 10;
+
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+           std::to_string(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"12\">\n";
+    const std::string heading = "Before: " + (beforeTitle.empty() ? std::string("before") : beforeTitle) +
+                                "; now: " + (nowTitle.empty() ? std::string("now") : nowTitle) + " (" +
+                                std::to_string(list.size()) + (list.size() == 1 ? " quantum differs" : " quanta differ") + ")";
+    svg += "<title>" + escaped(heading) + "</title>\n";
+    svg += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" fill=\"#FFFFFF\"/>\n";
+    svg += "<text x=\"10\" y=\"24\" font-size=\"14\">" + escaped(heading) + "</text>\n";
+    svg += first + second;
+    // Each differing quantum framed in both charts, from the slot row to the grid's foot.
+    svg += "<g id=\"differences\" fill=\"none\" stroke=\"#FF55FF\" stroke-width=\"3\">\n";
+    const int frameTop = SlotTextY - 12, frameHeight = GridTop + 10 * RowHeight - frameTop;
+    for (const QuantumDifference& d : list)
+        for (int y : {Top, secondY})
+            svg += "<rect x=\"" + std::to_string(columnX(static_cast<int>(d.column))) + "\" y=\"" +
+                   std::to_string(y + frameTop) + "\" width=\"" + std::to_string(CellWidth) + "\" height=\"" +
+                   std::to_string(frameHeight) + "\"/>\n";
+    svg += "</g>\n";
+    svg += "<text x=\"10\" y=\"" + std::to_string(listY) + "\">" +
+           (list.empty() ? std::string("The two Runs are the same, quantum by quantum.")
+                         : std::string("The quanta that differ, and why:")) +
+           "</text>\n";
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        svg += "<text x=\"10\" y=\"" + std::to_string(listY + static_cast<int>(k + 1) * Line) + "\" font-size=\"11\">" +
+               escaped(lines[k]) + "</text>\n";
+    return svg + "</svg>\n";
 }
 
 } // namespace tempora

@@ -21,7 +21,7 @@ ForecastedRun forecast(void (*prepare)(void*), void* user_data) {
     ForecastedRun run;
     Collect collect{&run, {}};
     RunForecast f;
-    f.hook.context = &collect;
+    f.hook.user_data = &collect;
     f.hook.done = collectQuantum;
     f.maxQuanta = ForecastQuanta;
     f.prepare = prepare;

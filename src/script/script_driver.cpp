@@ -25,6 +25,7 @@
 #include "files/output_file.h"
 #include "platform/picture/picture_blocks.h"
 #include "files/png_writer.h"
+#include "schedule/comparison.h"
 #include "schedule/explanation.h"
 #include "schedule/forecast.h"
 #include "schedule/schedule_chart.h"
@@ -114,12 +115,12 @@ void quantumDone(void* context) {
         throw ProgramStop{};
     }
     if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
-    if (run.hooks->onQuantum) run.hooks->onQuantum(t);
+    if (run.hooks->onQuantum) run.hooks->onQuantum(run.hooks->user_data, t);
 }
 
 void beforeQuantum(void* context, bool first) {
     ActiveRun& run = *static_cast<ActiveRun*>(context);
-    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(first);
+    if (run.hooks->onBeforeQuantum) run.hooks->onBeforeQuantum(run.hooks->user_data, first);
 }
 
 void runScreen(void* context, RunScreenEvent event) {
@@ -132,6 +133,13 @@ void runScreen(void* context, RunScreenEvent event) {
         run.runModel = model;
         run.runRequests = bodyRequests;
     }
+}
+
+// Where the latest Run's quanta begin: each Run starts again at cycle 0, quantum 0.
+std::size_t latestRunStart(const std::vector<QuantumRecord>& quanta) {
+    std::size_t k = quanta.size();
+    while (k > 0 && !(quanta[k - 1].cycle == 0 && quanta[k - 1].quantum == 0)) --k;
+    return k > 0 ? k - 1 : 0;
 }
 
 // Its first poll comes before any key: the model holds the lesson just as it loaded.
@@ -170,7 +178,7 @@ bool prepareOutputFolder(const std::string& dir, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        error = "cannot write " + printable(dir) + ": " + ec.message();
+        error = cannotWrite(dir, ec.message());
         return false;
     }
     std::string probe = joinPath(dir, ".tempora-XXXXXX");
@@ -182,6 +190,15 @@ bool prepareOutputFolder(const std::string& dir, std::string& error) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
+}
+
+// Why an output may not be written at path: it would replace the script, the lesson or
+// the trace the run reads and writes; "" when it may.
+std::string clashOf(const ScriptReader& reader, const ScriptOptions& options, const std::string& path) {
+    if (reader.isFile(path, false)) return "it is the script";
+    if (namesOneFile(path, options.lessonFile)) return "it is the lesson";
+    if (namesOneFile(path, options.traceFile)) return "it is the trace";
+    return {};
 }
 
 // The folder a file is to go into exists, so a mistyped path is refused before the run.
@@ -200,17 +217,6 @@ bool folderExists(const std::string& path, std::string& error) {
     return true;
 }
 
-// The words that write the quanta run so far: only a script with one keeps them, so a long
-// session without one runs in flat memory.
-bool writesQuanta(ScriptWord::Kind kind) {
-    switch (kind) {
-    case ScriptWord::Kind::Chart:
-    case ScriptWord::Kind::Summary:
-    case ScriptWord::Kind::Explain: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
@@ -225,17 +231,26 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     // A script that can be read again is checked whole first, so a bad word runs nothing and
     // no word's file would overwrite the script; one from a pipe is checked word by word as
     // it comes (and cannot be overwritten), and keeps the quanta in case.
-    std::string overwritesScript; // the first word's file that is the script
+    std::string overwritesScript; // the first word's file that is the script, the lesson or the trace
+    std::string clash;
     bool keepQuanta = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
-            keepQuanta |= writesQuanta(word.kind);
+            keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            if (word.kind == ScriptWord::Kind::Compare) {
+                Lesson other;
+                std::string fault;
+                std::vector<std::string> warnings;
+                if (!readLessonFile(word.other, other, fault, warnings))
+                    return refuse("line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + fault);
+            }
             if (!options.writeFiles || word.name.empty() || !overwritesScript.empty()) continue;
             const std::string path = joinPath(options.outDir, word.name);
-            if (reader.isFile(path, false)) overwritesScript = path;
+            clash = clashOf(reader, options, path);
+            if (!clash.empty()) overwritesScript = path;
         }
         if (r == ScriptReader::Result::Error) return refuse(reader.error());
         if (!reader.rewind()) return refuse("cannot read " + printable(reader.name()) + ": " + std::strerror(errno));
@@ -243,10 +258,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string error;
     if (!options.traceFile.empty()) {
         if (reader.isFile(options.traceFile, true))
-            return refuse("cannot write " + printable(options.traceFile) + ": it is the script");
+            return refuse(cannotWrite(options.traceFile, "it is the script"));
+        if (namesOneFile(options.traceFile, options.lessonFile))
+            return refuse(cannotWrite(options.traceFile, "it is the lesson"));
         if (!folderExists(options.traceFile, error)) return refuse(error);
     }
-    if (!overwritesScript.empty()) return refuse("cannot write " + printable(overwritesScript) + ": it is the script");
+    if (!overwritesScript.empty()) return refuse(cannotWrite(overwritesScript, clash));
     if (options.writeFiles && options.outDir != "." && !prepareOutputFolder(options.outDir, error))
         return refuse(error);
     TraceFile trace;
@@ -310,18 +327,19 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         const std::string path = joinPath(options.outDir, word.name);
         const bool write = options.writeFiles;
         std::string error;
-        if (write && word.kind != Kind::Stop && reader.isFile(path, false))
-            error = "cannot write " + printable(path) + ": it is the script";
+        const std::string clash = write && word.kind != Kind::Stop ? clashOf(reader, options, path) : "";
+        if (!clash.empty())
+            error = cannotWrite(path, clash);
         else switch (word.kind) {
         case Kind::Shot:
             if (write)
                 writeScreenPng(path, framebuffer.pixels, drawing.backgroundColour, error,
                                options.scale);
-            if (error.empty() && hooks.onShot) hooks.onShot(word.name, timeMs);
+            if (error.empty() && hooks.onShot) hooks.onShot(hooks.user_data, word.name, timeMs);
             break;
         case Kind::State:
             if (write) writeWholeFile(path, stateJson(timeMs), error);
-            if (error.empty() && hooks.onState) hooks.onState(word.name, timeMs);
+            if (error.empty() && hooks.onState) hooks.onState(hooks.user_data, word.name, timeMs);
             break;
         case Kind::Record:
             if (write)
@@ -343,6 +361,22 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         case Kind::Explain:
             if (write) writeWholeFile(path, explanationText(run.quanta), error);
             break;
+        case Kind::Compare: {
+            Lesson other;
+            std::vector<std::string> warnings;
+            if (!readLessonFile(word.other, other, error, warnings)) {
+                error = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + error;
+                break;
+            }
+            // The latest Run made, or before any the Run the configuration would make.
+            std::vector<QuantumRecord> made(run.quanta.begin() + static_cast<std::ptrdiff_t>(latestRunStart(run.quanta)),
+                                            run.quanta.end());
+            if (!run.anyRun) made = forecastCurrentRun().quanta;
+            const std::string svg = comparisonSvg(forecastLessonRun(other).quanta, other.title, made,
+                                                  options.lesson ? options.lesson->title : "TEMPORA");
+            if (write) writeWholeFile(path, svg, error);
+            break;
+        }
         case Kind::Worksheet:
         case Kind::Answers: {
             const bool answers = word.kind == Kind::Answers;
@@ -356,7 +390,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                 model, options.lesson ? &*options.lesson : nullptr, run.loadedForm,
                 "Saved by tempora-script (save " + word.name + ").\nOpen it with: tempora " + word.name);
             if (write) writeWholeFile(path, text, error);
-            if (error.empty() && hooks.onSave) hooks.onSave(word.name, text);
+            if (error.empty() && hooks.onSave) hooks.onSave(hooks.user_data, word.name, text);
             break;
         }
         default: break;
@@ -458,46 +492,57 @@ bool parseCode(const std::string& s, int& code) {
     return true;
 }
 
+// What the options set, for their takes.
+struct ScriptArguments {
+    ScriptOptions options;
+    std::string lessonPath;
+};
+
+ScriptArguments& argumentsOf(void* user_data) { return *static_cast<ScriptArguments*>(user_data); }
+
 } // namespace
 
 int scriptMain(int argc, char** argv) {
-    ScriptOptions options;
-    std::string lessonPath;
+    ScriptArguments arguments;
+    ScriptOptions& options = arguments.options;
+    const std::string& lessonPath = arguments.lessonPath;
     CommandLine cl{
         "tempora-script",
         "SCRIPT",
         "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
         {
-            {"out", 'o', "DIR", "a folder", "write the files of shot, state and save into DIR",
-             [&](const std::string& v) { options.outDir = v; return std::string(); }},
+            {"out", 'o', "DIR", "a folder", "write every file a script word writes into DIR",
+             [](void* a, const std::string& v) { argumentsOf(a).options.outDir = v; return std::string(); }},
             {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
-             [&](const std::string& v) { lessonPath = v; return std::string(); }},
+             [](void* a, const std::string& v) { argumentsOf(a).lessonPath = v; return std::string(); }},
             {"speed", 0, "X", "a number from 0.25 to 16",
              "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
-             [&](const std::string& v) {
-                 return parseSpeed(v, options.speed) ? std::string() : std::string("a number from 0.25 to 16");
+             [](void* a, const std::string& v) {
+                 return parseSpeed(v, argumentsOf(a).options.speed) ? std::string()
+                                                                    : std::string("a number from 0.25 to 16");
              }},
             {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
-             [&](const std::string& v) { options.traceFile = v; return std::string(); }},
+             [](void* a, const std::string& v) { argumentsOf(a).options.traceFile = v; return std::string(); }},
             {"scale", 0, "N", "a whole number from 1 to 8",
              "shots and recordings with each pixel N x N (1 to 8)",
-             [&](const std::string& v) {
+             [](void* a, const std::string& v) {
                  if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
                      return std::string("a whole number from 1 to 8");
-                 options.scale = v[0] - '0';
+                 argumentsOf(a).options.scale = v[0] - '0';
                  return std::string();
              }},
             {"graphics-error", 0, "CODE", "a non-zero integer code",
              "make the graphics start fail with CODE",
-             [&](const std::string& v) {
-                 return parseCode(v, options.graphicsError) ? std::string()
-                                                             : std::string("a non-zero integer code");
+             [](void* a, const std::string& v) {
+                 return parseCode(v, argumentsOf(a).options.graphicsError) ? std::string()
+                                                                           : std::string("a non-zero integer code");
              }},
         },
         1,
         1,
         "script",
         ScriptWordsHelp,
+        &arguments,
     };
     std::vector<std::string> operands;
     switch (parseCommandLine(cl, argc, argv, operands)) {
@@ -514,6 +559,7 @@ int scriptMain(int argc, char** argv) {
         for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
         if (!read) return 2;
         options.lesson = lesson;
+        options.lessonFile = lessonPath;
     }
 
     int fd = 0;

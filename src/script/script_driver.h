@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,21 +16,25 @@ struct ScriptOptions {
     bool writeFiles = true;    // false: only the hooks see what the words write
     int scale = 1;             // shots and recordings: each pixel scale x scale (1 to 8)
     std::optional<Lesson> lesson; // applied after start-up's reset
+    std::string lessonFile;    // the file it was read from, which no output may replace
     double speed = 1;          // every delay takes ms / speed of the virtual clock
 };
 
+// What a caller of the driver is told as the script runs (the tests' scenarios); each is
+// given user_data and may be null.
 struct ScriptHooks {
+    void* user_data = nullptr;
     // Called with the word's file name when a shot or state is taken (after its file is
     // written).
-    std::function<void(const std::string& name, std::uint64_t timeMs)> onShot;
-    std::function<void(const std::string& name, std::uint64_t timeMs)> onState;
+    void (*onShot)(void* user_data, const std::string& name, std::uint64_t timeMs) = nullptr;
+    void (*onState)(void* user_data, const std::string& name, std::uint64_t timeMs) = nullptr;
     // Called with the file name and the lesson text when a save is taken.
-    std::function<void(const std::string& name, const std::string& text)> onSave;
+    void (*onSave)(void* user_data, const std::string& name, const std::string& text) = nullptr;
     // Called after every quantum of a Run, with the program's time (as at speed 1).
-    std::function<void(std::uint64_t timeMs)> onQuantum;
+    void (*onQuantum)(void* user_data, std::uint64_t timeMs) = nullptr;
     // Called right before the Run waits for the key that lets a quantum run (first: the
     // wait to begin).
-    std::function<void(bool first)> onBeforeQuantum;
+    void (*onBeforeQuantum)(void* user_data, bool first) = nullptr;
 };
 
 struct ScriptResult {

@@ -1,5 +1,7 @@
 #include "script/script_language.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,6 +269,24 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
                 ended_ = true;
             }
         }
+    } else if (text == "compare") {
+        // compare OTHER.lesson NAME.svg: a lesson's path, then the picture's plain name.
+        const std::uint64_t commandLine = line;
+        if (!readRaw()) return final_ == Result::Error ? final_ : fail("compare", commandLine, "missing argument");
+        if (tooLong) return tooLongWord();
+        word.text += " " + text;
+        const bool controls = std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (text.size() <= 7 || text.compare(text.size() - 7, 7, ".lesson") != 0 || controls)
+            return fail(text, line, "compare needs a lesson file ending in .lesson, then a plain file name ending in .svg");
+        word.other = text;
+        if (!readRaw()) return final_ == Result::Error ? final_ : fail(word.text, commandLine, "missing argument");
+        if (tooLong) return tooLongWord();
+        word.text += " " + text;
+        if (!plainFileName(text, ".svg")) return fail(text, line, "compare needs a plain file name ending in .svg");
+        word.kind = ScriptWord::Kind::Compare;
+        word.name = text;
     } else if (text == "stop") {
         if (!recording_) return fail(text, line, "stop without a record before it");
         recording_ = false;
@@ -330,7 +350,8 @@ std::optional<PcKey> keyForWord(std::string_view word) {
 }
 
 bool readsQuanta(ScriptWord::Kind kind) {
-    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain;
+    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain ||
+           kind == ScriptWord::Kind::Compare;
 }
 
 HeadlessStep headlessStep(const ScriptWord& word) {

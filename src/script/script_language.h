@@ -5,7 +5,8 @@
 // and `summary NAME.csv` write the schedule of the quanta run so far, `explain NAME.txt`
 // why each of them ran; `save NAME.lesson`
 // writes the configuration as a lesson; `worksheet NAME.pdf` and `answers NAME.pdf` print it
-// as a handout with an empty timeline, and with the timeline of the latest Run.
+// as a handout with an empty timeline, and with the timeline of the latest Run;
+// `compare OTHER.lesson NAME.svg` draws the latest Run against the whole Run of another lesson.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 namespace tempora {
 
 struct ScriptWord {
-    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Explain, Save, Worksheet, Answers };
+    enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Explain, Compare, Save, Worksheet, Answers };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait
@@ -28,6 +29,7 @@ struct ScriptWord {
     std::uint64_t line;
     std::string text; // the word as written, for messages (through printable)
     double speed = 1; // Kind::Record: how much faster than the program the GIF plays (parseSpeed)
+    std::string other; // Kind::Compare: the lesson file the Run is compared with, as written
 };
 
 // Longer than any word of the language (a file name included): such a word is an error.

@@ -26,7 +26,7 @@ bool TraceFile::open() {
         ::close(fd);
         created_ = false;
         if (err != EWOULDBLOCK) return fail(err);
-        error = "cannot write " + printable(path) + ": in use by another run";
+        error = cannotWrite(path, "in use by another run");
         return false;
     }
     file = ::fdopen(fd, "w");

@@ -1,13 +1,18 @@
 #include "text/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "text/printable.h"
 
 #ifndef TEMPORA_VERSION
 #define TEMPORA_VERSION "unknown"
+#endif
+#ifndef TEMPORA_BUG_REPORT
+#define TEMPORA_BUG_REPORT "the TEMPORA developers"
 #endif
 
 namespace tempora {
@@ -42,16 +47,32 @@ void fault(const CommandLine& cl, const std::string& what) {
     std::cerr << cl.program << ": " << what << " (try --help)\n";
 }
 
+// The whole text on standard output, or "PROGRAM: cannot write standard output: reason" on
+// standard error (a full disk, a closed pipe).
+bool printAll(const CommandLine& cl, const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+    const int err = errno ? errno : EIO;
+    std::clearerr(stdout);
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", cl.program, std::strerror(err));
+    return false;
+}
+
 } // namespace
 
 std::string versionText(const char* program) {
-    return std::string(program) + " (TEMPORA) " + TEMPORA_VERSION + "\n";
+    return std::string(program) + " (TEMPORA) " + TEMPORA_VERSION +
+           "\n"
+           "Copyright (C) 2026 The TEMPORA developers\n"
+           "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::string commandLineHelp(const CommandLine& cl) {
-    const CommandLineOption help{"help", 'h', nullptr, nullptr, "print this help and exit", {}};
+    const CommandLineOption help{"help", 'h', nullptr, nullptr, "print this help and exit", nullptr};
     const CommandLineOption version{"version", 'V', nullptr, nullptr,
-                                    "print the name and version and exit", {}};
+                                    "print the name and version and exit", nullptr};
     std::string out = std::string("Usage: ") + cl.program + " [OPTION]... " + cl.operands + "\n" +
                       cl.summary + "\n\nOptions:\n";
     for (const CommandLineOption* o : allOptions(cl, help, version)) {
@@ -74,13 +95,14 @@ std::string commandLineHelp(const CommandLine& cl) {
         }
     }
     if (!cl.epilogue.empty()) out += "\n" + cl.epilogue;
+    out += std::string("\nReport bugs to: ") + TEMPORA_BUG_REPORT + "\n";
     return out;
 }
 
 CommandLineOutcome parseCommandLine(const CommandLine& cl, int argc, const char* const* argv,
                                     std::vector<std::string>& operands) {
-    const CommandLineOption help{"help", 'h', nullptr, nullptr, "", {}};
-    const CommandLineOption version{"version", 'V', nullptr, nullptr, "", {}};
+    const CommandLineOption help{"help", 'h', nullptr, nullptr, "", nullptr};
+    const CommandLineOption version{"version", 'V', nullptr, nullptr, "", nullptr};
     const std::vector<const CommandLineOption*> all = allOptions(cl, help, version);
     std::vector<const CommandLineOption*> given;
     bool wantHelp = false, wantVersion = false;
@@ -163,20 +185,17 @@ CommandLineOutcome parseCommandLine(const CommandLine& cl, int argc, const char*
             fault(cl, shown + " needs " + option->needs);
             return CommandLineOutcome::Exit2;
         }
-        if (std::string wrong = option->take(value); !wrong.empty()) {
+        if (std::string wrong = option->take(cl.user_data, value); !wrong.empty()) {
             fault(cl, shown + " needs " + wrong + ", not '" + printable(value) + "'");
             return CommandLineOutcome::Exit2;
         }
     }
 
     // --help and --version answer even when the operands are missing.
-    if (wantHelp) {
-        std::cout << commandLineHelp(cl);
-        return CommandLineOutcome::Exit0;
-    }
-    if (wantVersion) {
-        std::cout << versionText(cl.program);
-        return CommandLineOutcome::Exit0;
+    if (wantHelp || wantVersion) {
+        std::cout.flush();
+        const std::string text = wantHelp ? commandLineHelp(cl) : versionText(cl.program);
+        return printAll(cl, text) ? CommandLineOutcome::Exit0 : CommandLineOutcome::Exit2;
     }
     if (static_cast<int>(operands.size()) > cl.maxOperands) {
         fault(cl, std::string("more than one ") + cl.operandName + " given");

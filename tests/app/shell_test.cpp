@@ -186,10 +186,10 @@ TEST(StateDump, WritesEveryFieldUnderItsOwnName) {
     ScriptOptions options;
     options.outDir = dir.string();
     std::uint64_t stateTime = 0;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     hooks.onState = [&](const std::string&, std::uint64_t t) { stateTime = t; };
     // Automatic mode; Selectie procese left on row 2 with ESC; then p opens Prioritati.
-    ScriptResult r = runScript("F5 Down Enter F3 Down Down Esc p state s.json", options, hooks);
+    ScriptResult r = runScript("F5 Down Enter F3 Down Down Esc p state s.json", options, hooks.hooks());
     ASSERT_EQ(r.status, 0) << r.message;
 
     std::ifstream in(dir / "s.json");

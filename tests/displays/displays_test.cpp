@@ -257,7 +257,7 @@ TEST(Displays, ZeroCountShowsTheMessageAndClosesAlone) {
         std::map<std::string, State> states;
         ScriptOptions options;
         options.writeFiles = false;
-        ScriptHooks hooks;
+        HookLambdas hooks;
         hooks.onState = [&](const std::string& name, std::uint64_t) {
             if (name == "zero.json") (c.zeroCycles ? model.cycleCount : model.quantaPerCycle) = 0;
             states[name] = snapshotState();
@@ -269,7 +269,7 @@ TEST(Displays, ZeroCountShowsTheMessageAndClosesAlone) {
         const std::string script = std::string("state zero.json ") + c.open +
                                    " shot first.png wait 1900 shot late.png wait 200 "
                                    "shot after.png wait 10 state after.json";
-        ScriptResult result = runScript(script, options, hooks);
+        ScriptResult result = runScript(script, options, hooks.hooks());
         ASSERT_EQ(result.status, 0) << c.name << ": " << result.message;
         ASSERT_EQ(shots.size(), 3u) << c.name;
 

@@ -384,12 +384,12 @@ TEST(LessonSave, KeepsTheTeachersTextAndDropsAnAnswerThatNoLongerHolds) {
         std::vector<std::string> messages;
         ASSERT_TRUE(readLesson(c.lesson, "l", lesson, messages)) << c.what;
         std::string text;
-        ScriptHooks hooks;
+        HookLambdas hooks;
         hooks.onSave = [&](const std::string&, const std::string& t) { text = t; };
         ScriptOptions options;
         options.writeFiles = false;
         options.lesson = lesson;
-        runScript(std::string(c.keys) + " wait 100 save a.lesson", options, hooks);
+        runScript(std::string(c.keys) + " wait 100 save a.lesson", options, hooks.hooks());
         if (std::string(c.mode).empty()) {
             EXPECT_EQ(text, c.startsWith) << c.what;
             continue;
@@ -408,7 +408,7 @@ TEST(LessonSave, WithoutALessonTheFallbackHeads) {
     ASSERT_TRUE(readLesson(text, "l", lesson, messages));
     std::string loaded;
     std::vector<std::string> saved;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     hooks.onSave = [&](const std::string&, const std::string&) {
         if (loaded.empty()) loaded = lessonText(model, "");
         saved.push_back(savedLessonText(model, &lesson, loaded, "Made on the page"));
@@ -417,7 +417,7 @@ TEST(LessonSave, WithoutALessonTheFallbackHeads) {
     ScriptOptions options;
     options.writeFiles = false;
     options.lesson = lesson;
-    runScript("wait 10 save a.lesson F5 Down Enter wait 100 save b.lesson", options, hooks);
+    runScript("wait 10 save a.lesson F5 Down Enter wait 100 save b.lesson", options, hooks.hooks());
     ASSERT_EQ(saved.size(), 4u);
     EXPECT_EQ(saved[0], text);
     EXPECT_EQ(saved[1].substr(0, 19), "# Made on the page\n");
@@ -445,14 +445,14 @@ TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {
         for (std::string w; words >> w;) keys += w + " wait 300 ";
         SchedulerModel saved{};
         std::string text;
-        ScriptHooks hooks;
+        HookLambdas hooks;
         hooks.onSave = [&](const std::string&, const std::string& t) {
             saved = model;
             text = t;
         };
         ScriptOptions options;
         options.writeFiles = false;
-        ScriptResult r = runScript(keys + " wait 30000 save a.lesson", options, hooks);
+        ScriptResult r = runScript(keys + " wait 30000 save a.lesson", options, hooks.hooks());
         if (text.empty()) continue; // the keys ended the program through Exit
         const std::string replay = "\nreplay:\n" + fuzzInputAsScript(input.data(), input.size());
 
@@ -461,7 +461,7 @@ TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {
         std::vector<std::string> warnings;
         ASSERT_TRUE(readLesson(text, "a.lesson", lesson, error, warnings)) << error << "\n" << text << replay;
         std::string again;
-        ScriptHooks againHooks;
+        HookLambdas againHooks;
         SchedulerModel loaded{};
         againHooks.onSave = [&](const std::string&, const std::string& t) {
             loaded = model;
@@ -469,7 +469,7 @@ TEST(LessonSave, LoadingWhatSaveWroteGivesTheSameConfiguration) {
         };
         ScriptOptions withLessonOptions = options;
         withLessonOptions.lesson = lesson;
-        runScript("wait 10 save a.lesson", withLessonOptions, againHooks);
+        runScript("wait 10 save a.lesson", withLessonOptions, againHooks.hooks());
         ASSERT_EQ(configurationDifference(saved, loaded), "") << text << replay;
         ASSERT_EQ(again, text) << replay;
 
@@ -728,11 +728,13 @@ TEST(LessonSave, WritesTheRequestsBack) {
     ScriptOptions options;
     options.lesson = lesson;
     options.writeFiles = false;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     std::vector<std::string> saves;
     hooks.onSave = [&](const std::string&, const std::string& t) { saves.push_back(t); };
     // Fewer cycles, through the menu: a request beyond them is not written.
-    ASSERT_EQ(runScript("wait 10 save a.lesson F2 Enter 1 Enter wait 3000 save b.lesson", options, hooks).status, 0);
+    ASSERT_EQ(runScript("wait 10 save a.lesson F2 Enter 1 Enter wait 3000 save b.lesson", options, hooks.hooks())
+                  .status,
+              0);
     ASSERT_EQ(saves.size(), 2u);
     // Unchanged, the lesson as written; changed, in the save's own words.
     EXPECT_EQ(saves[0], lesson.source);

@@ -218,7 +218,7 @@ TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
     std::vector<int> requestSeen;
     ScriptOptions options;
     options.writeFiles = false;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     hooks.onQuantum = [&](std::uint64_t) {
         requestSeen.push_back(model.primitiveCode[0]);
         runs += model.runningProcess;
@@ -228,7 +228,7 @@ TEST(BodyRequest, SwitchToTargetUntilTheNextSlot) {
             model.primitiveTarget = '3';
         }
     };
-    ScriptResult r = runScript(s.text, options, hooks);
+    ScriptResult r = runScript(s.text, options, hooks.hooks());
     ASSERT_EQ(r.status, 0) << r.message;
 
     EXPECT_EQ(runs, "2334");

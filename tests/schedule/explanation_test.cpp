@@ -18,6 +18,7 @@
 #include "schedule/explanation.h"
 #include "schedule/forecast.h"
 #include "script/script_driver.h"
+#include "support/scenario.h"
 #include "support/temp_dir.h"
 
 namespace tempora::test {
@@ -49,7 +50,7 @@ Observed observe(const Lesson& lesson, const std::string& keys = RunKeys) {
     ScriptOptions options;
     options.writeFiles = false;
     options.lesson = lesson;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     bool forecastNext = false;
     QuantumDecision next;
     hooks.onBeforeQuantum = [&](bool first) {
@@ -68,7 +69,7 @@ Observed observe(const Lesson& lesson, const std::string& keys = RunKeys) {
         o.quanta.push_back(r);
         forecastNext = false;
     };
-    o.result = runScript(keys, options, hooks);
+    o.result = runScript(keys, options, hooks.hooks());
     return o;
 }
 
@@ -293,7 +294,7 @@ TEST(Forecast, LeavesNoTrace) {
     ScriptOptions options;
     options.writeFiles = false;
     options.lesson = lesson;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     std::string faults;
     hooks.onBeforeQuantum = [&](bool first) {
         const SchedulerModel before = model;
@@ -317,7 +318,8 @@ TEST(Forecast, LeavesNoTrace) {
         if (quiet()) faults += "still quiet; ";
     };
     // Keys typed ahead in manual mode wait in the queue while the forecasts run.
-    ScriptResult r = runScript("F2 Down Down Down Down Down Down Enter Space Space Space Space wait 60000", options, hooks);
+    ScriptResult r =
+        runScript("F2 Down Down Down Down Down Down Enter Space Space Space Space wait 60000", options, hooks.hooks());
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(faults, "");
 }

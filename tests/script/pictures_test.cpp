@@ -13,6 +13,7 @@
 
 #include "platform/framebuffer.h"
 #include "support/run_scripts.h"
+#include "support/scenario.h"
 #include "schedule/schedule_chart.h"
 #include "script/script_driver.h"
 #include "lesson/lesson_text.h"
@@ -54,14 +55,14 @@ Outcome runWithFiles(const std::string& script, const fs::path& dir, int scale =
     options.scale = scale;
     options.speed = speed;
     if (!trace.empty()) options.traceFile = (dir / trace).string();
-    ScriptHooks hooks;
+    HookLambdas hooks;
     hooks.onShot = [&](const std::string& name, std::uint64_t t) {
         Screen& s = o.shots[name];
         std::memcpy(s.pixels, framebuffer.pixels, sizeof s.pixels);
         s.backgroundColour = drawing.backgroundColour;
         s.timeMs = t;
     };
-    o.result = runScript(script, options, hooks);
+    o.result = runScript(script, options, hooks.hooks());
     o.finalScreen = snapshotScreen();
     return o;
 }

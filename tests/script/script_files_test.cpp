@@ -42,6 +42,14 @@ struct Outcome {
 // How tempora-script's standard input is set up.
 enum class Input { Null, Closed };
 
+// The signals that end a program and can be caught, but those of a fault of its own.
+std::vector<int> endingSignals() {
+    std::vector<int> all = {SIGHUP, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                            SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
+    return all;
+}
+
 // Starts tempora-script with args in dir, as a shell would: every signal at its default.
 // Its standard error goes to dir/.stderr; its standard input is stdinFd when given, else
 // as input says. fileSizeLimit (bytes, 0 for none) makes writes beyond it fail as on a
@@ -51,7 +59,7 @@ pid_t startScriptBinary(const fs::path& dir, const std::vector<std::string>& arg
     const fs::path errPath = dir / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+        for (int sig : endingSignals()) ::signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -196,6 +204,66 @@ TEST_F(ScriptFiles, OutputsThatWouldOverwriteTheScriptAreRefusedBeforeTheRun) {
     }
 }
 
+// The lesson, the trace and a word's file that name one file (by any path to it: a hard
+// link, a way through "..") would replace one another: refused before anything runs, the
+// files left as they were. From a pipe, the word is refused when it comes.
+TEST_F(ScriptFiles, OutputsTheLessonAndTheTraceThatNameOneFileAreRefusedBeforeTheRun) {
+    const std::string lesson = "cycles 1\nquanta 1\ncycle 0: 1/1\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"the trace is the lesson", {"--lesson", "mine.lesson", "--trace", "mine.lesson"}, "F2",
+         "cannot write mine.lesson: it is the lesson"},
+        {"the trace is a hard link of the lesson", {"--lesson", "mine.lesson", "--trace", "link.lesson"}, "F2",
+         "cannot write link.lesson: it is the lesson"},
+        {"the trace is the lesson through ..", {"--lesson", "mine.lesson", "--trace", "o/../mine.lesson"}, "F2",
+         "cannot write o/../mine.lesson: it is the lesson"},
+        {"a word's file is the trace", {"--out", "o", "--trace", "o/t.csv"}, "F2 shot menu.png summary t.csv",
+         "cannot write o/t.csv: it is the trace"},
+        {"a word's file is the trace through ..", {"--out", "o/..", "--trace", "t.csv"}, "F2 summary t.csv",
+         "cannot write o/../t.csv: it is the trace"},
+        {"a word's file is the lesson", {"--lesson", "mine.lesson"}, "F2 shot menu.png save mine.lesson",
+         "cannot write mine.lesson: it is the lesson"},
+        {"a word's file is a hard link of the lesson", {"--lesson", "mine.lesson", "--out", "o"}, "save link.lesson",
+         "cannot write o/link.lesson: it is the lesson"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "o");
+        writeFile(dir / "mine.lesson", lesson);
+        fs::create_hard_link(dir / "mine.lesson", dir / "link.lesson");
+        fs::create_hard_link(dir / "mine.lesson", dir / "o" / "link.lesson");
+        writeFile(dir / "s.txt", c.script);
+        std::vector<std::string> args = c.args;
+        args.push_back("s.txt");
+        const Outcome o = runScriptBinary(dir, args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, std::string("tempora-script: ") + c.message + "\n");
+        EXPECT_EQ(readFile(dir / "mine.lesson"), lesson);
+        EXPECT_FALSE(fs::exists(dir / "o" / "menu.png")) << "a word ran";
+        EXPECT_FALSE(fs::exists(dir / "menu.png")) << "a word ran";
+        EXPECT_FALSE(fs::exists(dir / "o" / "t.csv") || fs::exists(dir / "t.csv")) << "the trace was made";
+    }
+
+    fs::remove_all(dir);
+    fs::create_directories(dir / "o");
+    const std::string words = "F2 shot menu.png summary t.csv";
+    int toScript[2];
+    ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
+    const pid_t pid = startScriptBinary(dir, {"--out", "o", "--trace", "o/t.csv", "-"}, Input::Null, 0, toScript[0]);
+    ::close(toScript[0]);
+    ASSERT_EQ(::write(toScript[1], words.data(), words.size()), static_cast<ssize_t>(words.size()));
+    ::close(toScript[1]);
+    const Outcome o = waitForScriptBinary(dir, pid);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "tempora-script: cannot write o/t.csv: it is the trace\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "o" / "menu.png")) << "the words before it ran";
+}
+
 // Opens the FIFO at path for writing once its reader has opened it, and writes text;
 // false when no reader came within 10 s.
 bool writeToFifo(const fs::path& path, const std::string& text) {
@@ -250,6 +318,28 @@ TEST_F(ScriptFiles, AWordWhoseFileIsTheScriptIsRefusedBeforeAnyWordRunsWhenTheSc
     EXPECT_EQ(o.err, "tempora-script: cannot write s.png: it is the script\n");
     EXPECT_TRUE(fs::is_regular_file(dir / "menu.png")) << "the words before it ran";
     EXPECT_TRUE(fs::is_fifo(dir / "s.png"));
+}
+
+// A name that fits the folder (up to 255 bytes) is written, however little room it leaves
+// for the temporary name's suffix; one longer is refused as too long.
+TEST_F(ScriptFiles, NamesUpToTheLongestTheFolderTakesAreWritten) {
+    std::string script;
+    std::vector<std::string> names;
+    for (std::size_t size = 244; size <= 255; ++size) {
+        names.push_back(std::string(size - 4, 'n') + ".png");
+        script += "shot " + names.back() + "\n";
+    }
+    writeFile(dir / "s.txt", "F2\n" + script);
+    Outcome o = runScriptBinary(dir, {"s.txt"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const std::string& n : names) EXPECT_GT(fs::file_size(dir / n), 100u) << n.size();
+    EXPECT_EQ(namesIn(dir).size(), names.size() + 1) << "a temporary file was left";
+
+    const std::string tooLong = std::string(252, 'n') + ".png";
+    writeFile(dir / "s.txt", "F2 shot " + tooLong);
+    o = runScriptBinary(dir, {"s.txt"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(": File name too long"), std::string::npos) << o.err;
 }
 
 TEST_F(ScriptFiles, TheOutputFolderIsMadeWhenMissing) {
@@ -346,19 +436,22 @@ TEST_F(ScriptFiles, ASummaryCountsEveryRunsQuantaFromAFileOrAPipe) {
     }
 }
 
-// A run ended by a signal while it writes a file removes the file's temporary name; the
-// older file of that name is left as it was.
+// A run ended by a signal while it writes a file removes the file's temporary name, whatever
+// the signal that may be caught (SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the real-time ones
+// ...); the older file of that name is left as it was.
 TEST_F(ScriptFiles, ASignalDuringARecordingLeavesNoTemporaryFile) {
     writeFile(dir / "never.lesson", "cycles 1\nquanta 2\ncycle 0: 1/1\nmode automatic\n"); // never ends
     // Through a pipe that stays open: after 20 s of the recording the run waits for more
     // words, with the recording open.
     const std::string script = "F2 Down Down Down Down Down Down Enter Space\nrecord run.gif wait 20000\n";
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : endingSignals()) {
         SCOPED_TRACE(strsignal(sig));
         writeFile(dir / "run.gif", "an older recording");
         int toScript[2];
         ASSERT_EQ(::pipe2(toScript, O_CLOEXEC), 0);
-        const pid_t pid = startScriptBinary(dir, {"--lesson", "never.lesson", "-"}, Input::Null, 64 << 20, toScript[0]);
+        // A limit on the file's size holds SIGXFSZ back (writes beyond it fail instead).
+        const rlim_t limit = sig == SIGXFSZ ? 0 : 64 << 20;
+        const pid_t pid = startScriptBinary(dir, {"--lesson", "never.lesson", "-"}, Input::Null, limit, toScript[0]);
         ::close(toScript[0]);
         ASSERT_EQ(::write(toScript[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
         // The recording is under way once its temporary file has its first bytes.

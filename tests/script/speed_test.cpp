@@ -10,6 +10,7 @@
 #include "script/script_driver.h"
 #include "script/script_language.h"
 #include "support/run_binary.h"
+#include "support/scenario.h"
 #include "support/temp_dir.h"
 
 namespace tempora::test {
@@ -39,14 +40,14 @@ Timed run(double speed, int stateAfterMs) {
     options.lesson = threeCycles();
     options.speed = speed;
     Timed t;
-    ScriptHooks hooks;
+    HookLambdas hooks;
     hooks.onQuantum = [&](std::uint64_t ms) { t.quanta.push_back(ms); };
     hooks.onState = [&](const std::string&, std::uint64_t) {
         t.quantaBefore = static_cast<int>(t.quanta.size());
     };
     ScriptResult r = runScript("F2 Down Down Down Down Down Down Enter Space wait " +
                                    std::to_string(stateAfterMs) + " state s.json wait 400000 Esc",
-                               options, hooks);
+                               options, hooks.hooks());
     EXPECT_EQ(r.status, 0) << r.message;
     return t;
 }

@@ -1,5 +1,6 @@
 // The tests' one PNG reader: a file or bytes in memory as 0xRRGGBB pixels, row by row. It
-// needs only libpng, so the window suites, which link none of the program, use it too.
+// needs only libpng, a reader independent of the programs' writer, so the window suites,
+// which link only the program's platform library, use it too.
 #pragma once
 
 #include <cstdint>

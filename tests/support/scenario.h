@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@ struct Screen {
 struct State : ProgramState {
     DrawingState drawing;
     std::uint64_t timeMs;
+};
+
+// The driver's hooks from lambdas that capture what a test reads back: set the ones needed,
+// then hand hooks() (which points at this object) to runScript.
+struct HookLambdas {
+    std::function<void(const std::string& name, std::uint64_t timeMs)> onShot, onState;
+    std::function<void(const std::string& name, const std::string& text)> onSave;
+    std::function<void(std::uint64_t timeMs)> onQuantum;
+    std::function<void(bool first)> onBeforeQuantum;
+    ScriptHooks hooks() const;
 };
 
 // The state as it is now, for hooks of a script of their own.

@@ -111,6 +111,8 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
          {"      --speed=X ", "  -h, --help ", "  -V, --version ", "Keys:\n"}},
         {TEMPORA_SCRIPT_BINARY, {"--version"}, "tempora-script (TEMPORA) " TEMPORA_VERSION "\n", {}},
         {TEMPORA_BINARY, {"-V"}, "tempora (TEMPORA) " TEMPORA_VERSION "\n", {}},
+        // The output folder takes every word's file, whatever the word.
+        {TEMPORA_SCRIPT_BINARY, {"--help"}, "Usage:", {"  -o, --out=DIR           write every file a script word writes into DIR\n"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {c.program};
@@ -129,6 +131,39 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
             start = end + 1;
         }
     }
+}
+
+// As GNU programs: --version gives the copyright and the licence under the name and
+// version, --help ends with where to report bugs.
+TEST(CommandLine, VersionHasTheCopyrightAndHelpWhereToReportBugs) {
+    const std::string licence = "Copyright (C) 2026 The TEMPORA developers\n"
+                                "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.\n";
+    for (const char* program : {TEMPORA_BINARY, TEMPORA_SCRIPT_BINARY}) {
+        SCOPED_TRACE(program);
+        const BinaryRun version = runBinary({program, "--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string(fs::path(program).filename()) + " (TEMPORA) " TEMPORA_VERSION "\n" + licence);
+        const BinaryRun help = runBinary({program, "--help"});
+        EXPECT_EQ(help.status, 0);
+        const std::string last = "\nReport bugs to: the TEMPORA developers\n";
+        ASSERT_GE(help.out.size(), last.size());
+        EXPECT_EQ(help.out.substr(help.out.size() - last.size()), last);
+    }
+}
+
+// A write error on standard output is a failure with its reason, as GNU programs report it,
+// never exit status 0.
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenAreAFailure) {
+    for (const char* program : {TEMPORA_BINARY, TEMPORA_SCRIPT_BINARY})
+        for (const char* option : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            const BinaryRun r = runBinary({"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", program, option});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, std::string(fs::path(program).filename()) +
+                                 ": cannot write standard output: No space left on device\n");
+        }
 }
 
 } // namespace

@@ -203,7 +203,10 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
           assert.equal(lesson.bytes.toString(), own, 'unchanged: the lesson as written');
         } else {
           assert.equal(lesson.bytes.toString(), want.lesson.toString());
-          assert.ok(lesson.bytes.toString().startsWith(own.slice(0, own.indexOf('\ncycles') + 1)), 'the header is kept');
+          // Changed: the title, notes and task kept, the Watch for and the answer dropped.
+          const saved = lesson.bytes.toString();
+          assert.ok(saved.startsWith(own.slice(0, own.indexOf('\n') + 1)), 'the title is kept');
+          assert.ok(!/^# (Watch for|Answer):/m.test(saved), 'no Watch for or answer of the lesson as loaded');
         }
       } else {
         // The headers name their program; the configurations are the same.

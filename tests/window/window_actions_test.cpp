@@ -34,7 +34,10 @@ struct FitCase {
 };
 
 // No window manager runs unless in full screen, so the whole screen is the usable desktop.
+// At 8 bits a channel the window shows exactly what the page's canvas shows in a frame of
+// the window's size (support/scaled_picture.h paints it with the page's scaler).
 const FitCase fits[] = {
+    {"Screen1024x768", 1024, 768, false, false, 1024, 768},
     {"Projector1280x800", 1280, 800, false, false, 1067, 800},
     {"Laptop1366x768", 1366, 768, false, false, 1024, 768},
     {"Projector1280x800FullScreen", 1280, 800, false, true, 1280, 800},

@@ -790,9 +790,10 @@ Picture grabWindow(XServer& server, XWindow window) {
 std::string waitForPicture(XServer& server, XWindow window, const std::vector<Picture>& expected, int timeoutMs,
                            const std::string& failurePng, bool wholePixels) {
     if (expected.empty()) return "no expected picture";
-    // A blend is rounded to the screen's channels too.
+    // A screen of fewer bits a channel rounds the blends its own way; at 8 bits or more the
+    // window shows exactly the scaler's picture.
     int bits = std::min({server.channelBits[0], server.channelBits[1], server.channelBits[2]});
-    const int tolerance = 3 + (bits < 8 ? 1 << (8 - bits) : 0);
+    const int tolerance = bits < 8 ? 3 + (1 << (8 - bits)) : 0;
     std::vector<Picture> seen;
     for (const Picture& e : expected) seen.push_back(atScreenPrecision(e, server.channelBits));
     auto start = Clock::now();

@@ -160,11 +160,10 @@ bool numLockIndicator(XServer& server);
 Picture grabWindow(XServer& server, XWindow window);
 
 // Compares a window's picture with a 640x480 picture: as large as fits (or the largest
-// whole scale), centred, black around it; a window pixel shows the picture pixel it
-// covers, or the average of the two it covers parts of, within tolerance a channel
-// (support/scaled_picture.h). Empty when it does; else a readable report.
+// whole scale), centred, black around it, scaled as the page's canvas is, within tolerance
+// a channel (support/scaled_picture.h). Empty when it does; else a readable report.
 std::string pictureDifference(const Picture& expected, const Picture& window, bool wholePixels = false,
-                              int tolerance = 3);
+                              int tolerance = 0);
 
 // The picture as a screen with these channel widths shows it, read back as grabWindow
 // reads it; the picture itself where the channels have 8 bits or more.

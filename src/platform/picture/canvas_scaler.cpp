@@ -7,13 +7,32 @@ namespace tempora {
 
 namespace {
 
+// The low three bytes of p and q mixed, q's weight w/256; the high byte is left 0.
 std::uint32_t mix(std::uint32_t p, std::uint32_t q, int w) {
     const std::uint32_t v = 256 - static_cast<std::uint32_t>(w), u = static_cast<std::uint32_t>(w);
     const std::uint32_t r = ((p & 255) * v + (q & 255) * u + 128) >> 8;
     const std::uint32_t g = (((p >> 8) & 255) * v + ((q >> 8) & 255) * u + 128) >> 8;
     const std::uint32_t b = (((p >> 16) & 255) * v + ((q >> 16) & 255) * u + 128) >> 8;
-    return 0xff000000u | (b << 16) | (g << 8) | r;
+    return (b << 16) | (g << 8) | r;
 }
+
+// A row of the page's picture: RGBA words.
+struct WordRows {
+    const std::uint32_t* picture;
+    const std::uint32_t* row(int y) const { return picture + static_cast<std::size_t>(y) * ScreenWidth; }
+};
+
+// A row of the framebuffer, each value shown as its colour word.
+struct ValueRow {
+    const std::uint8_t* values;
+    const std::uint32_t* colours;
+    std::uint32_t operator[](int x) const { return colours[values[x] & 15]; }
+};
+struct ValueRows {
+    const std::uint8_t (*pixels)[ScreenWidth];
+    const std::uint32_t* colours;
+    ValueRow row(int y) const { return {pixels[y], colours}; }
+};
 
 } // namespace
 
@@ -53,6 +72,7 @@ CanvasScaler::Axis CanvasScaler::makeAxis(int n, int size) {
         axis.b[i] = b;
         axis.w[i] = weight;
     }
+    if (size >= n && size % n == 0) axis.block = size / n;
     axis.first.assign(static_cast<std::size_t>(n), size);
     axis.last.assign(static_cast<std::size_t>(n), -1);
     for (int j = 0; j < size; ++j) {
@@ -96,13 +116,33 @@ ScreenRect CanvasScaler::reach(const ScreenRect& area) const {
     return r;
 }
 
-void CanvasScaler::paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2,
-                         std::uint32_t* out) const {
+namespace {
+
+// Target columns x1..x2 where each picture pixel x is a block of k columns of colour at(x).
+template <int K, class At>
+void fillBlocks(const At& at, int k, int x1, int x2, std::uint32_t* o) {
+    if (K) k = K;
+    int x = x1 / k;
+    const int lastX = x2 / k;
+    // The first and the last block may be cut by the rectangle's edges.
+    for (int tx = x1, end = std::min(x2 + 1, (x + 1) * k); tx < end; ++tx) *o++ = at(x);
+    if (x == lastX) return;
+    for (++x; x < lastX; ++x) {
+        const std::uint32_t v = at(x);
+        for (int i = 0; i < k; ++i) *o++ = v;
+    }
+    for (int tx = lastX * k; tx <= x2; ++tx) *o++ = at(lastX);
+}
+
+} // namespace
+
+template <bool Blend, class Source>
+void CanvasScaler::paintRows(const Source& source, std::uint32_t alpha, const ScreenRect& rect, int y1, int y2,
+                             std::uint32_t* out, std::size_t stride) const {
     const int x1 = std::max(0, rect.x1), x2 = std::min(width_ - 1, rect.x2);
     y1 = std::max(0, y1);
     y2 = std::min(height_ - 1, y2);
     if (x1 > x2 || y1 > y2) return;
-    const auto stride = static_cast<std::size_t>(rect.x2 - rect.x1 + 1);
     std::uint32_t* row = out;
     for (int ty = y1; ty <= y2; ++ty, row += stride) {
         const auto r = static_cast<std::size_t>(ty);
@@ -113,26 +153,120 @@ void CanvasScaler::paint(const std::uint32_t* picture, const ScreenRect& rect, i
             std::memcpy(o, o - stride, static_cast<std::size_t>(x2 - x1 + 1) * sizeof *o);
             continue;
         }
-        const std::uint32_t* ra = picture + static_cast<std::size_t>(rows_.a[r]) * ScreenWidth;
-        const std::uint32_t* rb = picture + static_cast<std::size_t>(rows_.b[r]) * ScreenWidth;
+        const auto ra = source.row(rows_.a[r]);
+        const auto rb = source.row(rows_.b[r]);
         const int strengthY = std::min(rw, 256 - rw);
+        if (columns_.block) {
+            // Whole columns: each picture pixel's colour a block's width at once.
+            const auto& rr = rw < 128 ? ra : rb;
+            auto at = [&](int x) { return rw == 0 || !Blend ? rr[x] | alpha : mix(ra[x], rb[x], rw) | alpha; };
+            switch (columns_.block) { // the common scales unrolled
+            case 1: fillBlocks<1>(at, 1, x1, x2, o); break;
+            case 2: fillBlocks<2>(at, 2, x1, x2, o); break;
+            case 3: fillBlocks<3>(at, 3, x1, x2, o); break;
+            default: fillBlocks<0>(at, columns_.block, x1, x2, o); break;
+            }
+            continue;
+        }
         for (int tx = x1; tx <= x2; ++tx, ++o) {
             const auto c = static_cast<std::size_t>(tx);
             const int ca = columns_.a[c], cb = columns_.b[c], xw = columns_.w[c];
-            if (rw == 0) {
-                *o = xw == 0 ? (ra[ca] | 0xff000000u) : mix(ra[ca], ra[cb], xw);
+            if (!Blend) {
+                const auto& rr = rw < 128 ? ra : rb;
+                *o = rr[xw < 128 ? ca : cb] | alpha;
+            } else if (rw == 0) {
+                *o = xw == 0 ? ra[ca] | alpha : mix(ra[ca], ra[cb], xw) | alpha;
             } else if (xw == 0) {
-                *o = mix(ra[ca], rb[ca], rw);
+                *o = mix(ra[ca], rb[ca], rw) | alpha;
             } else if (std::min(xw, 256 - xw) >= strengthY) {
                 // At a corner only the stronger of the two blends: still two neighbours.
-                const std::uint32_t* rr = rw < 128 ? ra : rb;
-                *o = mix(rr[ca], rr[cb], xw);
+                const auto& rr = rw < 128 ? ra : rb;
+                *o = mix(rr[ca], rr[cb], xw) | alpha;
             } else {
                 const int cc = xw < 128 ? ca : cb;
-                *o = mix(ra[cc], rb[cc], rw);
+                *o = mix(ra[cc], rb[cc], rw) | alpha;
             }
         }
     }
+}
+
+void CanvasScaler::paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2,
+                         std::uint32_t* out) const {
+    const auto stride = static_cast<std::size_t>(std::max(0, rect.x2 - rect.x1 + 1));
+    paintRows<true>(WordRows{picture}, 0xff000000u, rect, y1, y2, out, stride);
+}
+
+void CanvasScaler::paint(const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth], const std::uint32_t colours[16],
+                         std::uint32_t alpha, const ScreenRect& rect, int y1, int y2, std::uint32_t* out,
+                         std::size_t stride, bool blend) const {
+    const ValueRows source{pixels, colours};
+    if (blend) paintRows<true>(source, alpha, rect, y1, y2, out, stride);
+    else paintRows<false>(source, alpha, rect, y1, y2, out, stride);
+}
+
+namespace {
+
+std::uint32_t pack(std::uint32_t rgb, const PixelLayout& l) {
+    const std::uint32_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+    return ((r >> l.rLoss) << l.rShift) | ((g >> l.gLoss) << l.gShift) | ((b >> l.bLoss) << l.bShift);
+}
+
+// Four bytes a pixel, the three channels whole in the low three bytes: painted in place.
+bool paintsInPlace(const PixelTarget& t) {
+    const PixelLayout& l = t.layout;
+    const int shifts = (1 << l.rShift) | (1 << l.gShift) | (1 << l.bShift);
+    return l.bytesPerPixel == 4 && !l.indexed && l.rLoss == 0 && l.gLoss == 0 && l.bLoss == 0 &&
+           shifts == ((1 << 0) | (1 << 8) | (1 << 16)) && (l.alpha & 0x00ffffffu) == 0 && t.pitch % 4 == 0;
+}
+
+constexpr int BandRows = 16; // rows painted at a time into the scratch words of other layouts
+
+} // namespace
+
+ScreenRect paintPicture(const CanvasScaler& scaler, const std::uint8_t (&pixels)[ScreenHeight][ScreenWidth],
+                        const std::uint32_t colours[16], int left, int top, const ScreenRect& area,
+                        const PixelTarget& target) {
+    const ScreenRect none{0, 0, -1, -1};
+    const PixelLayout& l = target.layout;
+    if (l.bytesPerPixel < 1 || l.bytesPerPixel > 4) return none;
+    ScreenRect r = scaler.reach(area);
+    r.x1 = std::max(r.x1, -left);
+    r.y1 = std::max(r.y1, -top);
+    r.x2 = std::min(r.x2, target.width - 1 - left);
+    r.y2 = std::min(r.y2, target.height - 1 - top);
+    if (r.x1 > r.x2 || r.y1 > r.y2) return none;
+    auto* base = static_cast<std::uint8_t*>(target.pixels);
+    auto at = [&](int x, int y) {
+        return base + static_cast<std::ptrdiff_t>(top + y) * target.pitch +
+               static_cast<std::ptrdiff_t>(left + x) * l.bytesPerPixel;
+    };
+
+    std::uint32_t shown[16];
+    if (paintsInPlace(target)) {
+        for (int i = 0; i < 16; ++i) shown[i] = pack(colours[i], l);
+        scaler.paint(pixels, shown, l.alpha, r, r.y1, r.y2, reinterpret_cast<std::uint32_t*>(at(r.x1, r.y1)),
+                     static_cast<std::size_t>(target.pitch / 4));
+    } else {
+        // Painted a band at a time into words, then stored pixel by pixel: as 0xRRGGBB packed
+        // into the layout, or, with a palette, as the pixel value's entry.
+        for (int i = 0; i < 16; ++i) shown[i] = l.indexed ? static_cast<std::uint32_t>(i) : colours[i];
+        const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
+        const auto bpp = static_cast<std::size_t>(l.bytesPerPixel);
+        std::vector<std::uint32_t> band(width * BandRows);
+        for (int y = r.y1; y <= r.y2; y += BandRows) {
+            const int last = std::min(r.y2, y + BandRows - 1);
+            scaler.paint(pixels, shown, 0, r, y, last, band.data(), width, l.indexed == nullptr);
+            for (int ty = y; ty <= last; ++ty) {
+                const std::uint32_t* word = band.data() + static_cast<std::size_t>(ty - y) * width;
+                std::uint8_t* o = at(r.x1, ty);
+                for (std::size_t i = 0; i < width; ++i, o += bpp) {
+                    const std::uint32_t v = l.indexed ? l.indexed[word[i] & 15] : pack(word[i], l) | l.alpha;
+                    std::memcpy(o, &v, bpp); // little-endian
+                }
+            }
+        }
+    }
+    return {left + r.x1, top + r.y1, left + r.x2, top + r.y2};
 }
 
 } // namespace tempora

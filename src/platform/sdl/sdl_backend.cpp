@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/picture/canvas_scaler.h"
 #include "platform/picture/changed_rects.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
@@ -93,6 +94,7 @@ struct SdlWindowState : SdlWindowSession {
     // The picture as the window shows it, so that a present sends only the pixels that
     // differ. Left as it is by a start: its first present writes it whole.
     std::uint8_t shownPixels[ScreenHeight][ScreenWidth];
+    CanvasScaler scaler; // at the size of the picture in the window
 };
 
 namespace {
@@ -120,8 +122,14 @@ void shownColours(std::uint32_t colours[16]) {
     for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, drawing.backgroundColour);
 }
 
-// The picture's area painted into target at fit.
-ScreenRect paintArea(SDL_Surface* target, const PictureFit& fit, const ScreenRect& area) {
+// The picture in a window of width x height: never smaller than 640x480, the window's
+// smallest size (a smaller surface shows its top-left part).
+PictureFit windowFit(int width, int height, bool wholePixels) {
+    return fitPicture(std::max(width, ScreenWidth), std::max(height, ScreenHeight), wholePixels);
+}
+
+// The picture's area painted into target at fit, by scaler at the fit's size.
+ScreenRect paintArea(SDL_Surface* target, const CanvasScaler& scaler, const PictureFit& fit, const ScreenRect& area) {
     std::uint32_t colours[16];
     shownColours(colours);
     const SDL_PixelFormat* f = target->format;
@@ -135,17 +143,15 @@ ScreenRect paintArea(SDL_Surface* target, const PictureFit& fit, const ScreenRec
         layout.indexed = mapped;
     }
     bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    ScreenRect painted = scalePicture(framebuffer.pixels, colours, fit, area,
+    ScreenRect painted = paintPicture(scaler, framebuffer.pixels, colours, fit.x, fit.y, area,
                                       {target->pixels, target->pitch, target->w, target->h, layout});
     if (locked) SDL_UnlockSurface(target);
     return painted;
 }
 
-} // namespace
-
-PictureFit paintFramebuffer(SDL_Surface* target, bool wholePixels) {
-    if (!target || target->w <= 0 || target->h <= 0) return {};
-    const PictureFit at = fitPicture(target->w, target->h, wholePixels);
+PictureFit paintWhole(SDL_Surface* target, CanvasScaler& scaler, bool wholePixels) {
+    const PictureFit at = windowFit(target->w, target->h, wholePixels);
+    scaler.resize(at.width, at.height);
     std::uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
     SDL_Rect borders[] = {
         {0, 0, target->w, at.y},
@@ -156,13 +162,24 @@ PictureFit paintFramebuffer(SDL_Surface* target, bool wholePixels) {
     for (SDL_Rect& r : borders) {
         if (r.w > 0 && r.h > 0) SDL_FillRect(target, &r, black);
     }
-    paintArea(target, at, {0, 0, ScreenWidth - 1, ScreenHeight - 1});
+    paintArea(target, scaler, at, {0, 0, ScreenWidth - 1, ScreenHeight - 1});
     return at;
+}
+
+} // namespace
+
+PictureFit paintFramebuffer(SDL_Surface* target, bool wholePixels) {
+    if (!target || target->w <= 0 || target->h <= 0) return {};
+    CanvasScaler scaler;
+    return paintWhole(target, scaler, wholePixels);
 }
 
 ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area, bool wholePixels) {
     if (!target || target->w <= 0 || target->h <= 0) return {0, 0, -1, -1};
-    return paintArea(target, fitPicture(target->w, target->h, wholePixels), area);
+    const PictureFit at = windowFit(target->w, target->h, wholePixels);
+    CanvasScaler scaler;
+    scaler.resize(at.width, at.height);
+    return paintArea(target, scaler, at, area);
 }
 
 namespace {
@@ -193,7 +210,7 @@ void present(WindowState& win) {
         bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
                      surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
         if (whole) {
-            paintFramebuffer(surface, win.wholePixels);
+            paintWhole(surface, win.scaler, win.wholePixels);
             SDL_UpdateWindowSurface(win.window);
             std::memcpy(win.shownPixels, framebuffer.pixels, sizeof win.shownPixels);
             win.paintedSurface = surface;
@@ -205,8 +222,9 @@ void present(WindowState& win) {
             ChangedRects changed = takeChangedRects(framebuffer.pixels, win.shownPixels, bound);
             SDL_Rect rects[MaxChangedRects];
             int n = 0;
+            const PictureFit at = windowFit(surface->w, surface->h, win.wholePixels);
             for (int i = 0; i < changed.count; ++i) {
-                ScreenRect r = paintFramebufferArea(surface, changed.rects[i], win.wholePixels);
+                ScreenRect r = paintArea(surface, win.scaler, at, changed.rects[i]);
                 if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
             if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
@@ -265,10 +283,10 @@ void fitFrame(WindowState& win) {
     win.framed = true;
     int w = 0, h = 0;
     SDL_GetWindowSize(win.window, &w, &h);
-    const PictureFit opened = fitPicture(win.desktop.w, win.desktop.h, win.wholePixels);
+    const PictureFit opened = windowFit(win.desktop.w, win.desktop.h, win.wholePixels);
     if (w != opened.width || h != opened.height) return; // the user's size by now
     const int roomWidth = win.desktop.w - left - right, roomHeight = win.desktop.h - top - bottom;
-    const PictureFit fitting = fitPicture(roomWidth, roomHeight, win.wholePixels);
+    const PictureFit fitting = windowFit(roomWidth, roomHeight, win.wholePixels);
     if (fitting.width < w) {
         w = fitting.width;
         h = fitting.height;
@@ -302,7 +320,7 @@ void takePress(WindowState& win, const std::optional<SdlKeyPress>& press) {
     if (WindowKey key = windowKeyOf(*press); key != WindowKey::None) {
         const SdlBackend::WindowActions& a = win.owner->windowActions();
         void (*action)(void*) = key == WindowKey::Picture ? a.takePicture : a.saveLesson;
-        if (!press->repeat && action) action(a.context);
+        if (!press->repeat && action) action(a.user_data);
         return;
     }
     if (std::optional<PcKey> key = translateKey(*press)) pushKey(*key);
@@ -396,9 +414,9 @@ void waitForEvents(WindowState& win, std::uint64_t deadline) {
 PictureFit desktopFit(WindowState& win) {
     if (SDL_GetDisplayUsableBounds(0, &win.desktop) != 0) {
         win.desktop = {};
-        return fitPicture(ScreenWidth, ScreenHeight, true);
+        return windowFit(ScreenWidth, ScreenHeight, true);
     }
-    return fitPicture(win.desktop.w, win.desktop.h, win.wholePixels);
+    return windowFit(win.desktop.w, win.desktop.h, win.wholePixels);
 }
 
 // Without a runtime directory no Wayland connection can be made, and trying prints an
@@ -471,14 +489,15 @@ bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height) {
     } else {
         SDL_GetWindowSize(win.window, &w, &h);
     }
-    PictureFit fit = fitPicture(w, h, win.wholePixels);
-    fit.x = fit.y = 0;
+    const PictureFit fit = windowFit(w, h, win.wholePixels);
     width = fit.width;
     height = fit.height;
     rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
     std::uint32_t colours[16];
     shownColours(colours);
-    scalePicture(framebuffer.pixels, colours, fit, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
+    CanvasScaler scaler;
+    scaler.resize(width, height);
+    paintPicture(scaler, framebuffer.pixels, colours, 0, 0, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
                  {rgb.data(), width * 3, width, height, RgbBytes});
     return true;
 }

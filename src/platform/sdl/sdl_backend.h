@@ -10,8 +10,8 @@
 // its keys in PC codes and keeps real time.
 //
 // The window opens as large as the desktop fits and shows the picture as large as the
-// window fits, crisp (picture_scaler.h), black borders around it; or, with whole pixels
-// only, at the largest whole scale. F11 and Alt+Enter switch full screen; F12 (and Print
+// window fits, crisp, by the scaler the page uses (canvas_scaler.h), black borders around
+// it; or, with whole pixels only, at the largest whole scale. F11 and Alt+Enter switch full screen; F12 (and Print
 // Screen) and Ctrl+S are the window's actions. Closing the window, SIGINT or SIGTERM end
 // the program through ProgramStop from the next poll or delay; during start-up a signal
 // ends it at once, with the same exit status 0. On X an idle program sleeps in one wait
@@ -25,7 +25,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/picture/picture_scaler.h"
+#include "platform/picture/picture_fit.h"
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -72,9 +72,9 @@ public:
     // Called from a poll or a delay of the program, between its steps; null: the key
     // does nothing.
     struct WindowActions {
-        void* context = nullptr;
-        void (*takePicture)(void* context) = nullptr; // F12, Print Screen
-        void (*saveLesson)(void* context) = nullptr;  // Ctrl+S
+        void* user_data = nullptr;
+        void (*takePicture)(void* user_data) = nullptr; // F12, Print Screen
+        void (*saveLesson)(void* user_data) = nullptr;  // Ctrl+S
     };
     void setWindowActions(const WindowActions& actions) { actions_ = actions; }
 
@@ -117,8 +117,8 @@ bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
 // with the program. False when none can be shown.
 bool showMessageBox(const std::string& title, const std::vector<std::string>& lines, bool error);
 
-// Paints the framebuffer into target as large as fits (fitPicture), centred, the rest
-// black; pixel value 0 shows the background colour. Returns where the picture stands.
+// Paints the framebuffer into target as large as fits (fitPicture, never below 640x480),
+// centred, the rest black; pixel value 0 shows the background colour. Returns where the picture stands.
 // Used by the software path for every whole present.
 PictureFit paintFramebuffer(SDL_Surface* target, bool wholePixels = false);
 

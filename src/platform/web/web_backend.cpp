@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/picture/canvas_scaler.h"
+#include "platform/picture/picture_fit.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -136,7 +137,7 @@ void WebBackend::stop() {
 
 void WebBackend::answerPage() {
     if (!page_wants_configuration()) return;
-    std::string text = writer_ ? writer_() : std::string();
+    std::string text = writer_ ? writer_(writerData_) : std::string();
     page_give_configuration(text.data(), static_cast<int>(text.size()));
 }
 
@@ -222,6 +223,7 @@ struct CanvasBand {
     tempora::CanvasScaler scaler;
     tempora::ScreenRect reached{0, 0, -1, -1};
     std::vector<std::uint32_t> rows;
+    int fit[4] = {0, 0, 0, 0}; // the last tempora_picture_fit
 };
 
 CanvasBand& canvasBand() {
@@ -232,6 +234,19 @@ CanvasBand& canvasBand() {
 constexpr std::size_t BandWords = 1 << 17; // 512 KB: a few bands for a whole canvas
 
 } // namespace
+
+// The canvas's size and place in a frame of frameWidth x frameHeight device pixels, as the
+// window places its picture (fitPicture): width, height, left, top. wholePixels: only whole
+// scales.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_picture_fit(int frameWidth, int frameHeight, int wholePixels) {
+    CanvasBand& band = canvasBand();
+    const tempora::PictureFit f = tempora::fitPicture(frameWidth, frameHeight, wholePixels != 0);
+    band.fit[0] = f.width;
+    band.fit[1] = f.height;
+    band.fit[2] = f.x;
+    band.fit[3] = f.y;
+    return band.fit;
+}
 
 // The canvas is width x height device pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE void tempora_canvas_resize(int width, int height) {

@@ -38,8 +38,11 @@ public:
     void consoleLine(std::string_view line) override;
 
     // What the page's "copy link" button is given: the configuration the program holds,
-    // written when the page asks, at the program's next poll or delay.
-    void setConfigurationWriter(std::string (*writer)()) { writer_ = writer; }
+    // written by writer(user_data) when the page asks, at the program's next poll or delay.
+    void setConfigurationWriter(std::string (*writer)(void* user_data), void* user_data) {
+        writer_ = writer;
+        writerData_ = user_data;
+    }
 
     // What the page holds for the next start: "lesson", "name" or "speed" of its address,
     // "" when not given.
@@ -60,7 +63,8 @@ private:
 
     std::unique_ptr<WebPageState> page_; // what the canvas shows
 
-    std::string (*writer_)() = nullptr;
+    std::string (*writer_)(void* user_data) = nullptr;
+    void* writerData_ = nullptr;
 };
 
 } // namespace tempora

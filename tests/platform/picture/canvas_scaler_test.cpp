@@ -1,12 +1,15 @@
-// The page's canvas without a browser: the Run screen scaled to canvases of laptops,
-// projectors, a zoomed page and odd sizes, checked on its own terms at every canvas pixel
-// (one colour under it, or a blend of two neighbours along one axis; the pixel at the centre
-// of every picture pixel its own colour from scale 1 up; blocks at whole scales); a
-// changed area repainted, and a canvas painted a few rows at a time, give the whole picture.
+// The one scaler without a browser or a display: the Run screen scaled to canvases of
+// laptops, projectors, a zoomed page and odd sizes, checked on its own terms at every
+// canvas pixel (one colour under it, or a blend of two neighbours along one axis; the pixel
+// at the centre of every picture pixel its own colour from scale 1 up; blocks at whole
+// scales); a changed area repainted, and a canvas painted a few rows at a time, give the
+// whole picture. The window's targets: the framebuffer's values painted as the page's
+// colours are, at an offset, cut at the target's edges, in every pixel layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -214,6 +217,154 @@ TEST(CanvasScaler, OutOfRangeAreasAndSizes) {
     std::uint32_t one = 0;
     scaler.paint(picture.data(), scaler.reach({0, 0, 639, 479}), 0, 0, &one);
     EXPECT_EQ(one >> 24, 255u);
+}
+
+// ---- The window's targets ---------------------------------------------------------------
+
+std::uint32_t rgbOf(std::uint32_t rgba) { return ((rgba & 0xff) << 16) | (rgba & 0xff00) | ((rgba >> 16) & 0xff); }
+
+void paletteOf(const Screen& s, std::uint32_t colours[16]) {
+    for (int i = 0; i < 16; ++i) colours[i] = shownColour(i, s.backgroundColour);
+}
+
+struct TargetCase {
+    const char* name;
+    int width, height;    // the target
+    int left, top;        // the picture's corner in it
+    int shownW, shownH;   // the picture's size there
+};
+
+const TargetCase targets[] = {
+    {"Laptop1366x768", 1366, 768, 171, 0, 1024, 768},
+    {"Projector1280x800", 1280, 800, 106, 0, 1067, 800},
+    {"Whole2WithBorders", 1400, 1000, 60, 20, 1280, 960},
+    {"CutAtTheRight", 600, 400, 0, 0, 640, 480},
+    {"CutAtTheLeft", 700, 525, -40, 0, 760, 570},
+};
+
+// The scaled picture at left, top of a black target of words 0xRRGGBB: what the page's canvas
+// shows there.
+std::vector<std::uint32_t> pageCanvasAt(const Screen& s, const TargetCase& c) {
+    CanvasScaler scaler;
+    scaler.resize(c.shownW, c.shownH);
+    const std::vector<std::uint32_t> canvas = paintWhole(scaler, pictureOf(s));
+    std::vector<std::uint32_t> target(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height), 0);
+    for (int y = 0; y < c.shownH; ++y)
+        for (int x = 0; x < c.shownW; ++x) {
+            const int tx = c.left + x, ty = c.top + y;
+            if (tx < 0 || ty < 0 || tx >= c.width || ty >= c.height) continue;
+            target[static_cast<std::size_t>(ty) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(tx)] =
+                rgbOf(canvas[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.shownW) + static_cast<std::size_t>(x)]);
+        }
+    return target;
+}
+
+ScreenRect paintInto(const Screen& s, const TargetCase& c, const ScreenRect& area, std::vector<std::uint32_t>& target,
+                     const PixelLayout& layout = PixelLayout{}) {
+    CanvasScaler scaler;
+    scaler.resize(c.shownW, c.shownH);
+    std::uint32_t colours[16];
+    paletteOf(s, colours);
+    return paintPicture(scaler, s.pixels, colours, c.left, c.top, area,
+                        {target.data(), c.width * 4, c.width, c.height, layout});
+}
+
+// Painted whole, then area by area after each changed, the target shows the page's canvas.
+TEST(PaintPicture, TargetsShowThePagesCanvasAndRepaintTheirChangedAreas) {
+    const ScreenRect areas[] = {{200, 101, 210, 111}, {0, 0, 0, 0}, {630, 470, 639, 479}, {0, 200, 639, 200},
+                                {317, 33, 317, 33}};
+    for (const TargetCase& c : targets) {
+        Screen s = busyRunScreen();
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height), 0);
+        const ScreenRect whole = paintInto(s, c, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, target);
+        EXPECT_EQ(whole.x1, std::max(0, c.left)) << c.name;
+        EXPECT_EQ(whole.x2, std::min(c.width, c.left + c.shownW) - 1) << c.name;
+        EXPECT_EQ(whole.y2, std::min(c.height, c.top + c.shownH) - 1) << c.name;
+        EXPECT_TRUE(target == pageCanvasAt(s, c)) << c.name;
+        for (const ScreenRect& a : areas) {
+            for (int y = a.y1; y <= a.y2; ++y)
+                for (int x = a.x1; x <= a.x2; ++x) s.pixels[y][x] = static_cast<std::uint8_t>((s.pixels[y][x] + 5) % 16);
+            const ScreenRect painted = paintInto(s, c, a, target);
+            EXPECT_TRUE(painted.x1 > painted.x2 || (painted.x1 >= 0 && painted.x2 < c.width && painted.y2 < c.height))
+                << c.name;
+            EXPECT_TRUE(target == pageCanvasAt(s, c)) << c.name << ", area " << a.x1 << "," << a.y1;
+        }
+    }
+}
+
+// Targets of other layouts get the same colours, packed their way; one with a palette gets
+// the nearer of two colours where the others blend.
+TEST(PaintPicture, PacksIntoTheTargetsPixelLayout) {
+    const Screen& shot = busyRunScreen();
+    const TargetCase& c = targets[1];
+    const std::vector<std::uint32_t> plain = pageCanvasAt(shot, c);
+    const std::uint32_t palette[16] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
+    struct Layout {
+        const char* name;
+        PixelLayout layout;
+    } layouts[] = {
+        {"XRGB", {}},
+        {"ARGB", {4, 16, 8, 0, 0, 0, 0, 0xFF000000u, nullptr}},
+        {"ABGR", {4, 0, 8, 16, 0, 0, 0, 0xFF000000u, nullptr}},
+        {"BGRA", {4, 8, 16, 24, 0, 0, 0, 0xFFu, nullptr}},
+        {"RGB565", {2, 11, 5, 0, 3, 2, 3, 0, nullptr}},
+        {"RGB bytes", RgbBytes},
+        {"Palette", {1, 0, 0, 0, 0, 0, 0, 0, palette}},
+    };
+    std::uint32_t colours[16];
+    paletteOf(shot, colours);
+    for (const Layout& f : layouts) {
+        const PixelLayout& l = f.layout;
+        const auto bpp = static_cast<std::size_t>(l.bytesPerPixel);
+        std::vector<std::uint8_t> target(static_cast<std::size_t>(c.width * c.height) * bpp);
+        CanvasScaler scaler;
+        scaler.resize(c.shownW, c.shownH);
+        paintPicture(scaler, shot.pixels, colours, c.left, c.top, {0, 0, ScreenWidth - 1, ScreenHeight - 1},
+                     {target.data(), c.width * l.bytesPerPixel, c.width, c.height, l});
+        long wrong = 0;
+        for (int y = c.top; y < c.top + c.shownH; ++y)
+            for (int x = c.left; x < c.left + c.shownW; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x);
+                std::uint32_t v = 0;
+                std::memcpy(&v, &target[i * bpp], bpp);
+                if (l.indexed) {
+                    // One of the colours of the picture pixels under it, never a blend.
+                    const int px = (x - c.left) * ScreenWidth / c.shownW, py = (y - c.top) * ScreenHeight / c.shownH;
+                    bool under = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int qx = std::clamp(px + dx, 0, ScreenWidth - 1), qy = std::clamp(py + dy, 0, ScreenHeight - 1);
+                            under = under || v == palette[shot.pixels[qy][qx]];
+                        }
+                    wrong += !under;
+                    continue;
+                }
+                const std::uint32_t rgb = plain[i];
+                const std::uint32_t want = ((((rgb >> 16) & 255) >> l.rLoss) << l.rShift) |
+                                           ((((rgb >> 8) & 255) >> l.gLoss) << l.gShift) |
+                                           (((rgb & 255) >> l.bLoss) << l.bShift) | l.alpha;
+                wrong += v != want;
+            }
+        EXPECT_EQ(wrong, 0) << f.name;
+    }
+}
+
+// A one-pixel line of white on black lights only the target pixels around it: its centre
+// white, a blend of white and black beside it, black beyond.
+TEST(PaintPicture, BlendsOnlyTheNeighbours) {
+    Screen s{};
+    s.backgroundColour = 0;
+    for (int y = 0; y < ScreenHeight; ++y) s.pixels[y][300] = 15;
+    const TargetCase c{"Projector", 1067, 800, 0, 0, 1067, 800};
+    std::vector<std::uint32_t> target(1067 * 800, 0);
+    paintInto(s, c, {0, 0, ScreenWidth - 1, ScreenHeight - 1}, target);
+    const int centre = (2 * 300 + 1) * 1067 / (2 * ScreenWidth); // 500
+    for (int x = centre - 6; x <= centre + 6; ++x) {
+        const std::uint32_t p = target[400 * 1067 + static_cast<std::size_t>(x)] & 0xFFFFFFu;
+        if (x == centre) EXPECT_EQ(p, 0xFFFFFFu) << x;
+        else if (x < centre - 1 || x > centre + 1) EXPECT_EQ(p, 0u) << x;
+        else EXPECT_TRUE((p & 0xFF) == ((p >> 8) & 0xFF) && (p & 0xFF) == (p >> 16)) << x << ": " << std::hex << p;
+    }
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // What the window shows: the framebuffer painted into window surfaces of several sizes and
-// pixel formats, compared pixel for pixel with the picture the program drew.
+// pixel formats, compared pixel for pixel with the picture the program drew, and with what
+// the page's canvas shows in a frame of the same size.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "platform/framebuffer.h"
+#include "platform/picture/canvas_scaler.h"
+#include "platform/picture/picture_fit.h"
 #include "platform/sdl/sdl_backend.h"
+#include "support/scenario.h"
 
 namespace tempora::test {
 namespace {
@@ -162,6 +167,76 @@ TEST(SdlPresent, PaintingTheChangedAreaGivesTheWholePicture) {
                 << c.w << "x" << c.h << " " << SDL_GetPixelFormatName(c.format) << ", area "
                 << a.x1 << "," << a.y1 << ":" << report;
         }
+        SDL_FreeSurface(s);
+    }
+}
+
+// What the page shows in a frame of width x height, as 0xRRGGBB: the canvas where
+// tempora_picture_fit places it, painted by the canvas's scaler from the picture as the web
+// backend hands it over (RGBA bytes), the frame black around it.
+std::vector<std::uint32_t> pageFrame(int width, int height) {
+    std::vector<std::uint32_t> rgba(ScreenWidth * ScreenHeight);
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const std::uint32_t rgb = shownColour(framebuffer.pixels[y][x], drawing.backgroundColour);
+            rgba[static_cast<std::size_t>(y * ScreenWidth + x)] =
+                0xff000000u | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16);
+        }
+    const PictureFit fit = fitPicture(width, height, false);
+    CanvasScaler scaler;
+    scaler.resize(fit.width, fit.height);
+    const ScreenRect all = scaler.reach({0, 0, ScreenWidth - 1, ScreenHeight - 1});
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(fit.width) * static_cast<std::size_t>(fit.height));
+    scaler.paint(rgba.data(), all, all.y1, all.y2, canvas.data());
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < fit.height; ++y)
+        for (int x = 0; x < fit.width; ++x) {
+            const std::uint32_t p = canvas[static_cast<std::size_t>(y) * static_cast<std::size_t>(fit.width) +
+                                           static_cast<std::size_t>(x)];
+            frame[static_cast<std::size_t>(fit.y + y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(fit.x + x)] =
+                ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
+        }
+    return frame;
+}
+
+long differencesFromPage(const SDL_Surface* s, std::string& report) {
+    const std::vector<std::uint32_t> page = pageFrame(s->w, s->h);
+    std::ostringstream out;
+    long differences = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const std::uint32_t got = rgbAt(s, x, y), want = page[static_cast<std::size_t>(y) * static_cast<std::size_t>(s->w) +
+                                                                  static_cast<std::size_t>(x)];
+            if (got != want && ++differences <= 3)
+                out << " (" << x << "," << y << ") shows " << std::hex << got << " not " << want << std::dec;
+        }
+    report = out.str();
+    return differences;
+}
+
+// The window shows what the page shows: at the sizes of common screens the window's surface,
+// painted as a present paints it (whole, then only a changed area), equals pixel for pixel
+// the page's canvas in a frame of that size.
+TEST(SdlPresent, TheWindowShowsThePagesCanvas) {
+    const Screen& shot = busyRunScreen();
+    const struct {
+        int w, h;
+    } sizes[] = {{1024, 768}, {1366, 768}, {1280, 800}};
+    for (const auto& size : sizes) {
+        std::memcpy(framebuffer.pixels, shot.pixels, sizeof framebuffer.pixels);
+        drawing.backgroundColour = shot.backgroundColour;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_RGB888);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // stale picture
+        paintFramebuffer(s);
+        std::string report;
+        EXPECT_EQ(differencesFromPage(s, report), 0) << size.w << "x" << size.h << ":" << report;
+        const ScreenRect area{300, 200, 340, 230};
+        for (int y = area.y1; y <= area.y2; ++y)
+            for (int x = area.x1; x <= area.x2; ++x)
+                framebuffer.pixels[y][x] = static_cast<std::uint8_t>((framebuffer.pixels[y][x] + 3) % 16);
+        paintFramebufferArea(s, area);
+        EXPECT_EQ(differencesFromPage(s, report), 0) << size.w << "x" << size.h << " after a change:" << report;
         SDL_FreeSurface(s);
     }
 }
