@@ -34,9 +34,9 @@ using namespace tempora;
 namespace fs = std::filesystem;
 
 constexpr int SavedTitleMs = 4000;
+constexpr int FailedTitleMs = 8000;
 constexpr int BrowserStartMs = 3000; // --page: how long xdg-open may take to open the page
 constexpr int PollMs = 10;
-constexpr int FailedTitleMs = 8000;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;

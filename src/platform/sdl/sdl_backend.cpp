@@ -300,7 +300,6 @@ void fitFrame(WindowState& win) {
     if (shownX != x || shownY != y) SDL_SetWindowPosition(win.window, x, y);
 }
 
-
 void toggleFullScreen(WindowState& win) {
     // Full screen is granted by the window manager. With none on X, SDL would take the
     // window for screen-sized all the same and paint the picture off its place, so the

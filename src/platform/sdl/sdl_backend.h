@@ -99,7 +99,7 @@ private:
     friend bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
     friend bool showMessageBox(const std::string& title, const std::vector<std::string>& lines, bool error);
 
-    std::unique_ptr<SdlWindowState> window_; // what the window holds; made afresh by start
+    std::unique_ptr<SdlWindowState> window_; // what the window holds; made once, each start afresh
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
