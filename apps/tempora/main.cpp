@@ -143,23 +143,31 @@ void showLines(const std::vector<std::string>& lines, bool error) {
     if (!lines.empty() && !isatty(STDERR_FILENO)) showMessageBox("TEMPORA", lines, error);
 }
 
-// The page as installed beside the program: PREFIX/share/tempora/web/tempora.html.
-std::string installedPage() {
+// Where the page is installed: beside the program (PREFIX/share/tempora/web/tempora.html,
+// whatever prefix the install or the package chose), else in the configured data folder.
+std::vector<std::string> pagePlaces() {
+    std::vector<std::string> places;
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path page = self.parent_path().parent_path() / "share/tempora/web/tempora.html";
-        if (std::filesystem::exists(page, ec)) return page.string();
-    }
-    std::filesystem::path page = std::filesystem::path(TEMPORA_DATA_DIR) / "web/tempora.html";
-    return std::filesystem::exists(page, ec) ? page.string() : std::string();
+    if (!ec) places.push_back((self.parent_path().parent_path() / "share/tempora/web/tempora.html").string());
+    const std::string configured = TEMPORA_DATA_DIR "/web/tempora.html";
+    if (places.empty() || places[0] != configured) places.push_back(configured);
+    return places;
 }
 
 // xdg-open with the path as its one argument, no shell between.
 int openPage() {
-    const std::string page = installedPage();
+    const std::vector<std::string> places = pagePlaces();
+    std::string page;
+    for (const std::string& place : places) {
+        std::error_code ec;
+        if (std::filesystem::exists(place, ec)) {
+            page = place;
+            break;
+        }
+    }
     if (page.empty()) {
-        std::cerr << "tempora: the page is not installed (" TEMPORA_DATA_DIR "/web/tempora.html)\n";
+        std::cerr << "tempora: the page is not installed (" << places[0] << ")\n";
         return 1;
     }
     std::string program = "xdg-open";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -279,6 +280,29 @@ bool writeWholeFile(const std::string& path, std::string_view text, std::string&
     if (!openOutputFile(out, path, error)) return false;
     writeOutput(out, text.data(), text.size());
     return commitOutputFile(out, error);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir == ".") return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool prepareOutputFolder(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        error = cannotWrite(dir, ec.message());
+        return false;
+    }
+    std::string probe = joinPath(dir, ".tempora-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = cannotWrite(dir, errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 } // namespace tempora

@@ -54,6 +54,13 @@ void removeTemporaryFilesOnSignals();
 // name in the same folder. False when either is empty.
 bool namesOneFile(const std::string& a, const std::string& b);
 
+// NAME in DIR ("." and "" for here).
+std::string joinPath(const std::string& dir, const std::string& name);
+
+// The folder for a program's files, made when missing (as mkdir -p would); false, with the
+// reason, when it cannot be made or written.
+bool prepareOutputFolder(const std::string& dir, std::string& error);
+
 // "cannot write PATH: reason", the one message of a file that cannot be written: the
 // reason of an errno, or one of the program's own ("it is the script").
 std::string cannotWrite(const std::string& path, int err);

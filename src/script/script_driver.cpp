@@ -43,11 +43,11 @@ constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 // What the hooks need of the run in progress.
 struct ActiveRun {
-    HeadlessBackend* backend;
-    const ScriptHooks* hooks;
-    TraceFile* trace;
-    std::string* failure;              // set, and the program stopped, when a file cannot be written
-    bool keepQuanta;                   // a word of the script writes them
+    HeadlessBackend* backend = nullptr;
+    const ScriptHooks* hooks = nullptr;
+    TraceFile* trace = nullptr;
+    std::string* failure = nullptr;    // set, and the program stopped, when a file cannot be written
+    bool keepQuanta = true;            // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart and summary
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
@@ -167,31 +167,6 @@ Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
     return w;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir == ".") return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// The folder for shots and states, made when missing (as mkdir -p would); false, with
-// the reason, when it cannot be made or written.
-bool prepareOutputFolder(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = cannotWrite(dir, ec.message());
-        return false;
-    }
-    std::string probe = joinPath(dir, ".tempora-XXXXXX");
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        error = cannotWrite(dir, errno);
-        return false;
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
-}
-
 // Why an output may not be written at path: it would replace the script, the lesson or
 // the trace the run reads and writes; "" when it may.
 std::string clashOf(const ScriptReader& reader, const ScriptOptions& options, const std::string& path) {
@@ -277,7 +252,11 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, {}};
+    ActiveRun run;
+    run.hooks = &hooks;
+    run.trace = &trace;
+    run.failure = &failure;
+    run.keepQuanta = keepQuanta;
     // `wait run`: one millisecond after another until the Run is over or no Run is open,
     // the next word only then; refused when the Run can never get there.
     bool waitingForRun = false;
@@ -446,145 +425,6 @@ ScriptResult runScript(const std::string& scriptText, const ScriptOptions& optio
                        const ScriptHooks& hooks) {
     ScriptReader reader(scriptText);
     return runScript(reader, options, hooks);
-}
-
-namespace {
-
-const char* const ScriptWordsHelp =
-    "SCRIPT is a file, or - for standard input: words separated by blanks or line\n"
-    "ends; # starts a comment to the end of the line.\n"
-    "\n"
-    "Script words:\n"
-    "  KEY                     type that key as on a US layout: F1..F12, Up, Down,\n"
-    "                          Left, Right, Enter, Esc, Space, Tab, Backspace, Home,\n"
-    "                          End, PgUp, PgDn, Ins, Del, a printable character (c, C\n"
-    "                          for Shift+c, 5), Ctrl+X, Alt+X (X a letter, digit)\n"
-    "  wait MS                 let MS milliseconds of virtual time pass\n"
-    "  wait run                wait until the Run in progress has shown its last\n"
-    "                          quantum (at once when no Run is open)\n"
-    "  shot NAME.png           write the screen as an 8-bit palette PNG\n"
-    "  state NAME.json         write the scheduler, shell and dialog state\n"
-    "  save NAME.lesson        write the configuration as a lesson\n"
-    "  record NAME.gif [speed X]\n"
-    "                          record what the program shows as an animated GIF,\n"
-    "                          playing X times faster (0.25 to 16), until stop\n"
-    "  stop                    end the recording\n"
-    "  chart NAME.svg          write the chart of the quanta run so far\n"
-    "  summary NAME.csv        write the figures per process of the quanta run so far\n"
-    "  explain NAME.txt        write why each quantum run so far went to its process,\n"
-    "                          one sentence a quantum\n"
-    "  worksheet NAME.pdf      write a printable A4 handout of the configuration, its\n"
-    "                          timeline grid empty, to be filled in\n"
-    "  answers NAME.pdf        the same with the timeline of the latest Run filled in\n"
-    "\n"
-    "Exit status:\n"
-    "  0  every word of the script was carried out\n"
-    "  1  the program ended before the script's last word (an Exit, a failed\n"
-    "     graphics start)\n"
-    "  2  a bad script, option or lesson, a script that could not be read, or a\n"
-    "     file that could not be written\n";
-
-bool parseCode(const std::string& s, int& code) {
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end || v == 0 || v < -1000000 || v > 1000000) return false;
-    code = static_cast<int>(v);
-    return true;
-}
-
-// What the options set, for their takes.
-struct ScriptArguments {
-    ScriptOptions options;
-    std::string lessonPath;
-};
-
-ScriptArguments& argumentsOf(void* user_data) { return *static_cast<ScriptArguments*>(user_data); }
-
-} // namespace
-
-int scriptMain(int argc, char** argv) {
-    ScriptArguments arguments;
-    ScriptOptions& options = arguments.options;
-    const std::string& lessonPath = arguments.lessonPath;
-    CommandLine cl{
-        "tempora-script",
-        "SCRIPT",
-        "Run TEMPORA headless from a key script: screenshots, states, traces, lessons.",
-        {
-            {"out", 'o', "DIR", "a folder", "write every file a script word writes into DIR",
-             [](void* a, const std::string& v) { argumentsOf(a).options.outDir = v; return std::string(); }},
-            {"lesson", 'l', "FILE", "a lesson file", "start with the lesson in FILE",
-             [](void* a, const std::string& v) { argumentsOf(a).lessonPath = v; return std::string(); }},
-            {"speed", 0, "X", "a number from 0.25 to 16",
-             "divide every delay by X (0.25 to 16, default 1);\nthe trace keeps the time at speed 1",
-             [](void* a, const std::string& v) {
-                 return parseSpeed(v, argumentsOf(a).options.speed) ? std::string()
-                                                                    : std::string("a number from 0.25 to 16");
-             }},
-            {"trace", 't', "FILE", "a file name", "write one CSV row per quantum run into FILE",
-             [](void* a, const std::string& v) { argumentsOf(a).options.traceFile = v; return std::string(); }},
-            {"scale", 0, "N", "a whole number from 1 to 8",
-             "shots and recordings with each pixel N x N (1 to 8)",
-             [](void* a, const std::string& v) {
-                 if (v.size() != 1 || v[0] < '0' + MinScale || v[0] > '0' + MaxScale)
-                     return std::string("a whole number from 1 to 8");
-                 argumentsOf(a).options.scale = v[0] - '0';
-                 return std::string();
-             }},
-            {"graphics-error", 0, "CODE", "a non-zero integer code",
-             "make the graphics start fail with CODE",
-             [](void* a, const std::string& v) {
-                 return parseCode(v, argumentsOf(a).options.graphicsError) ? std::string()
-                                                                           : std::string("a non-zero integer code");
-             }},
-        },
-        1,
-        1,
-        "script",
-        ScriptWordsHelp,
-        &arguments,
-    };
-    std::vector<std::string> operands;
-    switch (parseCommandLine(cl, argc, argv, operands)) {
-    case CommandLineOutcome::Exit0: return 0;
-    case CommandLineOutcome::Exit2: return 2;
-    case CommandLineOutcome::Run: break;
-    }
-    const std::string& scriptPath = operands[0];
-
-    if (!lessonPath.empty()) {
-        Lesson lesson;
-        std::vector<std::string> messages;
-        const bool read = readLessonFile(lessonPath, lesson, messages);
-        for (const std::string& m : messages) std::cerr << "tempora-script: " << m << "\n";
-        if (!read) return 2;
-        options.lesson = lesson;
-        options.lessonFile = lessonPath;
-    }
-
-    int fd = 0;
-    std::string name = "standard input";
-    if (scriptPath != "-") {
-        name = scriptPath;
-        fd = ::open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                      << std::strerror(errno) << "\n";
-            return 2;
-        }
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) { // a closed standard input
-        std::cerr << "tempora-script: cannot read " << printable(name) << ": "
-                  << std::strerror(errno) << "\n";
-        return 2;
-    }
-    removeTemporaryFilesOnSignals(); // a killed run leaves no half-written file
-    ScriptReader reader(fd, name);
-    ScriptResult r = runScript(reader, options);
-    if (fd != 0) ::close(fd);
-    if (r.status != 0) std::cerr << "tempora-script: " << r.message << "\n";
-    return r.status;
 }
 
 } // namespace tempora

@@ -55,7 +55,4 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
 ScriptResult runScript(const std::string& scriptText, const ScriptOptions& options,
                        const ScriptHooks& hooks = {});
 
-// The command line of tempora-script; returns the exit status.
-int scriptMain(int argc, char** argv);
-
 } // namespace tempora

@@ -117,11 +117,6 @@ std::string runOf(const ForecastedRun& run) {
     return s;
 }
 
-std::string joinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir == ".") return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 } // namespace
 
 std::string writeVariants(const VariantsOrder& order, std::string& made) {

@@ -138,5 +138,49 @@ TEST(Variants, AShapeWithFewRunsIsRefused) {
     EXPECT_EQ(fault, "the shape of tiny gives only 2 different Runs; asked for 5");
 }
 
+// The two forms without a script, as a teacher types them; and `compare` in a script gives
+// the same picture as --compare when the Run made is the lesson's.
+TEST(VariantsAndCompare, TheCommandLineForms) {
+    TempDir dir;
+    const std::string six = std::string(TEMPORA_SOURCE_DIR) + "/lessons/6-everything-at-once.lesson";
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--variants", "4", "--seed", "11", "--lesson", six, "--out",
+                             (dir.path / "exam").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4 variants of 6-everything-at-once (seed 11)"), std::string::npos) << r.out;
+    EXPECT_EQ(runsOf(dir.path / "exam" / "6-everything-at-once-variants.csv").size(), 4u);
+
+    std::ofstream(dir.path / "seven.lesson") << "cycles 3\nquanta 5\ncycle 0: 2/1 5/2 3/2\ncycle 1: 1/2 4/1 5/2\n"
+                                                "cycle 2: 5/3 2/2\nrepaus 4 6 7 8 10\npriority 9\nmode automatic\n";
+    r = runBinary({TEMPORA_SCRIPT_BINARY, "--compare", six, (dir.path / "seven.lesson").string(), "--out",
+                   dir.path.string(), "c.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ofstream(dir.path / "s.txt") << "F2 Down Down Down Down Down Down Enter Space wait run compare " << six
+                                      << " w.svg\n";
+    r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (dir.path / "seven.lesson").string(), "--out", dir.path.string(),
+                   (dir.path / "s.txt").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.path / "w.svg"), readFile(dir.path / "c.svg"));
+    EXPECT_NE(readFile(dir.path / "c.svg").find("7 is in Repaus now, so level 1 is served"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } faults[] = {
+        {{"--variants", "4"}, "tempora-script: --variants needs a lesson (--lesson FILE) to make them of (try --help)\n"},
+        {{"--variants", "100", "--lesson", six}, "tempora-script: --variants needs a whole number from 1 to 99, not '100' (try --help)\n"},
+        {{"--seed", "3", "s.txt"}, "tempora-script: --seed is the seed of --variants (try --help)\n"},
+        {{"--compare", six, six}, "tempora-script: --compare needs BEFORE.lesson NOW.lesson NAME.svg (try --help)\n"},
+        {{"--compare", six, six, "c.png"}, "tempora-script: --compare writes an SVG picture: c.png does not end in .svg\n"},
+        {{"--variants", "2", "--lesson", six, "s.txt"}, "tempora-script: --variants takes no script (try --help)\n"},
+    };
+    for (const auto& f : faults) {
+        std::vector<std::string> args = {TEMPORA_SCRIPT_BINARY};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        r = runBinary(args);
+        EXPECT_EQ(r.status, 2) << f.message;
+        EXPECT_EQ(r.err, f.message);
+    }
+}
+
 } // namespace
 } // namespace tempora::test

@@ -473,11 +473,13 @@ TEST_F(WindowTest, RefusedLessonAtATerminalShowsNoMessageBox) {
     ASSERT_EQ(0, unlockpt(master));
     const std::string terminal = ptsname(master);
     const std::string spy = workDir + "/message-box.txt";
+    const std::string libraries = spyLibraryPath();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         int fd = open(terminal.c_str(), O_RDWR);
         if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+        setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
         setenv("LD_PRELOAD", TEMPORA_MESSAGE_BOX_SPY, 1);
         setenv("TEMPORA_MESSAGE_BOX_SPY", spy.c_str(), 1);
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);

@@ -121,6 +121,13 @@ std::string getVariable(const std::vector<std::string>& env, const std::string& 
 
 } // namespace
 
+std::string spyLibraryPath() {
+    const char* others = std::getenv("LD_LIBRARY_PATH");
+    std::string path = TEMPORA_MESSAGE_BOX_SPY_DIR;
+    if (others && *others) path += std::string(":") + others;
+    return path;
+}
+
 // ---- Pictures -------------------------------------------------------------------------
 
 bool readPng(const std::string& path, Picture& picture, std::string& error) {
@@ -486,7 +493,7 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     }
     // SDL leaves libdbus's allocations for the process end; they are not ours to free.
     std::string lsan = getVariable(env, "LSAN_OPTIONS");
-    std::string ours = std::string("suppressions=") + TEMPORA_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+    std::string ours = std::string("suppressions='") + TEMPORA_LSAN_SUPPRESSIONS + "':print_suppressions=0";
     lsan = lsan.empty() ? ours : lsan + ":" + ours;
     setVariable(env, "LSAN_OPTIONS", &lsan);
     // A message box would wait for a click that never comes: the spy takes its place and
@@ -494,6 +501,8 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     // come first, which it need not.
     std::string preload = TEMPORA_MESSAGE_BOX_SPY;
     std::string spyFile = workDir + "/message-box.txt";
+    std::string libraries = spyLibraryPath();
+    setVariable(env, "LD_LIBRARY_PATH", &libraries);
     setVariable(env, "LD_PRELOAD", &preload);
     setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", &spyFile);
     std::string asanOptions = getVariable(env, "ASAN_OPTIONS");

@@ -107,6 +107,9 @@ struct ProgramEnvironment {
 // WORKDIR/message-box.txt (message_box_spy.cpp), as no one would click it away.
 std::string startProgram(ProgramProcess& program, const ProgramEnvironment& environment,
                          const std::string& workDir);
+// LD_LIBRARY_PATH with the spy's folder first: LD_PRELOAD names the spy alone
+// (TEMPORA_MESSAGE_BOX_SPY), as it splits a path at its spaces.
+std::string spyLibraryPath();
 
 // Waits up to timeoutMs for the program to end. Returns its exit status, or -1 when it is
 // still running; -2 - signal when a signal ended it. elapsedMs receives the time waited.
