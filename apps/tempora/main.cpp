@@ -167,7 +167,7 @@ int openPage() {
         }
     }
     if (page.empty()) {
-        std::cerr << "tempora: the page is not installed (" << places[0] << ")\n";
+        std::cerr << "tempora: the page is not installed (" << printable(places[0]) << ")\n";
         return 1;
     }
     std::string program = "xdg-open";
