@@ -125,7 +125,7 @@ public:
     explicit Reader(Lesson& lesson) : l_(lesson) {}
 
     // Whether a count line was refused: the checks of the whole file that need it are left out.
-    bool countsFaulty = false;
+    bool cyclesFaulty = false, quantaFaulty = false; // a count line the file got wrong
     bool cycleFaulty[TableCycles] = {};
 
     // Returns a fault's text, or "" when the line is fine.
@@ -139,10 +139,10 @@ public:
         std::string e;
         if (is(word, Cycles)) {
             e = count(l_.cyclesLine, word, w, MaxCycles, l_.cycles);
-            countsFaulty |= !e.empty();
+            cyclesFaulty |= !e.empty();
         } else if (is(word, Quanta)) {
             e = count(l_.quantaLine, word, w, MaxQuanta, l_.quanta);
-            countsFaulty |= !e.empty();
+            quantaFaulty |= !e.empty();
         } else if (is(word, Cycle)) {
             e = cycle(word, w);
         } else if (is(word, Repaus)) {
@@ -326,24 +326,28 @@ std::string oddity(const Lesson& l, int c) {
                (runEndsCycle(row, l.quanta) ? "; as written, the Run ends the cycle after " +
                                                   std::to_string(l.quanta) + " quanta"
                                             : "; as written, the Run never ends this cycle");
+    // The quanta add up, yet a slot without quanta can leave the cycle short of its end.
+    const std::string ending = runEndsCycle(row, l.quanta) ? "" : "; as written, the Run never ends this cycle";
     for (std::size_t k = 0; k < row.size(); ++k) {
         if (row[k].process == 0)
-            return "slot " + std::to_string(k) + " has no process; the base process stands in";
-        if (row[k].quanta == 0) return "slot " + std::to_string(k) + " has no quanta";
+            return "slot " + std::to_string(k) + " has no process; the base process stands in" + ending;
+        if (row[k].quanta == 0) return "slot " + std::to_string(k) + " has no quanta" + ending;
     }
     return "";
 }
 
 // The limits that need the whole file. Checks that need a count the file got wrong are
-// left out, so one mistake gives one message.
+// left out, so one mistake gives one message; those that need only the other count still
+// run, so every fault comes out at once.
 void checkLesson(const Lesson& l, const Reader& reader, FaultList& faults, FaultList& warnings) {
-    if (reader.countsFaulty) return;
+    if (reader.cyclesFaulty && reader.quantaFaulty) return;
     const std::size_t sizeLine = static_cast<std::size_t>(std::max(l.cyclesLine, l.quantaLine));
+    const bool bothCounts = !reader.cyclesFaulty && !reader.quantaFaulty;
     const bool sizeFits = l.cycles * l.quanta <= MaxProduct;
-    if (!sizeFits)
+    if (bothCounts && !sizeFits)
         faults.push_back({sizeLine, "cycles times quanta is " + std::to_string(l.cycles * l.quanta) +
                                         "; at most " + std::to_string(MaxProduct)});
-    for (int c = l.cycles; c < TableCycles; ++c) {
+    for (int c = reader.cyclesFaulty ? TableCycles : l.cycles; c < TableCycles; ++c) {
         if (l.cycleLine[c] != 0)
             faults.push_back({static_cast<std::size_t>(l.cycleLine[c]),
                               "cycle " + std::to_string(c) + " is beyond the cycles (" +
@@ -352,18 +356,18 @@ void checkLesson(const Lesson& l, const Reader& reader, FaultList& faults, Fault
     }
     for (const LessonRequest& r : l.requests) {
         const std::string at = "request " + std::to_string(r.cycle) + "." + std::to_string(r.quantum) + ": ";
-        if (r.cycle >= l.cycles)
+        if (r.cycle >= l.cycles && !reader.cyclesFaulty)
             faults.push_back({static_cast<std::size_t>(r.line),
                               at + "cycle " + std::to_string(r.cycle) + " is beyond the cycles (" +
                                   std::to_string(l.cycles) + ": cycle 0 to " +
                                   std::to_string(l.cycles - 1) + ")"});
-        else if (r.quantum >= l.quanta)
+        else if (r.quantum >= l.quanta && !reader.quantaFaulty)
             faults.push_back({static_cast<std::size_t>(r.line),
                               at + "quantum " + std::to_string(r.quantum) + " is beyond the quanta (" +
                                   std::to_string(l.quanta) + ": quantum 0 to " +
                                   std::to_string(l.quanta - 1) + ")"});
     }
-    if (!sizeFits) return;
+    if (!bothCounts || !sizeFits) return;
     for (int c = 0; c < l.cycles; ++c) {
         if (reader.cycleFaulty[c]) continue;
         std::string odd = oddity(l, c);

@@ -112,6 +112,12 @@ TEST(LessonRead, EveryFaultAtOnceInLineOrder) {
         {"quanta 4\ncycle 3: 1/4\ncycles 4\nrepaus 11",
          {"l:3: cycles times quanta is 16; at most 15", "l:4: repaus takes processes 1 to 10, not 11"}},
         {"cycles x\ncycle 3: 1/1\nquanta 0", {"l:1: 'x' is not a number", "l:3: quanta must be from 1 to 9, not 0"}},
+        // A fault in one count hides only the checks that need that count.
+        {"quanta x\ncycle 3: 1/1\nrequest 4.0 1 1 3\nrequest 0.7 1 1 3",
+         {"l:1: 'x' is not a number", "l:2: cycle 3 is beyond the cycles (1: cycle 0 to 0)",
+          "l:3: request 4.0: cycle 4 is beyond the cycles (1: cycle 0 to 0)"}},
+        {"cycles x\nquanta 2\nrequest 0.7 1 1 3",
+         {"l:1: 'x' is not a number", "l:3: request 0.7: quantum 7 is beyond the quanta (2: quantum 0 to 1)"}},
     };
     for (const Case& c : cases) {
         Lesson lesson;
@@ -371,6 +377,9 @@ TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
           "l:4: warning: cycle 1: the quanta add up to 2, not 3; as written, the Run never ends this cycle"}},
         {"quanta 3\ncycle 0: -/1 2/2", {"l:2: warning: cycle 0: slot 0 has no process; the base process stands in"}},
         {"quanta 3\ncycle 0: 1/3 2/0", {"l:2: warning: cycle 0: slot 1 has no quanta"}},
+        // The quanta add up, but the slot without quanta stops the slots before the last.
+        {"quanta 3\ncycle 0: 1/2 2/0 3/1",
+         {"l:2: warning: cycle 0: slot 1 has no quanta; as written, the Run never ends this cycle"}},
         {"quanta 2\ncycle 0:", {"l:2: warning: cycle 0: the quanta add up to 0, not 2; as written, the Run never ends this cycle"}},
         // Start-up's table stands where a cycle is left out.
         {"cycles 2", {"l:1: warning: cycle 1 is not given: the quanta add up to 0, not 1; as written, the Run never ends this cycle"}},

@@ -2,8 +2,8 @@
 // chosen or dropped, the speed selector. A new lesson or speed goes into the address, so
 // a reload starts the same.
 //
-// Adds to temporaPage: setting (the program's), settingsNow, startWith, openLesson,
-// hashFor, LongestAddress.
+// Adds to temporaPage: setting (the program's), settingsNow, address, startWith,
+// openLesson, LongestAddress.
 (function (page) {
   'use strict';
   const speedChoice = page.byId('speed');
