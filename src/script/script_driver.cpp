@@ -38,7 +38,7 @@ namespace tempora {
 
 namespace {
 
-// Longer than any Run that ends: 15 quanta of 5.4 s.
+// Longer than any Run that ends: 15 quanta of 5.4 s, in the program's time at any speed.
 constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 // What the hooks need of the run in progress.
@@ -253,8 +253,9 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
     ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, {}};
-    // `wait run`: one millisecond after another until the Run is over or no Run is open,
-    // the next word only then; refused when the Run can never get there.
+    // `wait run`: from one deadline of the program to the next (the end of its delay, its
+    // next poll) until the Run is over or no Run is open, the next word only then; refused
+    // when the Run can never get there.
     bool waitingForRun = false;
     std::uint64_t waitSince = 0;
     auto runWaitOver = [&] {
@@ -268,7 +269,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                   " a cycle; the quanta of its slots do not add up to that): the Run never ends";
         else if (recording->idle())
             why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
-        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+        else if (recording->programTime() > waitSince + MaxRunWaitMs)
             why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
         if (why.empty()) return false;
         failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
@@ -277,7 +278,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     auto nextStep = [&](HeadlessStep& step) {
         if (waitingForRun) {
             if (!runWaitOver()) {
-                step = {HeadlessStep::Kind::Wait, {}, 1};
+                step = {HeadlessStep::Kind::NextDeadline, {}, 0};
                 return true;
             }
             waitingForRun = false;
