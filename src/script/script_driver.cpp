@@ -48,7 +48,9 @@ struct ActiveRun {
     TraceFile* trace;
     std::string* failure;              // set, and the program stopped, when a file cannot be written
     bool keepQuanta;                   // a word of the script writes them
-    std::vector<QuantumRecord> quanta; // for chart and summary
+    std::vector<QuantumRecord> quanta; // for chart, explain and compare
+    bool keepTotals;                   // a summary word
+    ScheduleTotals totals;             // the summary's, as the quanta come
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
@@ -114,7 +116,11 @@ void quantumDone(void* context) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
+    if (run.keepQuanta || run.keepTotals) {
+        const QuantumRecord r = run.count.record(t);
+        if (run.keepQuanta) run.quanta.push_back(r);
+        if (run.keepTotals) run.totals.add(r);
+    }
     if (run.hooks->onQuantum) run.hooks->onQuantum(run.hooks->user_data, t);
 }
 
@@ -209,12 +215,15 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string overwritesScript; // the first word's file that is the script, the lesson or the trace
     std::string clash;
     bool keepQuanta = true;
+    bool keepTotals = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
+        keepTotals = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
             keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            keepTotals |= word.kind == ScriptWord::Kind::Summary;
             if (word.kind == ScriptWord::Kind::Compare) {
                 Lesson other;
                 std::string fault;
@@ -252,7 +261,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, {}};
+    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, keepTotals, {}, {}};
     // `wait run`: from one deadline of the program to the next (the end of its delay, its
     // next poll) until the Run is over or no Run is open, the next word only then; refused
     // when the Run can never get there.
@@ -332,7 +341,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
-            if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
+            if (write) writeWholeFile(path, summaryCsv(run.totals), error);
             break;
         case Kind::Explain:
             if (write) writeWholeFile(path, explanationText(run.quanta), error);
