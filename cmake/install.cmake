@@ -31,14 +31,28 @@ set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of
 if(TEMPORA_MAINTAINER STREQUAL "TEMPORA developers <tempora@example.org>")
   set(TEMPORA_MAINTAINER "${maintainer_default}" CACHE STRING "Maintainer field of the Debian package" FORCE)
 endif()
-# The page (make web): one file that needs no network, installed for labs without one.
-if(TEMPORA_WEB_DIR STREQUAL "")
-  set(page_default "")
+# The page (make web): one file that needs no network, installed for labs without one. It
+# follows TEMPORA_WEB_DIR at every configure, never a cached absence: a folder configured
+# first without the page (make run) takes it when make package configures it again.
+set(TEMPORA_PAGE "" CACHE FILEPATH
+    "The single-file page to install, if not TEMPORA_WEB_DIR's tempora.html (make web builds it)")
+if(TEMPORA_PAGE)
+  set(page_file "${TEMPORA_PAGE}")
+elseif(TEMPORA_WEB_DIR)
+  set(page_file "${TEMPORA_WEB_DIR}/tempora.html")
 else()
-  set(page_default "${TEMPORA_WEB_DIR}/tempora.html")
+  set(page_file "")
 endif()
-set(TEMPORA_PAGE "${page_default}" CACHE FILEPATH
-    "The single-file page to install (make web builds it); empty for none")
+
+# Every path an install writes, relative to the prefix: make uninstall removes only these.
+set(install_paths)
+macro(tempora_install_files destination)
+  install(FILES ${ARGN} DESTINATION ${destination})
+  foreach(file ${ARGN})
+    get_filename_component(name "${file}" NAME)
+    list(APPEND install_paths "${destination}/${name}")
+  endforeach()
+endmacro()
 
 # The icon, drawn by the program's own palette and font.
 add_executable(tempora-make-icon ${TEMPORA_ICON_MAIN})
@@ -89,22 +103,29 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 add_custom_target(tempora_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 
 install(TARGETS tempora tempora-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/lessons)
-  install(DIRECTORY lessons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/lessons)
-endif()
-install(FILES data/tempora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+list(APPEND install_paths ${CMAKE_INSTALL_BINDIR}/tempora ${CMAKE_INSTALL_BINDIR}/tempora-script)
+file(GLOB lesson_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/lessons/*)
+tempora_install_files(${CMAKE_INSTALL_DATADIR}/tempora/lessons ${lesson_files})
+tempora_install_files(${CMAKE_INSTALL_DATADIR}/applications data/tempora.desktop)
 install(FILES data/tempora-lesson.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME tempora.xml)
-install(FILES ${CMAKE_BINARY_DIR}/${TEMPORA_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(DIRECTORY ${icon_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(APPEND install_paths ${CMAKE_INSTALL_DATADIR}/mime/packages/tempora.xml)
+tempora_install_files(${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_BINARY_DIR}/${TEMPORA_APP_ID}.metainfo.xml)
+foreach(icon IN LISTS icon_files)
+  file(RELATIVE_PATH icon_folder ${icon_dir} ${icon})
+  get_filename_component(icon_folder ${icon_folder} DIRECTORY)
+  tempora_install_files(${CMAKE_INSTALL_DATADIR}/icons/${icon_folder} ${icon})
+endforeach()
+tempora_install_files(${CMAKE_INSTALL_MANDIR}/man1 ${man_pages})
+tempora_install_files(${CMAKE_INSTALL_DOCDIR} data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 # Where make web has not run, make install goes without it; make package builds it first.
-if(TEMPORA_PAGE)
-  install(FILES ${TEMPORA_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web OPTIONAL)
+if(page_file)
+  install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/tempora/web RENAME tempora.html
+          OPTIONAL)
+  list(APPEND install_paths ${CMAKE_INSTALL_DATADIR}/tempora/web/tempora.html)
 endif()
+list(JOIN install_paths "\n" install_paths)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tempora-install-paths.txt CONTENT "${install_paths}\n" @ONLY)
 
 # What make package builds: the programs and what is installed, not the tests. cpack would
 # build everything (its install step depends on all) unless told not to.

@@ -11,6 +11,13 @@ find_program(GZIP gzip REQUIRED)
 
 # The window program must not open a window while it is asked for its help.
 set(run_env SDL_VIDEODRIVER=dummy SOURCE_DATE_EPOCH=${DATE_EPOCH} LC_ALL=C.UTF-8)
+# help2man runs "PROGRAM --help" through a shell, unquoted: it is given the program's name
+# and finds it on PATH, so a folder with a space in its name does not split the command.
+get_filename_component(program_dir "${PROGRAM}" DIRECTORY)
+get_filename_component(program_name "${PROGRAM}" NAME)
+if(NOT program_name MATCHES "^[A-Za-z0-9._-]+$")
+  message(FATAL_ERROR "make_man_page: ${program_name} is not a plain program name")
+endif()
 # --version's first line ("NAME (PACKAGE) VERSION") names the page, its copyright and
 # licence lines make the COPYRIGHT section; the last line of --help, REPORTING BUGS.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${PROGRAM} --version
@@ -19,8 +26,8 @@ if(NOT result EQUAL 0 OR version STREQUAL "")
   message(FATAL_ERROR "${PROGRAM} --version failed")
 endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${run_env}
-          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp ${PROGRAM}
+  COMMAND ${CMAKE_COMMAND} -E env ${run_env} "PATH=${program_dir}:$ENV{PATH}"
+          ${HELP2MAN} --no-info --include=${INCLUDE} --output=${OUTPUT}.tmp ${program_name}
   RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTPUT}.tmp)

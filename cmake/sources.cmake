@@ -19,7 +19,8 @@ set(TEMPORA_PLATFORM_SOURCES
 set(TEMPORA_HEADLESS_SOURCES src/platform/headless/headless_backend.cpp)
 set(TEMPORA_WEB_KEY_SOURCES src/platform/web/web_keys.cpp)
 set(TEMPORA_WEB_BACKEND_SOURCES src/platform/web/web_backend.cpp)
-set(TEMPORA_SDL_SOURCES src/platform/sdl/sdl_backend.cpp src/platform/sdl/sdl_keys.cpp)
+set(TEMPORA_SDL_SOURCES src/platform/sdl/sdl_backend.cpp src/platform/sdl/sdl_keys.cpp
+  src/platform/sdl/sdl_message_box.cpp)
 set(TEMPORA_SDL_X11_SOURCES src/platform/sdl/sdl_x11.cpp)
 
 # Text: printable text, the reading of a speed, the command line of every main.

@@ -17,7 +17,7 @@ web_packages=(emscripten nodejs)
 test_packages=(libgtest-dev libpng-dev xvfb x11-xkb-utils libxtst-dev libgif-dev librsvg2-bin strace
                libxml2-utils python3 emscripten chromium firefox-esr webkit2gtk-driver nodejs npm
                help2man dpkg-dev desktop-file-utils appstream lintian file shared-mime-info man-db
-               libcairo2-dev libfontconfig-dev poppler-utils fonts-dejavu-core libreoffice-calc-nogui locales)
+               libcairo2-dev libfontconfig-dev poppler-utils fonts-dejavu-core libreoffice-calc-nogui locales openbox)
 bench_packages=(libbenchmark-dev clang xdotool x11-utils imagemagick libxdamage-dev)
 
 set_name=${1:-bench}

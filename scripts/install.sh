@@ -2,8 +2,8 @@
 # scripts/install.sh BUILD [LIST]: what `make install` does. Installs what BUILD holds under
 # DESTDIR (none when unset) and PREFIX (default /usr/local), then writes LIST (default
 # BUILD/installed-files.txt): the DESTDIR and PREFIX it was made with, then the full path
-# of every file written, DESTDIR included. scripts/uninstall.sh removes those files and
-# nothing else.
+# of every file written, DESTDIR included. scripts/uninstall.sh, given the same DESTDIR and
+# PREFIX, removes those files, and nothing else.
 set -euo pipefail
 
 build=$1

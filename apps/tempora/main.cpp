@@ -19,6 +19,7 @@
 
 #include "app/program.h"
 #include "text/command_line.h"
+#include "text/printable.h"
 #include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 #include "platform/sdl/sdl_backend.h"
@@ -30,9 +31,12 @@ extern char** environ;
 namespace {
 
 using namespace tempora;
+namespace fs = std::filesystem;
 
 constexpr int SavedTitleMs = 4000;
 constexpr int FailedTitleMs = 8000;
+constexpr int BrowserStartMs = 3000; // --page: how long xdg-open may take to open the page
+constexpr int PollMs = 10;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;
@@ -50,10 +54,38 @@ void mainLoopPoll(void* context) {
     app.loadedForm = lessonText(model, "");
 }
 
+// Where the program's data is installed: PREFIX/share/tempora beside the program itself,
+// and the folder it was built for.
+std::vector<fs::path> installedDataFolders() {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) folders.push_back(self.parent_path().parent_path() / "share/tempora");
+    folders.emplace_back(TEMPORA_DATA_DIR);
+    return folders;
+}
+
+// True when the folder is an installed data folder or inside one, told by identity: a
+// link or a ".." path to it is the same folder. The package manager owns those folders,
+// so nothing is written there, even by a user who could.
+bool insideInstalledData(const fs::path& folder) {
+    std::error_code ec;
+    fs::path real = fs::canonical(folder, ec);
+    if (ec) real = fs::absolute(folder, ec);
+    for (const fs::path& data : installedDataFolders()) {
+        if (!fs::is_directory(data, ec)) continue;
+        for (fs::path p = real;; p = p.parent_path()) {
+            if (fs::equivalent(p, data, ec)) return true;
+            if (p == p.parent_path()) break;
+        }
+    }
+    return false;
+}
+
 // What a write did, in the title for a while and, when it failed, on standard error.
 void report(WindowApp& app, bool ok, const std::string& path, const std::string& error) {
     if (ok) {
-        app.backend->showTitleFor("TEMPORA - saved " + shortPath(path), SavedTitleMs);
+        app.backend->showTitleFor("TEMPORA - saved " + printable(shortPath(path)), SavedTitleMs);
         return;
     }
     app.backend->showTitleFor("TEMPORA - " + error, FailedTitleMs);
@@ -85,12 +117,13 @@ void saveLesson(void* user_data) {
     std::string path, error;
     bool ok = false;
     if (!app.lessonPath.empty()) {
-        // Beside the opened lesson; where that folder cannot be written (an installed
-        // lesson), in the documents folder.
-        std::filesystem::path opened(app.lessonPath);
+        // Beside the opened lesson; where that folder is an installed one or cannot be
+        // written, in the documents folder.
+        fs::path opened(app.lessonPath);
         std::string folder = opened.parent_path().string();
         if (folder.empty()) folder.assign(1, '.');
-        ok = writeNewFile(folder, opened.stem().string() + "-saved", "lesson", text, path, error);
+        if (!insideInstalledData(folder))
+            ok = writeNewFile(folder, opened.stem().string() + "-saved", "lesson", text, path, error);
     }
     if (!ok) {
         const std::string folder = userFolder("DOCUMENTS");
@@ -105,47 +138,64 @@ void saveLesson(void* user_data) {
 // Lines for standard error, and for a message box when there is no terminal to see them
 // (the program started from a file manager or the menu).
 void showLines(const std::vector<std::string>& lines, bool error) {
-    std::string text;
-    for (const std::string& l : lines) {
-        std::cerr << "tempora: " << l << "\n";
-        text += l + "\n";
-    }
+    for (const std::string& l : lines) std::cerr << "tempora: " << l << "\n";
     std::cerr.flush();
-    if (!lines.empty() && !isatty(STDERR_FILENO)) showMessageBox("TEMPORA", text, error);
+    if (!lines.empty() && !isatty(STDERR_FILENO)) showMessageBox("TEMPORA", lines, error);
 }
 
-// The page as installed beside the program: PREFIX/share/tempora/web/tempora.html.
-std::string installedPage() {
+// Where the page is installed: beside the program (PREFIX/share/tempora/web/tempora.html,
+// whatever prefix the install or the package chose), else in the configured data folder.
+std::vector<std::string> pagePlaces() {
+    std::vector<std::string> places;
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path page = self.parent_path().parent_path() / "share/tempora/web/tempora.html";
-        if (std::filesystem::exists(page, ec)) return page.string();
-    }
-    std::filesystem::path page = std::filesystem::path(TEMPORA_DATA_DIR) / "web/tempora.html";
-    return std::filesystem::exists(page, ec) ? page.string() : std::string();
+    if (!ec) places.push_back((self.parent_path().parent_path() / "share/tempora/web/tempora.html").string());
+    const std::string configured = TEMPORA_DATA_DIR "/web/tempora.html";
+    if (places.empty() || places[0] != configured) places.push_back(configured);
+    return places;
 }
 
 // xdg-open with the path as its one argument, no shell between.
 int openPage() {
-    const std::string page = installedPage();
+    const std::vector<std::string> places = pagePlaces();
+    std::string page;
+    for (const std::string& place : places) {
+        std::error_code ec;
+        if (std::filesystem::exists(place, ec)) {
+            page = place;
+            break;
+        }
+    }
     if (page.empty()) {
-        std::cerr << "tempora: the page is not installed (" TEMPORA_DATA_DIR "/web/tempora.html)\n";
+        std::cerr << "tempora: the page is not installed (" << printable(places[0]) << ")\n";
         return 1;
     }
     std::string program = "xdg-open";
     std::vector<char*> argv = {program.data(), const_cast<char*>(page.c_str()), nullptr};
+    // In a session of its own, so the browser outlives the terminal. xdg-open ends at once
+    // where the desktop opens the page itself, and with a failure when it cannot; where it
+    // starts the browser itself it waits until the browser is closed: still running after
+    // BrowserStartMs, it has started the browser, and is left to it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    int e = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int e = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (e != 0) {
         std::cerr << "tempora: cannot start xdg-open: " << std::strerror(e) << "\n";
         return 1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (int waited = 0;; waited += PollMs) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if ((r < 0 && errno != EINTR) || waited >= BrowserStartMs) return 0;
+        const timespec pause{0, PollMs * 1000000L};
+        nanosleep(&pause, nullptr);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "tempora: xdg-open could not open " << page << "\n";
+        std::cerr << "tempora: xdg-open could not open " << printable(page) << "\n";
         return 1;
     }
     return 0;
@@ -232,7 +282,7 @@ int main(int argc, char** argv) {
         desc.lesson = &lesson;
         app.lessonPath = operands[0];
         app.lesson = &lesson;
-        backend.setTitle("TEMPORA - " + std::filesystem::path(operands[0]).stem().string());
+        backend.setTitle("TEMPORA - " + printable(fs::path(operands[0]).stem().string()));
     }
 
     backend.setWholePixels(arguments.wholePixels);

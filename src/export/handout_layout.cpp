@@ -50,11 +50,11 @@ std::string_view firstCharacters(std::string_view s, std::size_t width) {
 // that is cut where it must be. Linear in the paragraph's length.
 void wrapInto(std::vector<std::string>& lines, std::string_view paragraph, std::size_t width) {
     while (true) {
-        if (displayWidth(paragraph) <= width) {
+        const std::string_view room = firstCharacters(paragraph, width);
+        if (room.size() == paragraph.size()) {
             lines.emplace_back(paragraph);
             return;
         }
-        const std::string_view room = firstCharacters(paragraph, width);
         std::size_t cut = room.size();
         // A space right after the room, or the last one in it.
         if (cut < paragraph.size() && paragraph[cut] != ' ') {
@@ -148,7 +148,10 @@ struct Page {
 
     void text(double x, double y, const std::string& s, double size = BodySize, bool mono = true,
               HandoutItem::Anchor anchor = HandoutItem::Anchor::Start, bool bold = false, double grey = Black) {
-        HandoutItem i{HandoutItem::Kind::Text, x, y, 0, 0};
+        HandoutItem i;
+        i.kind = HandoutItem::Kind::Text;
+        i.x = x;
+        i.y = y;
         i.text = s;
         i.size = size;
         i.mono = mono;
@@ -161,13 +164,23 @@ struct Page {
         text(x, y, s, size, true, HandoutItem::Anchor::Middle, false, grey);
     }
     void line(double x1, double y1, double x2, double y2, double width, double grey) {
-        HandoutItem i{HandoutItem::Kind::Line, x1, y1, x2, y2};
+        HandoutItem i;
+        i.kind = HandoutItem::Kind::Line;
+        i.x = x1;
+        i.y = y1;
+        i.x2 = x2;
+        i.y2 = y2;
         i.lineWidth = width;
         i.grey = grey;
         items.push_back(std::move(i));
     }
     void box(double x, double y, double w, double h, double grey) {
-        HandoutItem i{HandoutItem::Kind::Box, x, y, w, h};
+        HandoutItem i;
+        i.kind = HandoutItem::Kind::Box;
+        i.x = x;
+        i.y = y;
+        i.x2 = w;
+        i.y2 = h;
         i.grey = grey;
         items.push_back(std::move(i));
     }

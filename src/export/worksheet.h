@@ -48,9 +48,9 @@ std::vector<int> slotProcesses(const Worksheet& sheet);
 // In PDF points from the top-left corner of a page (one point is one pixel of
 // `pdftoppm -r 72`); greys from 0 (black) to 1 (white).
 struct HandoutItem {
-    enum class Kind { Text, Line, Box } kind;
-    double x, y;   // Text: where its baseline starts (or its middle, its end); Line: from
-    double x2, y2; // Line: to; Box: its width and height
+    enum class Kind { Text, Line, Box } kind = Kind::Text;
+    double x = 0, y = 0;   // Text: where its baseline starts (or its middle, its end); Line: from
+    double x2 = 0, y2 = 0; // Line: to; Box: its width and height
     double grey = 0;
     double lineWidth = 0;
     std::string text; // UTF-8

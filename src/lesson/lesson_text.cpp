@@ -6,6 +6,11 @@
 //   headedLessonText, savedLessonText  what a save writes, keeping the teacher's header
 #include "lesson/lesson_text.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -87,7 +92,7 @@ public:
     explicit Reader(Lesson& lesson) : l_(lesson) {}
 
     // Whether a count line was refused: the checks of the whole file that need it are left out.
-    bool countsFaulty = false;
+    bool cyclesFaulty = false, quantaFaulty = false; // a count line the file got wrong
     bool cycleFaulty[TableCycles] = {};
 
     // Returns a fault's text, or "" when the line is fine.
@@ -101,10 +106,10 @@ public:
         std::string e;
         if (is(word, Cycles)) {
             e = count(l_.cyclesLine, word, w, MaxCycles, l_.cycles);
-            countsFaulty |= !e.empty();
+            cyclesFaulty |= !e.empty();
         } else if (is(word, Quanta)) {
             e = count(l_.quantaLine, word, w, MaxQuanta, l_.quanta);
-            countsFaulty |= !e.empty();
+            quantaFaulty |= !e.empty();
         } else if (is(word, Cycle)) {
             e = cycle(word, w);
         } else if (is(word, Repaus)) {
@@ -288,25 +293,29 @@ std::string oddity(const Lesson& l, int c) {
                (runEndsCycle(row, l.quanta) ? "; as written, the Run ends the cycle after " +
                                                   std::to_string(l.quanta) + " quanta"
                                             : "; as written, the Run never ends this cycle");
+    // The quanta add up, yet a slot without quanta can leave the cycle short of its end.
+    const std::string ending = runEndsCycle(row, l.quanta) ? "" : "; as written, the Run never ends this cycle";
     for (std::size_t k = 0; k < row.size(); ++k) {
         if (row[k].process == 0)
-            return "slot " + std::to_string(k) + " has no process; the base process stands in";
-        if (row[k].quanta == 0) return "slot " + std::to_string(k) + " has no quanta";
+            return "slot " + std::to_string(k) + " has no process; the base process stands in" + ending;
+        if (row[k].quanta == 0) return "slot " + std::to_string(k) + " has no quanta" + ending;
     }
     return "";
 }
 
 // The limits that need the whole file. Checks that need a count the file got wrong are
-// left out, so one mistake gives one message.
+// left out, so one mistake gives one message; those that need only the other count still
+// run, so every fault comes out at once.
 void checkLesson(const Lesson& l, const Reader& reader, std::vector<Fault>& faults,
                  std::vector<Fault>& warnings) {
-    if (reader.countsFaulty) return;
+    if (reader.cyclesFaulty && reader.quantaFaulty) return;
     const std::size_t sizeLine = static_cast<std::size_t>(std::max(l.cyclesLine, l.quantaLine));
+    const bool bothCounts = !reader.cyclesFaulty && !reader.quantaFaulty;
     const bool sizeFits = l.cycles * l.quanta <= MaxProduct;
-    if (!sizeFits)
+    if (bothCounts && !sizeFits)
         faults.push_back({sizeLine, "cycles times quanta is " + std::to_string(l.cycles * l.quanta) +
                                         "; at most " + std::to_string(MaxProduct)});
-    for (int c = l.cycles; c < TableCycles; ++c) {
+    for (int c = reader.cyclesFaulty ? TableCycles : l.cycles; c < TableCycles; ++c) {
         if (l.cycleLine[c] != 0)
             faults.push_back({static_cast<std::size_t>(l.cycleLine[c]),
                               "cycle " + std::to_string(c) + " is beyond the cycles (" +
@@ -315,18 +324,18 @@ void checkLesson(const Lesson& l, const Reader& reader, std::vector<Fault>& faul
     }
     for (const LessonRequest& r : l.requests) {
         const std::string at = "request " + std::to_string(r.cycle) + "." + std::to_string(r.quantum) + ": ";
-        if (r.cycle >= l.cycles)
+        if (r.cycle >= l.cycles && !reader.cyclesFaulty)
             faults.push_back({static_cast<std::size_t>(r.line),
                               at + "cycle " + std::to_string(r.cycle) + " is beyond the cycles (" +
                                   std::to_string(l.cycles) + ": cycle 0 to " +
                                   std::to_string(l.cycles - 1) + ")"});
-        else if (r.quantum >= l.quanta)
+        else if (r.quantum >= l.quanta && !reader.quantaFaulty)
             faults.push_back({static_cast<std::size_t>(r.line),
                               at + "quantum " + std::to_string(r.quantum) + " is beyond the quanta (" +
                                   std::to_string(l.quanta) + ": quantum 0 to " +
                                   std::to_string(l.quanta - 1) + ")"});
     }
-    if (!sizeFits) return;
+    if (!bothCounts || !sizeFits) return;
     for (int c = 0; c < l.cycles; ++c) {
         if (reader.cycleFaulty[c]) continue;
         std::string odd = oddity(l, c);
@@ -367,8 +376,59 @@ struct Message {
     bool warning;
 };
 
+// A text that starts with a UTF-16 byte-order mark, as UTF-8: an editor's "Unicode" file
+// reads as the same lesson here as in a browser, which follows the mark too. False when it
+// is not well-formed UTF-16.
+bool fromUtf16(std::string_view text, std::string& out) {
+    const bool little = static_cast<unsigned char>(text[0]) == 0xFF;
+    auto unit = [&](std::size_t i) {
+        const unsigned a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+        return little ? a | b << 8 : a << 8 | b;
+    };
+    if (text.size() % 2 != 0) return false;
+    out.clear();
+    for (std::size_t i = 2; i < text.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= text.size()) return false;
+            const unsigned low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
 bool readMessages(std::string_view text, const std::string& name, Lesson& lesson,
                   std::vector<Message>& messages) {
+    std::string converted;
+    if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") &&
+        text.size() <= 2 * MaxLessonBytes) {
+        if (!fromUtf16(text, converted)) {
+            lesson = Lesson{};
+            messages.assign(1, {printable(name) + ": starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8", false});
+            return false;
+        }
+        text = converted;
+    }
     lesson = Lesson{};
     lesson.source.assign(text);
     lesson.title = titleOf(name);
@@ -402,29 +462,57 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     return faults.empty();
 }
 
+// How long a pipe or a device has to give its lesson: a FIFO no program writes to would
+// otherwise hold the start for good.
+constexpr int PipeWaitMs = 10000;
+
 bool readMessagesFromFile(const std::string& path, Lesson& lesson, std::vector<Message>& messages) {
     messages.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        messages.push_back({"cannot read " + printable(path) + ": " + std::strerror(errno), false});
+    auto cannot = [&](const std::string& why) {
+        lesson = Lesson{};
+        messages.push_back({"cannot read " + printable(path) + ": " + why, false});
         return false;
+    };
+    // Opened without waiting for a writer; read as a file, or a pipe within its time.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cannot(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return cannot(std::strerror(reason));
     }
+    const bool waits = !S_ISREG(st.st_mode);
     std::string text;
     char buf[65536];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text.append(buf, got);
-        if (text.size() > MaxLessonBytes) {
-            std::fclose(f);
-            messages.push_back({printable(path) + ": too long for a lesson (more than 1 MiB)", false});
-            return false;
+    // Twice the bound: a UTF-16 lesson takes two bytes a letter.
+    const std::size_t most = 2 * MaxLessonBytes;
+    for (;;) {
+        if (waits) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, PipeWaitMs);
+            if (ready == 0) {
+                ::close(fd);
+                return cannot("nothing came to read in " + std::to_string(PipeWaitMs / 1000) + " seconds");
+            }
+            if (ready < 0 && errno == EINTR) continue;
         }
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            const int reason = errno;
+            ::close(fd);
+            return cannot(std::strerror(reason));
+        }
+        text.append(buf, static_cast<std::size_t>(got));
+        if (text.size() > most) break;
     }
-    const bool failed = std::ferror(f);
-    const int reason = errno;
-    std::fclose(f);
-    if (failed) {
-        messages.push_back({"cannot read " + printable(path) + ": " + std::strerror(reason), false});
+    ::close(fd);
+    const bool utf16 = text.size() >= 2 && (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0);
+    if (text.size() > (utf16 ? most : MaxLessonBytes)) {
+        lesson = Lesson{};
+        messages.push_back({printable(path) + ": too long for a lesson (more than 1 MiB)", false});
         return false;
     }
     return readMessages(text, path, lesson, messages);

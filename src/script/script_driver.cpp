@@ -43,13 +43,13 @@ constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 // What the hooks need of the run in progress.
 struct ActiveRun {
-    HeadlessBackend* backend;
-    const ScriptHooks* hooks;
-    TraceFile* trace;
-    std::string* failure;              // set, and the program stopped, when a file cannot be written
-    bool keepQuanta;                   // a word of the script writes them
+    HeadlessBackend* backend = nullptr;
+    const ScriptHooks* hooks = nullptr;
+    TraceFile* trace = nullptr;
+    std::string* failure = nullptr;    // set, and the program stopped, when a file cannot be written
+    bool keepQuanta = true;            // a word of the script writes them
     std::vector<QuantumRecord> quanta; // for chart, explain and compare
-    bool keepTotals;                   // a summary word
+    bool keepTotals = true;            // a summary word
     ScheduleTotals totals;             // the summary's, as the quanta come
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
@@ -261,7 +261,12 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     bool running = false;
     std::string failure; // a file that could not be written, or a bad word
     RecordingBackend* recording = nullptr; // set once the backend exists
-    ActiveRun run{nullptr, &hooks, &trace, &failure, keepQuanta, {}, keepTotals, {}, {}};
+    ActiveRun run;
+    run.hooks = &hooks;
+    run.trace = &trace;
+    run.failure = &failure;
+    run.keepQuanta = keepQuanta;
+    run.keepTotals = keepTotals;
     // `wait run`: from one deadline of the program to the next (the end of its delay, its
     // next poll) until the Run is over or no Run is open, the next word only then; refused
     // when the Run can never get there.

@@ -223,7 +223,9 @@ ScriptReader::Result ScriptReader::next(ScriptWord& word) {
     if (!readRaw()) return final_;
     if (tooLong) return tooLongWord();
 
-    word = ScriptWord{ScriptWord::Kind::Key, {}, 0, {}, line, text};
+    word = ScriptWord{};
+    word.line = line;
+    word.text = text;
     const FileWord* file = fileWord(text);
     if (text == "wait" || file) {
         const std::string command = text;

@@ -22,11 +22,11 @@ namespace tempora {
 
 struct ScriptWord {
     enum class Kind { Key, Wait, WaitRun, Shot, State, Record, Stop, Chart, Summary, Explain, Compare, Save, Worksheet, Answers };
-    Kind kind;
-    PcKey key;            // Kind::Key
-    std::uint32_t waitMs; // Kind::Wait
-    std::string name;     // the file of the words that write one
-    std::uint64_t line;
+    Kind kind = Kind::Key;
+    PcKey key{};              // Kind::Key
+    std::uint32_t waitMs = 0; // Kind::Wait
+    std::string name;         // the file of the words that write one
+    std::uint64_t line = 0;
     std::string text; // the word as written, for messages (through printable)
     double speed = 1; // Kind::Record: how much faster than the program the GIF plays (parseSpeed)
     std::string other; // Kind::Compare: the lesson file the Run is compared with, as written

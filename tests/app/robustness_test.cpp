@@ -81,13 +81,13 @@ TEST_F(FreshFolder, ScriptedSessionWritesNoFileOfItsOwn) {
            "F5 Down Enter  F2 Down Down Down Down Down Down Enter Space wait 20000 Esc\n"
            "F1 Enter Esc  F2 Down Enter\n"; // Run was row 6: Down is Exit
     std::string err;
-    EXPECT_EQ(runIn(work, std::string(TEMPORA_SCRIPT_BINARY) + " ../session.txt", err), 0) << err;
+    EXPECT_EQ(runIn(work, "'" TEMPORA_SCRIPT_BINARY "' ../session.txt", err), 0) << err;
     EXPECT_EQ(filesIn(work), 0u);
 }
 
 TEST_F(FreshFolder, WindowProgramWithoutDisplayPrintsOneLineAndLeavesNoFile) {
     std::string err;
-    EXPECT_EQ(runIn(work, TEMPORA_BINARY, err), 1) << "a failed start is not a success";
+    EXPECT_EQ(runIn(work, "'" TEMPORA_BINARY "'", err), 1) << "a failed start is not a success";
     EXPECT_EQ(err, "Graphics error:Graphics hardware not detected\n");
     EXPECT_EQ(filesIn(work), 0u);
 }

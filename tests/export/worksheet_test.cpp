@@ -11,6 +11,7 @@
 #include "model/scheduler_model.h"
 #include "run/run.h"
 #include "support/run_binary.h"
+#include "support/run_scripts.h"
 #include "support/temp_dir.h"
 #include "export/worksheet.h"
 #include "schedule/forecast.h"
@@ -162,8 +163,9 @@ TEST_P(WorksheetOfLesson, TextsGridAndAnswersAsPrinted) {
             if (phrase.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) continue; // table figures
             EXPECT_EQ(all.find(phrase), std::string::npos) << "the worksheet gives away '" << phrase << "'";
         }
-        if (part.rfind("The Run, quantum by quantum:", 0) != 0)
+        if (part.rfind("The Run, quantum by quantum:", 0) != 0) {
             EXPECT_NE(words(answersText).find(words(part)), std::string::npos) << part;
+        }
     }
     EXPECT_NE(all.find("Cicluri / cycles: " + std::to_string(sheet.cycles) +
                        " Cuante pe ciclu / quanta per cycle: " + std::to_string(sheet.quanta) +
@@ -243,6 +245,64 @@ TEST(WorksheetWords, AnswersBeforeAnyRunAreTheForecastRun) {
     // Without a lesson the sheet is TEMPORA's start-up configuration: one quantum, 6's.
     EXPECT_NE(words(pdfText(dir.path / "w.pdf")).find("TEMPORA Fisa de lucru / worksheet"), std::string::npos);
     EXPECT_NE(words(pdfText(dir.path / "a.pdf")).find("The Run, quantum by quantum: 6"), std::string::npos);
+}
+
+// Lesson 2 with 6 and 7 put in Repaus, as its task says, then run: the answers are the Run
+// that was made (9 and 10 take turns), in the grid and in the text alike, and the lesson's
+// own answer, written for 6 and 7 ready, is left out.
+TEST(WorksheetWords, TheAnswersOfAChangedLessonAreItsRun) {
+    TempDir dir;
+    RunScript s;
+    s.sleep(6).sleep(7).openRun().keys("Space wait run answers a.pdf");
+    std::ofstream(dir.path / "s.txt") << s.text;
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", std::string(TEMPORA_SOURCE_DIR) + "/lessons/2-base-process.lesson",
+                             "--out", dir.path.string(), "--trace", (dir.path / "t.csv").string(),
+                             (dir.path / "s.txt").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = words(pdfText(dir.path / "a.pdf"));
+    EXPECT_NE(text.find("The Run, quantum by quantum: 1 9 10 9 10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1 6 7 6 7"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Answer:"), std::string::npos) << text;
+    EXPECT_NE(text.find("configuration has changed"), std::string::npos) << text;
+    // The grid: in each column the cell of the process the trace has.
+    Lesson lesson = preparedLesson("2-base-process.lesson");
+    Worksheet sheet = sheetOf(lesson, true);
+    sheet.sleeping[6] = sheet.sleeping[7] = true;
+    sheet.headerFits = false;
+    sheet.run = forecastRunOf(model, bodyRequests).quanta; // any Run of five quanta: the grid's place
+    const WorksheetGrid g = worksheetGrid(sheet);
+    const Grey page = pdfPage(dir.path / "a.pdf", g.page, dir.path);
+    for (const TraceRow& q : trace(dir.path / "t.csv"))
+        for (int p = 1; p <= 10; ++p)
+            EXPECT_EQ(page.at(g.left + q.cell * g.cellWidth + 3.5, g.top + (p - 1) * g.rowHeight + 3.5) < 128,
+                      p == q.process)
+                << "cell " << q.cell << ", P" << p;
+}
+
+// A teacher's Romanian letters, in a comment and in the file's name, print as written.
+TEST(WorksheetWords, ATeachersLettersPrintAsWritten) {
+    TempDir dir;
+    const std::string name = "Lec\xC8\x9Bia 9";
+    std::ofstream(dir.path / (name + ".lesson"))
+        << "# Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile, \xC3\xAEn \xC3\xA2mbele niveluri\n"
+           "#\n# Task: \xC8\x9Bine minte ce face procesul de baz\xC4\x83.\ncycles 1\nquanta 2\ncycle 0: 1/1 5/1\n";
+    std::ofstream(dir.path / "s.txt") << "worksheet w.pdf\n";
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (dir.path / (name + ".lesson")).string(), "--out",
+                             dir.path.string(), (dir.path / "s.txt").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = words(pdfText(dir.path / "w.pdf"));
+    EXPECT_NE(text.find(name + " Fisa de lucru"), std::string::npos) << text;
+    EXPECT_NE(text.find("Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile, \xC3\xAEn \xC3\xA2mbele niveluri"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Task: \xC8\x9Bine minte ce face procesul de baz\xC4\x83."), std::string::npos) << text;
+    EXPECT_EQ(text.find("\\x"), std::string::npos) << text;
+    // A fault names the file with its letters, its controls escaped.
+    std::ofstream(dir.path / (name + "\x1b.lesson")) << "cycles 9\n";
+    r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (dir.path / (name + "\x1b.lesson")).string(),
+                   (dir.path / "s.txt").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(name + "\\x1b.lesson:1: "), std::string::npos) << r.err;
 }
 
 // A long header wraps within the page and pushes the grid to a second page, never off it.

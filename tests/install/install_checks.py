@@ -25,7 +25,8 @@ def fail(message):
 
 def run(args, **kw):
     kw.setdefault("env", QUIET)
-    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
+    kw.setdefault("timeout", 120)
+    return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
 def must(args, **kw):
@@ -36,15 +37,14 @@ def must(args, **kw):
 
 
 def required_files(app_id):
-    """What an install must hold, relative to the prefix."""
+    """What an install must hold, relative to the prefix (and the page, when built: PAGE)."""
     files = ["bin/tempora", "bin/tempora-script",
              "share/applications/tempora.desktop",
              "share/metainfo/%s.metainfo.xml" % app_id,
              "share/mime/packages/tempora.xml",
              "share/icons/hicolor/scalable/apps/tempora.svg",
              "share/man/man1/tempora.1.gz", "share/man/man1/tempora-script.1.gz",
-             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz",
-             "share/tempora/web/tempora.html"]
+             "share/doc/tempora/copyright", "share/doc/tempora/changelog.gz"]
     files += ["share/icons/hicolor/%dx%d/apps/tempora.png" % (s, s) for s in ICON_SIZES]
     return files
 
@@ -80,12 +80,14 @@ def install_listed(source, build, listed, prefix, destdir=None):
     must([os.path.join(source, "scripts/install.sh"), build, listed], env=env)
 
 
-def uninstall_listed(source, listed, destdir=None):
-    """scripts/uninstall.sh, as make uninstall runs it."""
+def uninstall_listed(source, build, listed, prefix, destdir=None):
+    """scripts/uninstall.sh, as make uninstall PREFIX=prefix [DESTDIR=destdir] runs it."""
     env = {k: v for k, v in QUIET.items() if k != "DESTDIR"}
+    env["PREFIX"] = prefix
     if destdir is not None:
         env["DESTDIR"] = destdir
-    return run([os.path.join(source, "scripts/uninstall.sh"), listed], env=env)
+    return run([os.path.join(source, "scripts/uninstall.sh"), listed,
+                os.path.join(build, "tempora-install-paths.txt")], env=env)
 
 
 def listed_files(listed):
@@ -93,13 +95,25 @@ def listed_files(listed):
         return [line.rstrip("\n") for line in f if line.startswith("/")]
 
 
+PAGE = "share/tempora/web/tempora.html"
+
+
 def cmd_uninstall(source, build, destdir):
-    """make uninstall takes away everything make install put down, folders of ours too."""
+    """make uninstall takes away everything make install put down, folders of ours too; and
+    the build's list of TEMPORA's files is what an install writes (the page only when built)."""
     shutil.rmtree(destdir, ignore_errors=True)
+    with open(os.path.join(build, "tempora-install-paths.txt"), encoding="utf-8") as f:
+        ours = {line.strip() for line in f if line.strip()}
     with tempfile.TemporaryDirectory() as tmp:
         recorded = os.path.join(tmp, "installed-files.txt")
         install_listed(source, build, recorded, "/usr", destdir)
-        r = uninstall_listed(source, recorded, destdir)
+        root = os.path.join(destdir, "usr")
+        written = {os.path.relpath(f, root) for f in listed_files(recorded)}
+        if written - ours:
+            fail("installed, but not among TEMPORA's files: " + ", ".join(sorted(written - ours)))
+        if ours - written - {PAGE}:
+            fail("among TEMPORA's files, but not installed: " + ", ".join(sorted(ours - written)))
+        r = uninstall_listed(source, build, recorded, "/usr", destdir)
         if r.returncode != 0:
             fail("uninstall exited %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
         if os.path.exists(recorded):
@@ -114,8 +128,9 @@ def cmd_uninstall(source, build, destdir):
 
 
 def cmd_uninstall_safety(source, build, workdir):
-    """make uninstall removes only the files the list's own install wrote: under its DESTDIR
-    and PREFIX, regular files and links, and counts only what it removed."""
+    """make uninstall removes only the files TEMPORA installs, under the DESTDIR and PREFIX
+    it is given (never the ones the list says), regular files and links, and counts only
+    what it removed."""
     failures = []
 
     def check(case, condition, what, r=None):
@@ -128,25 +143,30 @@ def cmd_uninstall_safety(source, build, workdir):
         install_listed(source, build, listed, "/usr", os.path.join(w, "stage"))
         return listed, listed_files(listed)
 
+    def uninstall(w, listed, destdir="stage", prefix="/usr"):
+        return uninstall_listed(source, build, listed, prefix, os.path.join(w, destdir))
+
     def append(listed, line):
         with open(listed, "a", encoding="utf-8") as f:
             f.write(line + "\n")
 
-    def victim(w):
-        os.makedirs(os.path.join(w, "victim"), exist_ok=True)
-        path = os.path.join(w, "victim", "keep.txt")
+    def keep(path):
+        """A file that is not TEMPORA's, which must outlive every uninstall."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             f.write("keep")
         return path
 
-    def refused(case, w, listed, files, r, line, why):
+    def kept(path):
+        return os.path.isfile(path) and open(path, encoding="utf-8").read() == "keep"
+
+    def refused(case, listed, files, r, line, why, foreign):
         check(case, r.returncode != 0, "a refused list is a failure", r)
         check(case, "uninstall: refused line: %s (%s)" % (line, why) in r.stdout,
               "the refused line is not named as %r" % why, r)
         check(case, all(os.path.lexists(f) for f in files), "a file was removed all the same", r)
         check(case, os.path.exists(listed), "the refused list was removed", r)
-        check(case, open(victim_path, encoding="utf-8").read() == "keep" if os.path.exists(victim_path)
-              else False, "the file outside was removed", r)
+        check(case, kept(foreign), "the file not TEMPORA's was removed", r)
 
     shutil.rmtree(workdir, ignore_errors=True)
 
@@ -158,7 +178,7 @@ def cmd_uninstall_safety(source, build, workdir):
     install_listed(source, build, listed, real)
     install_listed(source, build, listed, real, os.path.join(w, "stage"))
     files = listed_files(listed)
-    r = uninstall_listed(source, listed)
+    r = uninstall_listed(source, build, listed, real, os.path.join(w, "stage"))
     check("staged after real", r.returncode == 0, "exit %d" % r.returncode, r)
     check("staged after real", not files_under(os.path.join(w, "stage")), "staged files left", r)
     check("staged after real", os.path.isfile(os.path.join(real, "bin/tempora")) and
@@ -166,37 +186,71 @@ def cmd_uninstall_safety(source, build, workdir):
           "the real install's files were removed", r)
     check("staged after real", "uninstall: removed %d files" % len(files) in r.stdout, "the count", r)
 
-    # Lines that name what the install did not write.
-    for case, line_of, why in [
-            ("a line with ..", lambda w: os.path.join(w, "stage") + "/../victim/keep.txt", "it has .."),
-            ("a line outside the root", lambda w: os.path.join(w, "victim", "keep.txt"),
-             "outside " + "%s/stage/usr"),
-            ("a relative line", lambda w: "victim/keep.txt", "outside " + "%s/stage/usr")]:
-        w = os.path.join(workdir, case.replace(" ", "-"))
+    # Lines that name what TEMPORA does not install there: outside the root, with .., not
+    # absolute, or a foreign file under the prefix, beside TEMPORA's own or in its folders.
+    for case, line_of in [
+            ("a line with ..", lambda w: w + "/stage/usr/share/../../victim/keep.txt"),
+            ("a line outside the root", lambda w: w + "/victim/keep.txt"),
+            ("a relative line", lambda w: "victim/keep.txt"),
+            ("a foreign program under the prefix", lambda w: w + "/stage/usr/bin/other"),
+            ("a teacher's lesson in TEMPORA's folder",
+             lambda w: w + "/stage/usr/share/tempora/lessons/mine.lesson")]:
+        w = os.path.join(workdir, case.replace(" ", "-").replace("'", ""))
         listed, files = staged(w)
-        victim_path = victim(w)
         line = line_of(w)
+        foreign = keep(os.path.join(w, line) if not line.startswith("/") else
+                       os.path.normpath(line))
         append(listed, line)
-        r = uninstall_listed(source, listed)
-        refused(case, w, listed, files, r, line, why.replace("%s", w))
+        r = uninstall(w, listed)
+        refused(case, listed, files, r, line,
+                "not a file TEMPORA installs under %s/stage/usr" % w, foreign)
+
+    # A tampered header: a list that says PREFIX=/ (and DESTDIR none) naming an unrelated file
+    # is not believed; make uninstall's own PREFIX decides, and the file stays.
+    case = "a list that says PREFIX=/"
+    w = os.path.join(workdir, "prefix-root")
+    foreign = keep(os.path.join(w, "victim", "keep.txt"))
+    listed = os.path.join(w, "installed-files.txt")
+    with open(listed, "w", encoding="utf-8") as f:
+        f.write("# Written by make install\n# DESTDIR=\n# PREFIX=/\n%s\n" % foreign)
+    r = uninstall(w, listed)
+    refused(case, listed, [], r, foreign, "not a file TEMPORA installs under %s/stage/usr" % w, foreign)
+    check(case, "it says it was made with DESTDIR=(none) PREFIX=/" in r.stdout,
+          "the list's own header is not said", r)
+    r = uninstall_listed(source, build, listed, "/")
+    refused(case + ", given PREFIX=/", listed, [], r, foreign, "not a file TEMPORA installs under /",
+            foreign)
+
+    # Foreign files under the prefix that no line names stay, and so do their folders.
+    case = "foreign files under the prefix"
+    w = os.path.join(workdir, "foreign")
+    listed, files = staged(w)
+    usr = os.path.join(w, "stage/usr")
+    foreign = [keep(os.path.join(usr, p)) for p in
+               ("bin/other", "share/tempora/lessons/mine.lesson", "share/doc/tempora/notes.txt",
+                "share/icons/hicolor/48x48/apps/other.png")]
+    r = uninstall(w, listed)
+    check(case, r.returncode == 0, "exit %d" % r.returncode, r)
+    check(case, "uninstall: removed %d files" % len(files) in r.stdout, "the count", r)
+    check(case, not any(os.path.lexists(f) for f in files), "TEMPORA's files left", r)
+    check(case, all(kept(f) for f in foreign), "a foreign file was removed", r)
 
     # A folder of the install replaced by a link elsewhere: its files are not under the root.
     case = "a folder that leads outside"
     w = os.path.join(workdir, "folder-link")
     listed, files = staged(w)
-    victim_path = victim(w)
     lessons = os.path.join(w, "stage/usr/share/tempora/lessons")
     inside = [f for f in files if f.startswith(lessons + "/")]
     shutil.rmtree(lessons)
+    os.makedirs(os.path.join(w, "victim"))
     os.symlink(os.path.join(w, "victim"), lessons)
     for f in inside:
-        with open(os.path.join(w, "victim", os.path.basename(f)), "w", encoding="utf-8") as out:
-            out.write("keep")
-    r = uninstall_listed(source, listed)
+        keep(os.path.join(w, "victim", os.path.basename(f)))
+    r = uninstall(w, listed)
     check(case, r.returncode != 0, "a refused list is a failure", r)
     check(case, "uninstall: refused line: %s (its folder leads outside %s/stage/usr)" % (inside[0], w)
           in r.stdout, "the line is not named", r)
-    check(case, all(os.path.exists(os.path.join(w, "victim", os.path.basename(f))) for f in inside),
+    check(case, all(kept(os.path.join(w, "victim", os.path.basename(f))) for f in inside),
           "a file outside was removed", r)
 
     # Paths gone or changed since: said, not counted, the rest removed.
@@ -211,7 +265,7 @@ def cmd_uninstall_safety(source, build, workdir):
     os.mkdir(changed)
     with open(os.path.join(changed, "notes.txt"), "w", encoding="utf-8") as f:
         f.write("a user's")
-    r = uninstall_listed(source, listed)
+    r = uninstall(w, listed)
     check(case, r.returncode == 0, "exit %d" % r.returncode, r)
     check(case, "uninstall: removed %d files" % (len(files) - 3) in r.stdout, "the count", r)
     for f in gone:
@@ -219,21 +273,16 @@ def cmd_uninstall_safety(source, build, workdir):
     check(case, "uninstall: kept %s: no longer a file" % changed in r.stdout, "not said: " + changed, r)
     check(case, os.path.isfile(os.path.join(changed, "notes.txt")), "the folder in its place was removed", r)
 
-    # Another DESTDIR than the list's, and a list that does not say its own.
-    case = "another DESTDIR"
-    w = os.path.join(workdir, "other-destdir")
-    listed, files = staged(w)
-    r = uninstall_listed(source, listed, os.path.join(w, "other"))
-    check(case, r.returncode != 0 and "was made with DESTDIR=%s/stage" % w in r.stdout, "not refused", r)
-    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
-    case = "a list without its DESTDIR"
-    w = os.path.join(workdir, "no-header")
-    listed, files = staged(w)
-    with open(listed, "w", encoding="utf-8") as f:
-        f.write("".join(line + "\n" for line in files))
-    r = uninstall_listed(source, listed)
-    check(case, r.returncode != 0 and "nothing removed" in r.stdout, "not refused", r)
-    check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
+    # Another DESTDIR or PREFIX than the install's: nothing there is the list's.
+    for case, destdir, prefix in [("another DESTDIR", "other", "/usr"),
+                                  ("another PREFIX", "stage", "/usr/local")]:
+        w = os.path.join(workdir, case.replace(" ", "-"))
+        listed, files = staged(w)
+        r = uninstall(w, listed, destdir, prefix)
+        check(case, r.returncode != 0 and "nothing removed" in r.stdout, "not refused", r)
+        check(case, "it says it was made with DESTDIR=%s/stage PREFIX=/usr;" % w in r.stdout,
+              "where the list was made is not said", r)
+        check(case, all(os.path.exists(f) for f in files), "a file was removed", r)
 
     if failures:
         fail("\n".join(failures))
@@ -402,26 +451,63 @@ def cmd_runs(source, build, destdir, version):
                 shots.append(f.read())
     if shots[0] != shots[1]:
         fail("the installed tempora-script's shot differs from the build tree's")
-    # tempora --page hands the installed page to xdg-open as its one argument, no shell
-    # between: a fake xdg-open on PATH writes down what it was given.
-    page = os.path.join(usr, "share/tempora/web/tempora.html")
+    # Without the page, --page says where it looked: beside the program, whatever prefix it
+    # was installed under (not the one the build was configured with).
+    with tempfile.TemporaryDirectory(prefix="a prefix ") as tmp:
+        os.makedirs(os.path.join(tmp, "bin"))
+        shutil.copy(os.path.join(usr, "bin/tempora"), os.path.join(tmp, "bin"))
+        # An xdg-open that fails, should a page be found elsewhere after all.
+        with open(os.path.join(tmp, "bin/xdg-open"), "w") as f:
+            f.write("#!/bin/sh\nexit 3\n")
+        os.chmod(os.path.join(tmp, "bin/xdg-open"), 0o755)
+        r = run([os.path.join(tmp, "bin/tempora"), "--page"],
+                env=dict(QUIET, PATH=os.path.join(tmp, "bin") + ":/usr/bin:/bin"))
+        wanted = "tempora: the page is not installed (%s)\n" % os.path.join(os.path.realpath(tmp), PAGE)
+        if r.returncode != 1 or r.stderr != wanted:
+            fail("tempora --page without the page: status %d, %r, not %r" % (r.returncode, r.stderr, wanted))
+
+
+def page_built(page):
+    """The page make web builds, or a skip (77, SKIP_RETURN_CODE) where it was not built."""
+    if not page or not os.path.isfile(page):
+        print("SKIP: the page was not built (make web makes %s)" % (page or "build-web/tempora.html"))
+        sys.exit(77)
+    with open(page, "rb") as f:
+        return f.read()
+
+
+def given_to_xdg_open(program, page):
+    """tempora --page: its status, and what a fake xdg-open on PATH was given."""
     with tempfile.TemporaryDirectory() as tmp:
         fake = os.path.join(tmp, "xdg-open")
         with open(fake, "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$#" "$@" > "%s/given"\n' % tmp)
         os.chmod(fake, 0o755)
-        env = dict(os.environ, PATH=tmp + ":/usr/bin:/bin")
-        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        env = dict(QUIET, PATH=tmp + ":/usr/bin:/bin")
+        r = run([program, "--page"], env=env)
         given = open(os.path.join(tmp, "given")).read() if os.path.exists(os.path.join(tmp, "given")) else ""
         if r.returncode != 0 or given != "1\n%s\n" % os.path.realpath(page):
-            fail("tempora --page: status %d, xdg-open given %r, not the page %s (%s)"
-                 % (r.returncode, given, page, r.stderr))
+            fail("%s --page: status %d, xdg-open given %r, not the page %s (%s)"
+                 % (program, r.returncode, given, page, r.stderr))
         # A failing xdg-open is a failure of --page.
         with open(fake, "w") as f:
             f.write("#!/bin/sh\nexit 3\n")
-        r = run([os.path.join(usr, "bin/tempora"), "--page"], env=env)
+        r = run([program, "--page"], env=env)
         if r.returncode != 1 or "xdg-open" not in r.stderr:
-            fail("tempora --page with a failing xdg-open: status %d, %r" % (r.returncode, r.stderr))
+            fail("%s --page with a failing xdg-open: status %d, %r" % (program, r.returncode, r.stderr))
+
+
+def cmd_page(page, destdir, outdir):
+    """The page built is installed and packaged, and the installed tempora --page hands it
+    to xdg-open as its one argument, no shell between."""
+    built = page_built(page)
+    installed = os.path.join(destdir, "usr", PAGE)
+    if not os.path.isfile(installed) or open(installed, "rb").read() != built:
+        fail("the install does not hold the page %s" % page)
+    listing = must(["dpkg-deb", "--contents", the_deb(outdir)]).stdout
+    if not re.search(r" \./usr/%s$" % re.escape(PAGE), listing, re.M):
+        fail("the package does not hold /usr/" + PAGE)
+    given_to_xdg_open(os.path.join(destdir, "usr/bin/tempora"), installed)
 
 
 # ---- the manual pages --------------------------------------------------------------------
@@ -592,6 +678,39 @@ def cmd_contents(source, outdir, destdir, app_id):
     if asked != linked:
         fail("Depends (%s) is not the packages of the linked libraries (%s)"
              % (depends, ", ".join(sorted(linked))))
+
+
+def cmd_hardening(outdir):
+    """The packaged programs carry Debian's hardening, as hardening-check reads it: each a
+    position-independent executable with read-only relocations bound at start (RELRO,
+    BIND_NOW) and the stack protector; fortified libc calls where the compiler knows a
+    buffer's size. Both are built with the same flags, and only tempora-script has calls of
+    that kind (tempora's are of sizes known only at run time, or safe as written), so the
+    fortified calls are looked for in the package as a whole."""
+    faults = []
+    fortified = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        must(["dpkg-deb", "-x", the_deb(outdir), tmp])
+        for prog in ("usr/bin/tempora", "usr/bin/tempora-script"):
+            binary = os.path.join(tmp, prog)
+            header = must(["readelf", "-hW", binary]).stdout
+            segments = must(["readelf", "-lW", binary]).stdout
+            dynamic = must(["readelf", "-dW", binary]).stdout
+            symbols = must(["readelf", "--dyn-syms", "-W", binary]).stdout
+            imported = set(re.findall(r" UND ([^\s@]+)", symbols))
+            fortified[prog] = sorted(f for f in imported if re.fullmatch(r"__\w+_chk", f))
+            for what, holds in [
+                    ("a position-independent executable", re.search(r"Type:\s+DYN", header)),
+                    ("RELRO", re.search(r"^\s*GNU_RELRO\s", segments, re.M)),
+                    ("BIND_NOW", re.search(r"\(FLAGS\)\s.*\bBIND_NOW\b|\(FLAGS_1\)\s.*\bNOW\b", dynamic)),
+                    ("the stack protector", "__stack_chk_fail" in imported)]:
+                if not holds:
+                    faults.append("%s is not built with %s" % (prog, what))
+    print("fortified calls: %r" % fortified)
+    if not fortified["usr/bin/tempora-script"]:
+        faults.append("the programs make no fortified call (_FORTIFY_SOURCE)")
+    if faults:
+        fail("\n".join(faults))
 
 
 def library_packages(binary):

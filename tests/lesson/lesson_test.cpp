@@ -7,6 +7,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "text/command_line.h"
 #include "lesson/lesson_text.h"
@@ -109,6 +112,12 @@ TEST(LessonRead, EveryFaultAtOnceInLineOrder) {
         {"quanta 4\ncycle 3: 1/4\ncycles 4\nrepaus 11",
          {"l:3: cycles times quanta is 16; at most 15", "l:4: repaus takes processes 1 to 10, not 11"}},
         {"cycles x\ncycle 3: 1/1\nquanta 0", {"l:1: 'x' is not a number", "l:3: quanta must be from 1 to 9, not 0"}},
+        // A fault in one count hides only the checks that need that count.
+        {"quanta x\ncycle 3: 1/1\nrequest 4.0 1 1 3\nrequest 0.7 1 1 3",
+         {"l:1: 'x' is not a number", "l:2: cycle 3 is beyond the cycles (1: cycle 0 to 0)",
+          "l:3: request 4.0: cycle 4 is beyond the cycles (1: cycle 0 to 0)"}},
+        {"cycles x\nquanta 2\nrequest 0.7 1 1 3",
+         {"l:1: 'x' is not a number", "l:3: request 0.7: quantum 7 is beyond the quanta (2: quantum 0 to 1)"}},
     };
     for (const Case& c : cases) {
         Lesson lesson;
@@ -228,6 +237,57 @@ TEST(LessonRead, HeaderInItsPartsAndTitle) {
     }
 }
 
+// The same file gives the same answer everywhere: a UTF-16 lesson (an editor's "Unicode",
+// which a browser reads by its byte-order mark) reads as its UTF-8 text; a file that only
+// starts as UTF-16 is refused in one clear line.
+TEST(LessonRead, AUtf16LessonReadsAsItsText) {
+    auto utf16 = [](const std::string& s, bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            // s is ASCII but for the one letter ș (U+0219).
+            unsigned c = static_cast<unsigned char>(s[i]);
+            if (c == 0xC8) {
+                c = 0x0219;
+                ++i;
+            }
+            out += little ? std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)}
+                          : std::string{static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        }
+        return out;
+    };
+    const std::string text = "# \xC8\x99i cozile\r\ncycles 2\r\nquanta 3\r\n";
+    Lesson plain, little, big;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(readLesson(text, "l", plain, messages));
+    ASSERT_TRUE(readLesson(utf16(text, true), "l", little, messages)) << messages.front();
+    ASSERT_TRUE(readLesson(utf16(text, false), "l", big, messages)) << messages.front();
+    for (const Lesson* l : {&little, &big}) {
+        EXPECT_EQ(l->cycles, 2);
+        EXPECT_EQ(l->quanta, 3);
+        EXPECT_EQ(l->header.title, "\xC8\x99i cozile");
+        EXPECT_EQ(l->source, text);
+    }
+    EXPECT_FALSE(readLesson(std::string("\xFF\xFE#\x00 \x00\x00\xDC", 8), "l", little, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"l: starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8"});
+}
+
+// A pipe gives its lesson; a FIFO that nobody writes to is given up on, not waited for for
+// good.
+TEST(LessonRead, APipeAndAFifoWithoutAWriter) {
+    TempDir dir;
+    const std::string fifo = (dir.path / "l.lesson").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "# From a pipe\ncycles 2\n"; });
+    Lesson lesson;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(readLessonFile(fifo, lesson, messages));
+    writer.join();
+    EXPECT_EQ(lesson.cycles, 2);
+    EXPECT_EQ(lesson.header.title, "From a pipe");
+    EXPECT_FALSE(readLessonFile(fifo, lesson, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"cannot read " + fifo + ": nothing came to read in 10 seconds"});
+}
+
 // A text (the page's address) over the files' bound of 1 MiB is refused as a file is; one
 // just within it, all comments but the lesson, reads.
 TEST(LessonRead, TextOverOneMiBRefusedAsAFileIs) {
@@ -254,6 +314,9 @@ TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
           "l:4: warning: cycle 1: the quanta add up to 2, not 3; as written, the Run never ends this cycle"}},
         {"quanta 3\ncycle 0: -/1 2/2", {"l:2: warning: cycle 0: slot 0 has no process; the base process stands in"}},
         {"quanta 3\ncycle 0: 1/3 2/0", {"l:2: warning: cycle 0: slot 1 has no quanta"}},
+        // The quanta add up, but the slot without quanta stops the slots before the last.
+        {"quanta 3\ncycle 0: 1/2 2/0 3/1",
+         {"l:2: warning: cycle 0: slot 1 has no quanta; as written, the Run never ends this cycle"}},
         {"quanta 2\ncycle 0:", {"l:2: warning: cycle 0: the quanta add up to 0, not 2; as written, the Run never ends this cycle"}},
         // Start-up's table stands where a cycle is left out.
         {"cycles 2", {"l:1: warning: cycle 1 is not given: the quanta add up to 0, not 1; as written, the Run never ends this cycle"}},

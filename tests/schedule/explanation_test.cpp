@@ -282,7 +282,9 @@ TEST(Forecast, NamesEveryQuantumOfRandomLessonsBeforeItRuns) {
         ASSERT_EQ(o.mismatch, "");
         const ForecastedRun whole = forecastLessonRun(lesson);
         const std::size_t both = std::min(whole.quanta.size(), o.quanta.size());
-        if (whole.ended) ASSERT_EQ(whole.quanta.size(), o.quanta.size());
+        if (whole.ended) {
+            ASSERT_EQ(whole.quanta.size(), o.quanta.size());
+        }
         for (std::size_t k = 0; k < both; ++k) ASSERT_TRUE(whole.quanta[k].why == o.quanta[k].why) << "quantum " << k;
     }
 }

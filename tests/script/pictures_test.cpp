@@ -152,7 +152,7 @@ TEST(Scale, TheOptionTakesOneToEight) {
     TempDir dir;
     std::ofstream(dir.path / "s.txt") << "shot a.png record b.gif F2 wait 100 stop\n";
     auto run = [&](const std::string& scale) {
-        std::string command = std::string(TEMPORA_SCRIPT_BINARY) + " --out '" + dir.path.string() +
+        std::string command = "'" TEMPORA_SCRIPT_BINARY "' --out '" + dir.path.string() +
                               "' " + scale + " '" + (dir.path / "s.txt").string() + "' 2>'" +
                               (dir.path / "err.txt").string() + "'";
         int status = std::system(command.c_str());

@@ -3,6 +3,7 @@
 // the user's folders under new names without the program seeing the keys, the title, and
 // a lesson's faults in a message box when there is no terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,55 @@ TEST_P(WindowFit, ShowsTheShotAsLargeAsFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFit, ::testing::ValuesIn(fits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Under a window manager ------------------------------------------------------------------
+
+struct FramedCase {
+    const char* name;
+    int screenWidth, screenHeight;
+    int panelHeight; // a panel along the top, 0: none
+    bool wholePixels;
+};
+
+const FramedCase framedCases[] = {
+    {"Projector1280x800", 1280, 800, 0, false},
+    {"Laptop1366x768WithAPanel", 1366, 768, 32, false},
+    {"Projector1280x800WholePixels", 1280, 800, 0, true},
+};
+
+class WindowFramed : public WindowTest, public ::testing::WithParamInterface<FramedCase> {};
+
+// openbox gives the window a title bar and borders and leaves a panel out of the work area:
+// the window stands in the work area frame and all, its picture as large as fits there,
+// the F-key legend on its bottom line on the screen.
+TEST_P(WindowFramed, FitsTheWorkAreaWithItsFrame) {
+    const FramedCase& c = GetParam();
+    if (c.wholePixels) programArguments = {"--whole-pixels"};
+    ASSERT_EQ("", startServer(c.screenWidth, c.screenHeight));
+    if (c.panelHeight) {
+        ASSERT_EQ("", addPanel(server, c.panelHeight));
+    }
+    ASSERT_EQ("", startOpenbox(server, workDir));
+    ASSERT_EQ("", launch());
+    const WindowGeometry area = workArea(server);
+    const FrameExtents frame = frameExtents(server, window);
+    EXPECT_GT(frame.top, 0) << "openbox gives the window a title bar";
+    const WindowGeometry outer = frameGeometry(server, window);
+    EXPECT_GE(outer.x, area.x);
+    EXPECT_GE(outer.y, area.y);
+    EXPECT_LE(outer.x + outer.width, area.x + area.width);
+    EXPECT_LE(outer.y + outer.height, area.y + area.height);
+    const WindowGeometry g = windowGeometry(server, window);
+    const test::ExpectedFit largest = test::expectedFit(area.width - frame.left - frame.right,
+                                                        area.height - frame.top - frame.bottom, c.wholePixels);
+    EXPECT_EQ(largest.width, g.width);
+    EXPECT_EQ(largest.height, g.height);
+    ASSERT_EQ("", type({"F1", "Enter"}));
+    EXPECT_EQ("", showsHeadless("F1 Enter", "help-page"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowFramed, ::testing::ValuesIn(framedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- F12 and Ctrl+S ------------------------------------------------------------------------
@@ -269,9 +319,107 @@ TEST_F(WindowActions, CtrlSWithoutALessonSavesIntoTheDocumentsFolder) {
     EXPECT_EQ("", showsHeadless("F5 Down Enter", "after-ctrl-s"));
 }
 
+// An installed lesson belongs to the package: Ctrl+S never writes beside it, even for a
+// user (root here) who could. The program is a copy in PREFIX/bin, the lesson in
+// PREFIX/share/tempora/lessons, as an install lays them out, and opened through a "..".
+TEST_F(WindowActions, CtrlSNeverWritesIntoTheInstalledLessons) {
+    const std::string prefix = workDir + "/prefix";
+    const std::string installed = prefix + "/share/tempora/lessons";
+    fs::create_directories(prefix + "/bin");
+    fs::create_directories(installed);
+    fs::copy_file(TEMPORA_BINARY, prefix + "/bin/tempora");
+    const std::string source = std::string(TEMPORA_SOURCE_DIR) + "/lessons/2-base-process.lesson";
+    fs::copy_file(source, installed + "/2-base-process.lesson");
+    ProgramEnvironment environment = folders();
+    environment.binary = prefix + "/bin/tempora";
+    programArguments = {prefix + "/share/tempora/lessons/../lessons/2-base-process.lesson"};
+    headlessOptions = {"--lesson", source};
+    ASSERT_EQ("", startServer(1280, 800));
+    ASSERT_EQ("", launch(environment));
+    ASSERT_EQ("", type({"F5", "Enter", "Ctrl+S"}));
+    std::vector<std::string> names = waitForFiles(server, documents, 1);
+    EXPECT_EQ(std::vector<std::string>{"2-base-process-saved.lesson"}, names);
+    EXPECT_EQ(std::vector<std::string>{"2-base-process.lesson"}, filesIn(installed));
+    EXPECT_EQ("TEMPORA - saved ~/Dokumente/2-base-process-saved.lesson", windowTitle(server, window));
+    EXPECT_NE(std::string::npos, readFile(documents + "/2-base-process-saved.lesson").find("mode manual"));
+}
+
+// A file's name may hold control bytes ("\x1b]0;...\x07" retitles a terminal): the title
+// and the error lines show them escaped, as tempora-script does.
+struct ControlBytesCase {
+    const char* name;
+    std::string folder, stem; // of the opened lesson, in the test's folder
+    bool saved;               // Ctrl+S writes beside it; else every name is too long
+};
+
+const ControlBytesCase controlBytes[] = {
+    {"InTheFolder", "pic\x1b]0;pwned\x07", "lesson", true},
+    {"InALessonNameTooLongToSaveAs", "plain", "l\x1b[31m" + std::string(240, 'n'), false},
+};
+
+class WindowControlBytes : public WindowActions, public ::testing::WithParamInterface<ControlBytesCase> {};
+
+bool holdsControlBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+}
+
+TEST_P(WindowControlBytes, AreEscapedInTheTitleAndTheErrorLines) {
+    const ControlBytesCase& c = GetParam();
+    const std::string folder = workDir + "/" + c.folder;
+    fs::create_directories(folder);
+    const std::string lesson = folder + "/" + c.stem + ".lesson";
+    fs::copy_file(std::string(TEMPORA_SOURCE_DIR) + "/lessons/1-one-cycle.lesson", lesson);
+    programArguments = {lesson};
+    headlessOptions = {"--lesson", lesson};
+    ASSERT_EQ("", startServer(1280, 800));
+    ASSERT_EQ("", launch(folders()));
+    std::string title = windowTitle(server, window);
+    EXPECT_FALSE(holdsControlBytes(title)) << title;
+    if (c.stem.find('\x1b') != std::string::npos) {
+        EXPECT_NE(std::string::npos, title.find("\\x1b")) << title;
+    }
+    ASSERT_EQ("", type({"Ctrl+S"}));
+    for (int waited = 0; waited < PictureTimeoutMs && windowTitle(server, window) == title; waited += 25)
+        pauseMs(server, 25);
+    title = windowTitle(server, window);
+    EXPECT_FALSE(holdsControlBytes(title)) << title;
+    const std::string err = readFile(program.stderrPath);
+    EXPECT_FALSE(holdsControlBytes(err.substr(0, err.empty() ? 0 : err.size() - 1))) << err;
+    if (c.saved) {
+        EXPECT_EQ(0u, title.rfind("TEMPORA - saved " + workDir + "/pic\\x1b]0;pwned\\x07/lesson-saved", 0)) << title;
+        EXPECT_EQ("", err);
+    } else {
+        EXPECT_EQ(0u, title.rfind("TEMPORA - cannot write ", 0)) << title;
+        EXPECT_NE(std::string::npos, err.find("tempora: cannot write " + documents + "/l\\x1b[31mnnn")) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowControlBytes, ::testing::ValuesIn(controlBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Faults shown where they are seen ------------------------------------------------------
 
 std::string spyRecord(const std::string& workDir) { return readFile(workDir + "/message-box.txt"); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A box's text with every line wrapped at a blank joined again: a row that begins with two
+// blanks goes on the row before.
+std::string unwrapped(const std::string& text) {
+    std::string joined;
+    for (const std::string& row : linesOf(text)) {
+        if (row.rfind("  ", 0) == 0 && !joined.empty()) joined.back() = ' ', joined += row.substr(2) + "\n";
+        else joined += row + "\n";
+    }
+    return joined;
+}
 
 // The lines of standard error without their "tempora: ".
 std::string withoutProgramName(const std::string& err) {
@@ -297,8 +445,10 @@ TEST_F(WindowTest, RefusedLessonShowsItsLineInAMessageBox) {
     EXPECT_EQ(2, waitForExit(program, 20000));
     const std::string err = readFile(program.stderrPath);
     ASSERT_NE(std::string::npos, err.find("tempora: " + lesson + ":3: cycle 7")) << err;
-    // SDL_MESSAGEBOX_ERROR, every line without the program's name.
-    EXPECT_EQ("flags 16\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", spyRecord(workDir));
+    // SDL_MESSAGEBOX_ERROR, every line without the program's name, wrapped to the screen.
+    const std::string record = spyRecord(workDir);
+    ASSERT_EQ(0u, record.rfind("flags 16\ntitle TEMPORA\n", 0)) << record;
+    EXPECT_EQ("flags 16\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", unwrapped(record));
 }
 
 TEST_F(WindowTest, WarnedLessonShowsItsLinesThenStarts) {
@@ -310,7 +460,7 @@ TEST_F(WindowTest, WarnedLessonShowsItsLinesThenStarts) {
     const std::string err = readFile(program.stderrPath);
     ASSERT_NE(std::string::npos, err.find("warning")) << err;
     // SDL_MESSAGEBOX_WARNING, shown before the window opened.
-    EXPECT_EQ("flags 32\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", spyRecord(workDir));
+    EXPECT_EQ("flags 32\ntitle TEMPORA\n" + withoutProgramName(err) + "\n--\n", unwrapped(spyRecord(workDir)));
 }
 
 // At a terminal the lines are seen there: no box.
@@ -323,11 +473,13 @@ TEST_F(WindowTest, RefusedLessonAtATerminalShowsNoMessageBox) {
     ASSERT_EQ(0, unlockpt(master));
     const std::string terminal = ptsname(master);
     const std::string spy = workDir + "/message-box.txt";
+    const std::string libraries = spyLibraryPath();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         int fd = open(terminal.c_str(), O_RDWR);
         if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+        setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
         setenv("LD_PRELOAD", TEMPORA_MESSAGE_BOX_SPY, 1);
         setenv("TEMPORA_MESSAGE_BOX_SPY", spy.c_str(), 1);
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
@@ -345,6 +497,140 @@ TEST_F(WindowTest, RefusedLessonAtATerminalShowsNoMessageBox) {
     EXPECT_NE(nullptr, std::strstr(text, ":1: cycle 7")) << text;
     EXPECT_EQ("", spyRecord(workDir));
 }
+
+// ---- The message box on the screen -----------------------------------------------------------
+
+// Lessons whose faults make a box that SDL would make larger than the screen.
+struct LongBoxCase {
+    const char* name;
+    int faults;        // lines "cycle 7: 1/3", each a fault
+    int folderLength;  // a folder of this long a name, in every fault's line
+};
+
+const LongBoxCase longBoxes[] = {
+    {"FiftyFaults", 50, 0},
+    {"ThreeThousandFaults", 3000, 0},
+    {"LinesLongerThanTheScreen", 3, 200},
+};
+
+// Writes the lesson into the test's folder; returns its path.
+std::string faultyLesson(const std::string& workDir, const LongBoxCase& c) {
+    std::string folder = workDir;
+    if (c.folderLength) folder += "/" + std::string(static_cast<std::size_t>(c.folderLength), 'f');
+    fs::create_directories(folder);
+    const std::string lesson = folder + "/faults.lesson";
+    std::ofstream out(lesson);
+    out << "cycles 2\nquanta 3\n";
+    for (int i = 0; i < c.faults; ++i) out << "cycle 7: 1/3\n";
+    return lesson;
+}
+
+class WindowLongMessageBox : public WindowTest, public ::testing::WithParamInterface<LongBoxCase> {};
+
+// SDL's own box under openbox on a projector's screen: wholly on it, frame and OK button
+// included, and Return closes it; then the refused lesson ends the program.
+TEST_P(WindowLongMessageBox, StandsOnTheScreenAndReturnClosesIt) {
+    ASSERT_EQ("", startServer(1280, 800));
+    ASSERT_EQ("", startOpenbox(server, workDir));
+    ProgramEnvironment e;
+    e.display = server.name;
+    e.arguments = {faultyLesson(workDir, GetParam())};
+    e.messageBoxSpy = false;
+    ASSERT_EQ("", startProgram(program, e, workDir));
+    XWindow box = findProgramWindow(server, PictureTimeoutMs, true);
+    ASSERT_NE(0u, box) << "no message box: " << readFile(program.stderrPath);
+    const WindowGeometry outer = frameGeometry(server, box);
+    EXPECT_GE(outer.x, 0);
+    EXPECT_GE(outer.y, 0);
+    EXPECT_LE(outer.x + outer.width, 1280);
+    EXPECT_LE(outer.y + outer.height, 800);
+    EXPECT_TRUE(isRunning(program));
+    focusWindow(server, box);
+    ASSERT_EQ("", type({"Enter"}));
+    EXPECT_EQ(2, waitForExit(program, PictureTimeoutMs)) << "Return did not close the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, WindowLongMessageBox, ::testing::ValuesIn(longBoxes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SDL shows the box from a process of its own: it goes with the program, whatever ends it.
+TEST_F(WindowTest, MessageBoxEndsWithTheProgram) {
+    ASSERT_EQ("", startServer(1280, 800));
+    ProgramEnvironment e;
+    e.display = server.name;
+    e.arguments = {faultyLesson(workDir, longBoxes[0])};
+    e.messageBoxSpy = false;
+    ASSERT_EQ("", startProgram(program, e, workDir));
+    ASSERT_NE(0u, findProgramWindow(server, PictureTimeoutMs, true)) << readFile(program.stderrPath);
+    const pid_t shown = program.pid;
+    std::string children;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(shown) + "/task"))
+        children += readFile(task.path().string() + "/children");
+    kill(shown, SIGTERM);
+    EXPECT_EQ(-2 - SIGTERM, waitForExit(program, PictureTimeoutMs));
+    // Its window goes, and every process the program started.
+    XWindow left = 1;
+    for (int waited = 0; left && waited < PictureTimeoutMs; waited += 50) {
+        left = findProgramWindow(server, 0, true);
+        if (left) pauseMs(server, 50);
+    }
+    EXPECT_EQ(0u, left) << "the box is still on the screen";
+    std::istringstream pids(children);
+    for (pid_t child; pids >> child;) {
+        const std::string stat = readFile("/proc/" + std::to_string(child) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        const bool gone = close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+        EXPECT_TRUE(gone) << "process " << child << " still runs";
+    }
+}
+
+// What the box was handed: the first lines as standard error has them, then how many more.
+// A lesson of 1 MiB of faults is no larger a box.
+struct BoxTextCase {
+    const char* name;
+    std::string lessonText;
+};
+
+const BoxTextCase boxTexts[] = {
+    {"FiftyFaults", [] {
+         std::string t = "cycles 2\nquanta 3\n";
+         for (int i = 0; i < 50; ++i) t += "cycle 7: 1/3\n";
+         return t;
+     }()},
+    {"OneMebibyteOfFaults", [] {
+         std::string t;
+         while (t.size() + 2 <= 1024 * 1024) t += "x\n";
+         return t;
+     }()},
+};
+
+class WindowMessageBoxText : public WindowTest, public ::testing::WithParamInterface<BoxTextCase> {};
+
+TEST_P(WindowMessageBoxText, ShowsTheFirstLinesAndHowManyMore) {
+    const std::string lesson = workDir + "/faults.lesson";
+    std::ofstream(lesson, std::ios::binary) << GetParam().lessonText;
+    ASSERT_EQ("", startServer(1280, 800));
+    ProgramEnvironment e;
+    e.display = server.name;
+    e.arguments = {lesson};
+    ASSERT_EQ("", startProgram(program, e, workDir));
+    EXPECT_EQ(2, waitForExit(program, PictureTimeoutMs));
+    const std::vector<std::string> all = linesOf(withoutProgramName(readFile(program.stderrPath)));
+    const std::string record = spyRecord(workDir);
+    const std::string head = "flags 16\ntitle TEMPORA\n";
+    ASSERT_EQ(0u, record.rfind(head, 0)) << record.substr(0, 200);
+    const std::string text = record.substr(head.size(), record.size() - head.size() - std::string("\n--\n").size());
+    EXPECT_LE(linesOf(text).size(), 20u) << "more rows than a box on this screen shows";
+    std::vector<std::string> shown = linesOf(unwrapped(text));
+    ASSERT_GE(shown.size(), 2u);
+    ASSERT_LT(shown.size(), all.size());
+    EXPECT_EQ("and " + std::to_string(all.size() - (shown.size() - 1)) + " more", shown.back());
+    shown.pop_back();
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown.size())), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, WindowMessageBoxText, ::testing::ValuesIn(boxTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // No lesson, no box; the graphics error stays its one line.
 TEST_F(WindowTest, GraphicsErrorShowsNoMessageBox) {

@@ -121,6 +121,13 @@ std::string getVariable(const std::vector<std::string>& env, const std::string& 
 
 } // namespace
 
+std::string spyLibraryPath() {
+    const char* others = std::getenv("LD_LIBRARY_PATH");
+    std::string path = TEMPORA_MESSAGE_BOX_SPY_DIR;
+    if (others && *others) path += std::string(":") + others;
+    return path;
+}
+
 // ---- Pictures -------------------------------------------------------------------------
 
 bool readPng(const std::string& path, Picture& picture, std::string& error) {
@@ -241,6 +248,12 @@ std::string startXServer(XServer& server, int width, int height, const std::stri
 }
 
 void stopXServer(XServer& server) {
+    if (server.openboxPid > 0) {
+        kill(server.openboxPid, SIGTERM);
+        int status = 0;
+        waitpid(server.openboxPid, &status, 0);
+        server.openboxPid = -1;
+    }
     if (server.x) XCloseDisplay(server.x);
     server.x = nullptr;
     if (server.pid > 0) {
@@ -282,6 +295,99 @@ std::string startWindowManager(XServer& server) {
                     reinterpret_cast<unsigned char*>(supported), 2);
     XSync(server.x, False);
     server.managing = true;
+    return {};
+}
+
+namespace {
+
+// The first values of a property of CARDINALs; empty when it is not set.
+std::vector<long> cardinals(XServer& server, Window window, const char* name, long count) {
+    std::vector<long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    lastXError = 0;
+    if (XGetWindowProperty(server.x, window, XInternAtom(server.x, name, False), 0, count, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        lastXError == 0 && data && format == 32) {
+        const long* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + items);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+bool openboxManages(XServer& server) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window root = DefaultRootWindow(server.x);
+    bool found = XGetWindowProperty(server.x, root, XInternAtom(server.x, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                                    False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                 items == 1;
+    if (data) XFree(data);
+    std::vector<long> area = cardinals(server, root, "_NET_WORKAREA", 4);
+    return found && area.size() == 4 && area[1] == server.panelHeight;
+}
+
+} // namespace
+
+std::string startOpenbox(XServer& server, const std::string& workDir) {
+    const std::string log = workDir + "/openbox.log";
+    const std::string home = workDir + "/openbox-home";
+    std::filesystem::create_directories(home);
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        resetSignalsForExec();
+        redirect(1, log);
+        redirect(2, log);
+        // Its own settings (Debian's) and nothing written into the user's home.
+        setenv("DISPLAY", server.name.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        unsetenv("SESSION_MANAGER");
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    server.openboxPid = pid;
+    auto start = Clock::now();
+    while (msSince(start) < 15000) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            server.openboxPid = -1;
+            return "openbox ended at start (is it installed? scripts/install-deps.sh installs it): " + readFile(log);
+        }
+        if (openboxManages(server)) return {};
+        sleepMs(20);
+    }
+    return "openbox does not manage the screen: " + readFile(log);
+}
+
+std::string addPanel(XServer& server, int height) {
+    Window root = DefaultRootWindow(server.x);
+    Window panel = XCreateSimpleWindow(server.x, root, 0, 0, static_cast<unsigned>(server.width),
+                                       static_cast<unsigned>(height), 0, 0, 0x808080);
+    Atom dock = XInternAtom(server.x, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(server.x, panel, XInternAtom(server.x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+    long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, server.width - 1, 0, 0};
+    XChangeProperty(server.x, panel, XInternAtom(server.x, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(server.x, panel, XInternAtom(server.x, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(strut), 4);
+    // Where it is put, not where the window manager would place a window.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = server.width;
+    hints.height = height;
+    XSetWMNormalHints(server.x, panel, &hints);
+    XMapWindow(server.x, panel);
+    XSync(server.x, False);
+    server.panelHeight = height;
     return {};
 }
 
@@ -387,7 +493,7 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     }
     // SDL leaves libdbus's allocations for the process end; they are not ours to free.
     std::string lsan = getVariable(env, "LSAN_OPTIONS");
-    std::string ours = std::string("suppressions=") + TEMPORA_LSAN_SUPPRESSIONS + ":print_suppressions=0";
+    std::string ours = std::string("suppressions='") + TEMPORA_LSAN_SUPPRESSIONS + "':print_suppressions=0";
     lsan = lsan.empty() ? ours : lsan + ":" + ours;
     setVariable(env, "LSAN_OPTIONS", &lsan);
     // A message box would wait for a click that never comes: the spy takes its place and
@@ -395,11 +501,17 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
     // come first, which it need not.
     std::string preload = TEMPORA_MESSAGE_BOX_SPY;
     std::string spyFile = workDir + "/message-box.txt";
+    std::string libraries = spyLibraryPath();
+    setVariable(env, "LD_LIBRARY_PATH", &libraries);
     setVariable(env, "LD_PRELOAD", &preload);
     setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", &spyFile);
     std::string asanOptions = getVariable(env, "ASAN_OPTIONS");
     asanOptions = asanOptions.empty() ? "verify_asan_link_order=0" : asanOptions + ":verify_asan_link_order=0";
     setVariable(env, "ASAN_OPTIONS", &asanOptions);
+    if (!environment.messageBoxSpy) {
+        setVariable(env, "LD_PRELOAD", nullptr);
+        setVariable(env, "TEMPORA_MESSAGE_BOX_SPY", nullptr);
+    }
 
     program.stdoutPath = workDir + "/tempora.stdout";
     program.stderrPath = workDir + "/tempora.stderr";
@@ -410,7 +522,7 @@ std::string startProgram(ProgramProcess& program, const ProgramEnvironment& envi
         redirect(1, program.stdoutPath);
         redirect(2, program.stderrPath);
         if (chdir(workDir.c_str()) != 0) _exit(126);
-        std::vector<std::string> args = {TEMPORA_BINARY};
+        std::vector<std::string> args = {environment.binary.empty() ? TEMPORA_BINARY : environment.binary};
         args.insert(args.end(), environment.arguments.begin(), environment.arguments.end());
         if (!environment.processTrace.empty())
             args.insert(args.begin(), {"strace", "-f", "-qq", "-e", "trace=process", "-o", environment.processTrace});
@@ -487,26 +599,44 @@ std::string readFile(const std::string& path) {
 
 // ---- Windows --------------------------------------------------------------------------
 
-XWindow findProgramWindow(XServer& server, int timeoutMs) {
+namespace {
+
+// A window titled "TEMPORA" or "TEMPORA - ..." among the children of parent and, for a
+// window manager's frames, below them: the program's (of a class) or its message box's.
+XWindow titledWindowBelow(XServer& server, Window parent, bool messageBox, int depth) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    XWindow found = 0;
+    if (!XQueryTree(server.x, parent, &root, &up, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a{};
+        XTextProperty title{};
+        if (XGetWMName(server.x, children[i], &title) && title.value) {
+            // STRING or, as SDL's box has it, UTF8_STRING: the program's titles are ASCII.
+            const std::string name(reinterpret_cast<const char*>(title.value), title.nitems);
+            bool titled = name == "TEMPORA" || name.rfind("TEMPORA - ", 0) == 0;
+            XClassHint hint{};
+            bool classed = XGetClassHint(server.x, children[i], &hint) != 0;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            if (titled && classed != messageBox && XGetWindowAttributes(server.x, children[i], &a) &&
+                a.map_state == IsViewable)
+                found = children[i];
+            XFree(title.value);
+        } else if (depth > 0) {
+            found = titledWindowBelow(server, children[i], messageBox, depth - 1);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+} // namespace
+
+XWindow findProgramWindow(XServer& server, int timeoutMs, bool messageBox) {
     auto start = Clock::now();
     do {
-        Window root = DefaultRootWindow(server.x), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XWindow found = 0;
-        if (XQueryTree(server.x, root, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes a{};
-                if (XFetchName(server.x, children[i], &name) && name) {
-                    bool ours = std::strcmp(name, "TEMPORA") == 0 || std::strncmp(name, "TEMPORA - ", 10) == 0;
-                    if (ours && XGetWindowAttributes(server.x, children[i], &a) &&
-                        a.map_state == IsViewable)
-                        found = children[i];
-                    XFree(name);
-                }
-            }
-            if (children) XFree(children);
-        }
+        XWindow found = titledWindowBelow(server, DefaultRootWindow(server.x), messageBox, 2);
         if (found) return found;
         pauseMs(server, 20);
     } while (msSince(start) < timeoutMs);
@@ -522,12 +652,25 @@ void focusWindow(XServer& server, XWindow window) {
 XWindow rootWindow(XServer& server) { return DefaultRootWindow(server.x); }
 
 std::string windowTitle(XServer& server, XWindow window) {
-    char* name = nullptr;
+    // _NET_WM_NAME as it is: WM_NAME may be in an encoding XFetchName does not return.
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
     std::string title;
-    if (XFetchName(server.x, window, &name) && name) {
-        title = name;
-        XFree(name);
+    if (XGetWindowProperty(server.x, window, XInternAtom(server.x, "_NET_WM_NAME", False), 0, 4096, False,
+                           XInternAtom(server.x, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), items);
+    } else {
+        char* name = nullptr;
+        if (XFetchName(server.x, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
     }
+    if (data) XFree(data);
     return title;
 }
 
@@ -539,6 +682,42 @@ WindowGeometry windowGeometry(XServer& server, XWindow window) {
         g.x = a.x, g.y = a.y, g.width = a.width, g.height = a.height;
         g.viewable = a.map_state == IsViewable;
     }
+    return g;
+}
+
+WindowGeometry frameGeometry(XServer& server, XWindow window) {
+    Window root = DefaultRootWindow(server.x), top = window;
+    for (;;) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        lastXError = 0;
+        if (!XQueryTree(server.x, top, &r, &parent, &children, &count) || lastXError) return {};
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    WindowGeometry g;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(server.x, top, &a) && lastXError == 0) {
+        g.x = a.x, g.y = a.y, g.width = a.width + 2 * a.border_width, g.height = a.height + 2 * a.border_width;
+        g.viewable = a.map_state == IsViewable;
+    }
+    return g;
+}
+
+FrameExtents frameExtents(XServer& server, XWindow window) {
+    FrameExtents e;
+    std::vector<long> v = cardinals(server, window, "_NET_FRAME_EXTENTS", 4);
+    if (v.size() == 4) e.left = static_cast<int>(v[0]), e.right = static_cast<int>(v[1]),
+                       e.top = static_cast<int>(v[2]), e.bottom = static_cast<int>(v[3]);
+    return e;
+}
+
+WindowGeometry workArea(XServer& server) {
+    WindowGeometry g{0, 0, server.width, server.height, true};
+    std::vector<long> v = cardinals(server, DefaultRootWindow(server.x), "_NET_WORKAREA", 4);
+    if (v.size() == 4) g.x = static_cast<int>(v[0]), g.y = static_cast<int>(v[1]), g.width = static_cast<int>(v[2]),
+                       g.height = static_cast<int>(v[3]);
     return g;
 }
 

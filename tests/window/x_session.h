@@ -7,6 +7,7 @@
 //   grabWindow, waitForPicture the window read back and compared with headless pictures
 //   headlessPictures           what `tempora-script` shows for the same keys
 //   cover/resize/minimise/close  what a desktop and its window manager do to a window
+//   startOpenbox, addPanel     a real window manager from Debian, and a panel beside it
 #pragma once
 
 #include <sys/types.h>
@@ -46,6 +47,9 @@ struct XServer {
     bool managing = false;
     XWindow fullScreenWindow = 0;
     int savedX = 0, savedY = 0, savedWidth = 0, savedHeight = 0;
+
+    pid_t openboxPid = -1; // openbox, when it runs on the server
+    int panelHeight = 0;   // of the panel along the top, 0: none
 };
 
 // Starts Xvfb with one screen of width x height and depth bits (24, or 30 and 16), no
@@ -59,6 +63,16 @@ void stopXServer(XServer& server);
 // events are served whenever the tests wait (typeKeys, waitForPicture, pauseMs, ...).
 std::string startWindowManager(XServer& server);
 void serveWindowManager(XServer& server);
+
+// Starts openbox (scripts/install-deps.sh installs it) as the server's window manager, with
+// its own settings and title bars, and waits until it manages the screen. Returns an error
+// text, empty on success. stopXServer ends it.
+std::string startOpenbox(XServer& server, const std::string& workDir);
+
+// A panel along the top of the screen, as a desktop has one: a dock window of that height
+// that the window manager leaves out of the work area. Added before startOpenbox, which
+// then waits until the work area leaves it out.
+std::string addPanel(XServer& server, int height);
 
 // Waits ms, serving the window manager meanwhile.
 void pauseMs(XServer& server, int ms);
@@ -83,6 +97,8 @@ struct ProgramEnvironment {
     // Non-empty: the program runs under strace -f, which writes every process it starts
     // (fork, clone, execve) to this file.
     std::string processTrace;
+    std::string binary;          // non-empty: this copy of tempora instead of the build's
+    bool messageBoxSpy = true;   // false: SDL's own message box, on the display
 };
 
 // Starts `tempora` as a user's shell would: SIGINT and SIGTERM at their defaults, no
@@ -91,6 +107,9 @@ struct ProgramEnvironment {
 // WORKDIR/message-box.txt (message_box_spy.cpp), as no one would click it away.
 std::string startProgram(ProgramProcess& program, const ProgramEnvironment& environment,
                          const std::string& workDir);
+// LD_LIBRARY_PATH with the spy's folder first: LD_PRELOAD names the spy alone
+// (TEMPORA_MESSAGE_BOX_SPY), as it splits a path at its spaces.
+std::string spyLibraryPath();
 
 // Waits up to timeoutMs for the program to end. Returns its exit status, or -1 when it is
 // still running; -2 - signal when a signal ended it. elapsedMs receives the time waited.
@@ -102,9 +121,10 @@ void resumeProgram(ProgramProcess& program);
 void killProgram(ProgramProcess& program);
 std::string readFile(const std::string& path);
 
-// The program's top-level window once it is mapped ("TEMPORA", "TEMPORA - ..."); 0 after
-// timeoutMs.
-XWindow findProgramWindow(XServer& server, int timeoutMs);
+// The program's top-level window once it is mapped ("TEMPORA", "TEMPORA - ..."), inside
+// a window manager's frame or not; 0 after timeoutMs. With a message box, SDL's box, titled
+// "TEMPORA" too but of no class.
+XWindow findProgramWindow(XServer& server, int timeoutMs, bool messageBox = false);
 void focusWindow(XServer& server, XWindow window);
 XWindow rootWindow(XServer& server);
 std::string windowTitle(XServer& server, XWindow window);
@@ -114,6 +134,18 @@ struct WindowGeometry {
     bool viewable = false;
 };
 WindowGeometry windowGeometry(XServer& server, XWindow window);
+
+// The window with its window manager's frame (the window itself without one), in screen
+// coordinates.
+WindowGeometry frameGeometry(XServer& server, XWindow window);
+
+// The frame's thickness on each side as the window manager gives it (_NET_FRAME_EXTENTS),
+// all 0 without; and the work area it gives (_NET_WORKAREA), the whole screen without.
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+FrameExtents frameExtents(XServer& server, XWindow window);
+WindowGeometry workArea(XServer& server);
 
 // One word per key, as in a key script (F2, Enter, Esc, Down, Space, 3, c, C, Ctrl+C,
 // Alt+X), plus what a script cannot type: any X key name (KP_3, Pause, Num_Lock,

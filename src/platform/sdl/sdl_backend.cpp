@@ -21,6 +21,7 @@
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "sdl_keys.h"
+#include "sdl_message_box.h"
 #include "sdl_x11.h"
 
 namespace tempora {
@@ -50,8 +51,8 @@ extern "C" void onStopSignal(int sig) {
 
 } // namespace
 
-// Everything the window backend holds for its window: one per SdlBackend.
-struct SdlWindowState {
+// What one start of the window holds: made afresh by every start.
+struct SdlWindowSession {
     bool started = false;
     SdlPresentHooks* hooks = nullptr;
     SdlBackend* owner = nullptr; // for its title and window actions
@@ -62,12 +63,18 @@ struct SdlWindowState {
     bool stopRequested = false;
     KeyPairing pairing;
 
+    // The desktop's usable area the window was sized for (w 0: unknown), and whether its
+    // frame has been seen since.
+    SDL_Rect desktop{};
+    bool framed = false;
+
     // Presenting.
     std::uint64_t shownGeneration = 0;
     SDL_Surface* paintedSurface = nullptr; // the window surface as last painted whole
     int paintedWidth = 0, paintedHeight = 0;
     std::uint8_t shownBackground = 0;
     bool redrawRequested = true; // expose, resize, restore, render reset
+    bool settled = false;        // what the first present need not wait for is done
     std::uint64_t lastPresent = 0; // performance counter
     std::uint64_t presentInterval = 0;
     std::uint64_t ticksPerSecond = 1;
@@ -80,8 +87,12 @@ struct SdlWindowState {
 
     struct sigaction oldInt{}, oldTerm{};
     int oldTimerSlack = -1;
+};
 
-    // The picture as the window shows it, so that a present sends only the pixels that differ.
+// Everything the window backend holds for its window: one per SdlBackend, made once.
+struct SdlWindowState : SdlWindowSession {
+    // The picture as the window shows it, so that a present sends only the pixels that
+    // differ. Left as it is by a start: its first present writes it whole.
     std::uint8_t shownPixels[ScreenHeight][ScreenWidth];
     CanvasScaler scaler; // at the size of the picture in the window
 };
@@ -173,6 +184,21 @@ ScreenRect paintFramebufferArea(SDL_Surface* target, const ScreenRect& area, boo
 
 namespace {
 
+// What the first present need not wait for, done after it: the smallest size the user may
+// give the window, the pace of the presents (the display's refresh), the text of the keys.
+void settle(WindowState& win) {
+    win.settled = true;
+    SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
+    SDL_DisplayMode mode{};
+    int refresh = 60;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win.window)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refresh = mode.refresh_rate;
+    win.presentInterval = win.ticksPerSecond / static_cast<std::uint64_t>(refresh);
+    // SDL starts it with its video; should it not, the keys would type no characters.
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
+
 // Only the pixels that differ from the picture shown are painted and sent, unless the
 // window needs the whole picture again (expose, resize, a new surface, another background).
 void present(WindowState& win) {
@@ -231,7 +257,10 @@ std::uint64_t ticksUntilTitle(WindowState& win) {
 std::uint64_t ticksUntilDue(WindowState& win) { return std::min(ticksUntilPresent(win), ticksUntilTitle(win)); }
 
 void presentIfDue(WindowState& win) {
-    if (ticksUntilPresent(win) == 0) present(win);
+    if (ticksUntilPresent(win) == 0) {
+        present(win);
+        if (!win.settled) settle(win);
+    }
     if (ticksUntilTitle(win) == 0) {
         win.titleUntil = 0;
         SDL_SetWindowTitle(win.window, win.owner->title().c_str());
@@ -239,6 +268,37 @@ void presentIfDue(WindowState& win) {
 }
 
 // ---- Events ---------------------------------------------------------------------------
+
+// A window manager frames the window once it is shown and says how thick the frame is
+// (_NET_FRAME_EXTENTS on X, which SDL reads as its events come): a window sized for the
+// usable desktop is then too large by the frame. At the first frame seen, while the window
+// still has the size it opened with, it steps down to the largest picture that fits with
+// its frame, and stands in the middle of the usable desktop, frame included.
+void fitFrame(WindowState& win) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (win.framed || win.desktop.w <= 0 || win.fullScreen ||
+        SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0)
+        return;
+    win.framed = true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
+    const PictureFit opened = windowFit(win.desktop.w, win.desktop.h, win.wholePixels);
+    if (w != opened.width || h != opened.height) return; // the user's size by now
+    const int roomWidth = win.desktop.w - left - right, roomHeight = win.desktop.h - top - bottom;
+    const PictureFit fitting = windowFit(roomWidth, roomHeight, win.wholePixels);
+    if (fitting.width < w) {
+        w = fitting.width;
+        h = fitting.height;
+        SDL_SetWindowSize(win.window, w, h);
+        win.redrawRequested = true;
+    }
+    const int x = win.desktop.x + left + std::max(0, (roomWidth - w) / 2);
+    const int y = win.desktop.y + top + std::max(0, (roomHeight - h) / 2);
+    int shownX = 0, shownY = 0;
+    SDL_GetWindowPosition(win.window, &shownX, &shownY);
+    if (shownX != x || shownY != y) SDL_SetWindowPosition(win.window, x, y);
+}
 
 void toggleFullScreen(WindowState& win) {
     // Full screen is granted by the window manager. With none on X, SDL would take the
@@ -271,6 +331,7 @@ void handleEvent(WindowState& win, const SDL_Event& e) {
         win.stopRequested = true;
         break;
     case SDL_WINDOWEVENT:
+        fitFrame(win);
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
             win.stopRequested = true;
@@ -348,11 +409,13 @@ void waitForEvents(WindowState& win, std::uint64_t deadline) {
     pumpEvents(win);
 }
 
-// The largest picture whose window, frame included, fits the usable desktop.
-PictureFit desktopFit(WindowState& win, int display, int frameHeight, int frameWidth) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return windowFit(ScreenWidth, ScreenHeight, true);
-    return windowFit(usable.w - frameWidth, usable.h - frameHeight, win.wholePixels);
+// The largest picture whose window fits the usable desktop; 640x480 where it is unknown.
+PictureFit desktopFit(WindowState& win) {
+    if (SDL_GetDisplayUsableBounds(0, &win.desktop) != 0) {
+        win.desktop = {};
+        return windowFit(ScreenWidth, ScreenHeight, true);
+    }
+    return windowFit(win.desktop.w, win.desktop.h, win.wholePixels);
 }
 
 // Without a runtime directory no Wayland connection can be made, and trying prints an
@@ -396,7 +459,8 @@ void closeWindow(WindowState& win) {
 
 } // namespace
 
-SdlBackend::SdlBackend() : window_(std::make_unique<SdlWindowState>()) {}
+// Not value-initialised: the shown picture is written whole before it is read.
+SdlBackend::SdlBackend() : window_(new SdlWindowState) {}
 
 SdlBackend::~SdlBackend() { stop(); }
 
@@ -437,17 +501,31 @@ bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height) {
     return true;
 }
 
-bool showMessageBox(const std::string& title, const std::string& text, bool error) {
+bool showMessageBox(const std::string& title, const std::vector<std::string>& lines, bool error) {
     auto* backend = dynamic_cast<SdlBackend*>(currentBackend());
     SDL_Window* over = backend && backend->window_->started ? backend->window_->window : nullptr;
-    return SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, title.c_str(),
-                                    text.c_str(), over) == 0;
+    // The box is as large as its text, which must fit the screen: SDL's video knows its
+    // size. Started for that alone, it leaves the stop signals at their defaults.
+    bool ownVideo = false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        prepareX11Start();
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        skipUnusableWayland();
+        ownVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    const int display = over ? std::max(0, SDL_GetWindowDisplayIndex(over)) : 0;
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, 1024, 768};
+    const std::string text = messageBoxText(lines, usable.w, usable.h);
+    if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return showBoxEndedWithProgram(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(),
+                                   over);
 }
 
 int SdlBackend::start() {
     if (window_->started) return 0;
-    window_ = std::make_unique<SdlWindowState>();
     WindowState& win = *window_;
+    static_cast<SdlWindowSession&>(win) = SdlWindowSession{};
     win.owner = this;
     win.hooks = hooks_;
     win.wholePixels = wholePixels_;
@@ -483,7 +561,7 @@ int SdlBackend::start() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
         flags |= SDL_WINDOW_OPENGL;
     }
-    PictureFit size = desktopFit(win, 0, 0, 0);
+    PictureFit size = desktopFit(win);
     win.window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags);
     if (!win.window) {
@@ -493,18 +571,6 @@ int SdlBackend::start() {
         return -2;
     }
     win.onX = onX11(win.window);
-    // The frame is known only once the window is shown; step down if it does not fit.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (size.width > ScreenWidth && SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0) {
-        int display = std::max(0, SDL_GetWindowDisplayIndex(win.window));
-        PictureFit fitting = desktopFit(win, display, top + bottom, left + right);
-        if (fitting.width < size.width) {
-            size = fitting;
-            SDL_SetWindowSize(win.window, size.width, size.height);
-            SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
-    SDL_SetWindowMinimumSize(win.window, ScreenWidth, ScreenHeight);
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!SDL_GetWindowSurface(win.window) || !hooks_->openPresenter(win.window)) {
@@ -516,15 +582,7 @@ int SdlBackend::start() {
 
     win.oldTimerSlack = setTimerSlack(TimerSlackNs);
     win.ticksPerSecond = SDL_GetPerformanceFrequency();
-    SDL_DisplayMode mode{};
-    int refresh = 60;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(win.window)), &mode) == 0 &&
-        mode.refresh_rate > 0)
-        refresh = mode.refresh_rate;
-    win.presentInterval = win.ticksPerSecond / static_cast<std::uint64_t>(refresh);
-    win.lastPresent = now() - win.presentInterval;
-    win.shownGeneration = framebuffer.generation - 1;
-    SDL_StartTextInput();
+    win.shownGeneration = framebuffer.generation - 1; // the first present is due at once
     // From here on only the waits let a stop signal in (SDL's own waits cannot: only on X).
     if (win.onX) holdStopSignals();
     startingUp = 0;

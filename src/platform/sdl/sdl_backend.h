@@ -97,9 +97,9 @@ public:
 
 private:
     friend bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
-    friend bool showMessageBox(const std::string& title, const std::string& text, bool error);
+    friend bool showMessageBox(const std::string& title, const std::vector<std::string>& lines, bool error);
 
-    std::unique_ptr<SdlWindowState> window_; // what the window holds; made afresh by start
+    std::unique_ptr<SdlWindowState> window_; // what the window holds; made once, each start afresh
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
@@ -111,9 +111,11 @@ private:
 // its scale, without the borders: rows of R, G, B bytes. False when no window is open.
 bool windowPicture(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
-// A message box of the desktop over everything (SDL_ShowSimpleMessageBox), shown until
-// the user closes it; works with or without a window. False when none can be shown.
-bool showMessageBox(const std::string& title, const std::string& text, bool error);
+// A message box of the desktop over everything (SDL_ShowSimpleMessageBox) with the lines,
+// shown until the user closes it; works with or without a window. As many lines as fit
+// the screen, wrapped to its width, then "and N more" (sdl_message_box.h); the box ends
+// with the program. False when none can be shown.
+bool showMessageBox(const std::string& title, const std::vector<std::string>& lines, bool error);
 
 // Paints the framebuffer into target as large as fits (fitPicture, never below 640x480),
 // centred, the rest black; pixel value 0 shows the background colour. Returns where the picture stands.
