@@ -110,34 +110,51 @@ bool startsRun(const QuantumRecord& r) {
 
 } // namespace
 
-std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
+void ScheduleTotals::add(const QuantumRecord& r) {
+    ++records;
+    for (int p = 1; p <= ProcessCount; ++p) {
+        if (r.process == p) {
+            ++quanta[p - 1];
+            gap[p - 1] = 0;
+        } else if (++gap[p - 1] > longestGap[p - 1]) {
+            longestGap[p - 1] = gap[p - 1];
+        }
+    }
+    latest = r;
+}
+
+ScheduleTotals totalsOf(const std::vector<QuantumRecord>& records) {
+    ScheduleTotals totals;
+    for (const QuantumRecord& r : records) totals.add(r);
+    return totals;
+}
+
+std::vector<ProcessFigures> processFigures(const ScheduleTotals& totals) {
+    auto narrow = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT_MAX)); };
     std::vector<ProcessFigures> figures;
     for (int p = 1; p <= ProcessCount; ++p) {
-        ProcessFigures f{p, ProcessKind::Synchronous, 0, 0.0, 0};
-        if (!records.empty())
-            f.kind = processKind(records.back(), p);
+        ProcessFigures f{p, ProcessKind::Synchronous, narrow(totals.quanta[p - 1]), 0.0,
+                         narrow(totals.longestGap[p - 1])};
+        if (totals.records > 0)
+            f.kind = processKind(totals.latest, p);
         else if (p > BaseProcess)
             f.kind = ProcessKind::AsyncLevel0;
-        int gap = 0;
-        for (const QuantumRecord& r : records) {
-            if (r.process == p) {
-                ++f.quanta;
-                gap = 0;
-            } else if (++gap > f.longestGap) {
-                f.longestGap = gap;
-            }
-        }
-        if (!records.empty()) f.share = static_cast<double>(f.quanta) / records.size();
+        if (totals.records > 0)
+            f.share = static_cast<double>(totals.quanta[p - 1]) / static_cast<double>(totals.records);
         figures.push_back(f);
     }
     return figures;
 }
 
-std::string summaryCsv(const std::vector<QuantumRecord>& records) {
+std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
+    return processFigures(totalsOf(records));
+}
+
+std::string summaryCsv(const ScheduleTotals& totals) {
     std::string csv = "process,kind,quanta,share,longestGap,state\n";
-    for (const ProcessFigures& f : processFigures(records)) {
+    for (const ProcessFigures& f : processFigures(totals)) {
         char row[112];
-        const bool sleeping = !records.empty() && inRepaus(records.back(), f.process);
+        const bool sleeping = totals.records > 0 && inRepaus(totals.latest, f.process);
         // The share in thousandths with an exponent ("133E-3", 0.133): a decimal point is read
         // as a thousands separator where the comma is the decimal one (a spreadsheet in
         // Romanian makes 0.133 into 133), an exponent the same everywhere.
