@@ -254,7 +254,9 @@ def memory(t, results):
     t.row("same, 10,000 Runs, no chart or summary word", f"{fmt(1, r10)} MB", "-", "<= 1000 Runs' + 0.5 MB",
           within(r10, r1 + 0.5) if r1 is not None else "not measured",
           "the Runs' quanta kept without a word that writes them (src/script/script_driver.cpp)")
-    t.row("same, 10,000 Runs and a summary word (every quantum kept)", f"{fmt(1, r10s)} MB", "-", "report only", "-")
+    t.row("same, 10,000 Runs and a summary word (totals per process)", f"{fmt(1, r10s)} MB", "-",
+          "<= no summary + 0.5 MB", within(r10s, r10 + 0.5) if r10 is not None else "not measured",
+          "the summary's totals (src/schedule/schedule_chart.h, ScheduleTotals)")
     t.group("startup")
     for path in ("software", "renderer"):
         rows = lines(results, f"startup-{path}-warm.txt")
@@ -280,6 +282,19 @@ def tempora_script(t, results):
     m, lo, hi = stats(column(lines(results, "runs1000.txt"), 1, 1 / 1000))
     t.row("1000 automatic Runs, wall time per Run", f"{fmt(3, m)} ms", fmt(3, lo, hi), "<= 0.35 ms",
           t.verdict(m, 0.35), "tempora-script per Run")
+    # `wait run` beside its floor, the same Runs left with fixed waits, in turns.
+    for label, file, floor, floor_label in (
+            ("same, each Run waited for with wait run", "runs1000-waitrun.txt", m, None),
+            ("same with wait run, --speed 0.25", "runs1000-waitrun-slow.txt", None,
+             "floor: the same at --speed 0.25, fixed waits (wait 352000)")):
+        w, wlo, whi = stats(column(lines(results, file), 1, 1 / 1000))
+        if floor_label:
+            floor, flo, fhi = stats(column(lines(results, "runs1000-slow.txt"), 1, 1 / 1000))
+        t.row(label, f"{fmt(3, w)} ms", fmt(3, wlo, whi), "<= x1.2 the fixed waits",
+              f"{t.verdict(ratio_value(w, floor), 1.2)} ({ratio(w, floor)})",
+              "wait run's clock (src/script/script_driver.cpp, HeadlessStep::Kind::NextDeadline)")
+        if floor_label:
+            t.row(floor_label, f"{fmt(3, floor)} ms", fmt(3, flo, fhi), "-", f"wait run {ratio(w, floor)}")
     t.group("esc")
     small, _, _ = stats(column(lines(results, "esc-1mb.txt"), 3, 1 / 1024))
     large, _, _ = stats(column(lines(results, "esc-100mb.txt"), 3, 1 / 1024))

@@ -366,24 +366,47 @@ measure_gif() {
         >"$results/no-gif-runs.txt" || fail "docs/pictures.txt without the GIF: a timed run failed"
 }
 
-# N: the session's set-up, then its Run N times: the Run is the second row of Comenzi the
-# first time, and the menu keeps its row after.
+# N [WAIT]: the session's set-up, then its Run N times, each left with WAIT (wait 88000, the
+# Run's 80 s and room, by default): the Run is the second row of Comenzi the first time, and
+# the menu keeps its row after.
 runs_script() {
+    local wait=${2:-wait 88000}
     sed -e '/# Run$/,$d' -e '/^#/d' "$here/full_session.txt"
-    echo "F2 Down Enter Space wait 88000 Esc"
-    yes "F2 Enter Space wait 88000 Esc" | head -n "$(($1 - 1))"
+    echo "F2 Down Enter Space $wait Esc"
+    yes "F2 Enter Space $wait Esc" | head -n "$(($1 - 1))"
     echo "F2 Down Enter"
 }
 
 measure_runs() {
+    # The Runs left with fixed waits are the floor of the same Runs with `wait run`, at speed 1
+    # and at the slowest speed, whose fixed wait is four times as long on the clock.
     runs_script 1000 >"$work/runs1000.txt"
-    "$script" --trace "$work/runs1000.csv" "$work/runs1000.txt" >/dev/null 2>&1
-    runs_quanta=$(tail -n +2 "$work/runs1000.csv" 2>/dev/null | wc -l)
-    [[ $runs_quanta == 15000 ]] || fail "1000 Runs: $runs_quanta quanta (15000 expected)"
-    "$bench/repeat_run" "$repeats" "$script" "$work/runs1000.txt" >"$results/runs1000.txt" ||
-        fail "1000 Runs: a timed run did not end with 0"
+    runs_script 1000 "wait run" >"$work/runs1000-waitrun.txt"
+    runs_script 1000 "wait 352000" >"$work/runs1000-slow.txt"
+    local name speed file
+    for name in runs1000:1 runs1000-waitrun:1 runs1000-slow:0.25 runs1000-waitrun:0.25; do
+        file=${name%:*} speed=${name#*:}
+        "$script" --speed "$speed" --trace "$work/runs.csv" "$work/$file.txt" >/dev/null 2>&1
+        runs_quanta=$(tail -n +2 "$work/runs.csv" 2>/dev/null | wc -l)
+        [[ $runs_quanta == 15000 ]] || fail "1000 Runs ($file, speed $speed): $runs_quanta quanta (15000 expected)"
+    done
+    # In turns, so that each figure and its floor see the same load.
+    : >"$results/runs1000.txt"
+    : >"$results/runs1000-waitrun.txt"
+    : >"$results/runs1000-slow.txt"
+    : >"$results/runs1000-waitrun-slow.txt"
+    for _ in $(seq "$repeats"); do
+        "$bench/repeat_run" 1 "$script" "$work/runs1000.txt" >>"$results/runs1000.txt" ||
+            fail "1000 Runs: a timed run did not end with 0"
+        "$bench/repeat_run" 1 "$script" "$work/runs1000-waitrun.txt" >>"$results/runs1000-waitrun.txt" ||
+            fail "1000 Runs with wait run: a timed run did not end with 0"
+        "$bench/repeat_run" 1 "$script" --speed 0.25 "$work/runs1000-slow.txt" >>"$results/runs1000-slow.txt" ||
+            fail "1000 Runs at speed 0.25: a timed run did not end with 0"
+        "$bench/repeat_run" 1 "$script" --speed 0.25 "$work/runs1000-waitrun.txt" \
+            >>"$results/runs1000-waitrun-slow.txt" || fail "1000 Runs with wait run at speed 0.25: a timed run failed"
+    done
     # Without a chart or summary word nothing of a Run is kept: the peak stays where 1000
-    # Runs left it.
+    # Runs left it; a summary word keeps ten processes' totals.
     runs_script 10000 >"$work/runs10000.txt"
     "$bench/repeat_run" 1 "$script" "$work/runs10000.txt" >"$results/runs10000.txt" ||
         fail "10000 Runs: the run did not end with 0"

@@ -22,6 +22,7 @@ struct PageRun {
     const tempora::Lesson* lesson = nullptr; // or null
     std::string loadedForm;                  // the lesson as applied
     std::vector<tempora::QuantumRecord> quanta;
+    tempora::ScheduleTotals totals; // the summary's
     tempora::QuantumCount count; // as tempora-script counts the quanta
     bool started = false; // the main loop has polled
 };
@@ -30,7 +31,7 @@ PageRun& runOf(void* user_data) { return *static_cast<PageRun*>(user_data); }
 
 void giveChart(PageRun& run) {
     run.backend->give("chart", tempora::scheduleChartSvg(run.quanta, run.lesson ? run.lesson->title : ""));
-    run.backend->give("summary", tempora::summaryCsv(run.quanta));
+    run.backend->give("summary", tempora::summaryCsv(run.totals));
 }
 
 void quantumDone(void* user_data) {
@@ -38,6 +39,7 @@ void quantumDone(void* user_data) {
     run.count.next();
     // The page has no program clock; no chart or summary shows the times.
     run.quanta.push_back(run.count.record(0));
+    run.totals.add(run.quanta.back());
     giveChart(run);
 }
 

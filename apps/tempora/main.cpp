@@ -252,6 +252,8 @@ int main(int argc, char** argv) {
         "  Space                   start a Run; in manual mode, the next quantum\n"
         "Keys of the window, never passed to the program:\n"
         "  F11, Alt+Enter          full screen on and off\n"
+        "  F9, Pause               hold a Run where it is and let it go on (the title\n"
+        "                          says paused)\n"
         "  F12, Print Screen       save the picture as shown, as a PNG in the pictures\n"
         "                          folder (XDG_PICTURES_DIR): tempora-DATE-TIME.png\n"
         "  Ctrl+S                  save the configuration as a lesson beside the opened\n"

@@ -8,8 +8,6 @@
 
 namespace tempora {
 
-namespace {
-
 // The next line of text, taken off its front; CR, LF and CRLF end a line.
 std::string_view takeLine(std::string_view& text) {
     const std::size_t end = text.find_first_of("\r\n");
@@ -22,6 +20,8 @@ std::string_view takeLine(std::string_view& text) {
     }
     return line;
 }
+
+namespace {
 
 enum class Part { Note, Task, WatchFor, Answer };
 

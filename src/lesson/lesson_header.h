@@ -38,6 +38,10 @@ struct LessonHeader {
     bool empty() const { return comments.empty(); }
 };
 
+// The next line of a lesson's text, taken off its front: CR, LF and CRLF all end a line.
+// The one reading of lines, for the header and the lesson alike.
+std::string_view takeLine(std::string_view& text);
+
 // The one reader of a header. A UTF-8 byte-order mark is skipped; CR, LF and CRLF end a line.
 LessonHeader readLessonHeader(std::string_view lessonText);
 

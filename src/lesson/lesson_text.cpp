@@ -389,19 +389,6 @@ std::string titleOf(const std::string& name) {
     return printable(t);
 }
 
-// The next line of text, taken off its front; CR, LF and CRLF end a line.
-std::string_view takeLine(std::string_view& text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
-    if (end == std::string_view::npos) {
-        text = {};
-    } else {
-        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        text.remove_prefix(end + (crlf ? 2 : 1));
-    }
-    return line;
-}
-
 // One message of a lesson's reading, and whether it is only a warning.
 struct Message {
     std::string text;

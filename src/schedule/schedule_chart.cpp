@@ -112,38 +112,55 @@ bool startsRun(const QuantumRecord& r) {
 
 namespace {
 
-// The latest record, or before the first quantum the configuration as the model holds it
-// (the lesson's states and levels, say).
-QuantumRecord latestRecord(const std::vector<QuantumRecord>& records) {
-    return records.empty() ? currentQuantumRecord(0) : records.back();
+// The latest quantum's kinds and states, or before the first quantum the configuration as
+// the model holds it (the lesson's states and levels, say).
+QuantumRecord latestRecord(const ScheduleTotals& totals) {
+    return totals.records > 0 ? totals.latest : currentQuantumRecord(0);
 }
 
 } // namespace
 
-std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
-    std::vector<ProcessFigures> figures;
-    const QuantumRecord latest = latestRecord(records);
+void ScheduleTotals::add(const QuantumRecord& r) {
+    ++records;
     for (int p = 1; p <= ProcessCount; ++p) {
-        ProcessFigures f{p, processKind(latest, p), 0, 0.0, 0};
-        int gap = 0;
-        for (const QuantumRecord& r : records) {
-            if (r.process == p) {
-                ++f.quanta;
-                gap = 0;
-            } else if (++gap > f.longestGap) {
-                f.longestGap = gap;
-            }
+        if (r.process == p) {
+            ++quanta[p - 1];
+            gap[p - 1] = 0;
+        } else if (++gap[p - 1] > longestGap[p - 1]) {
+            longestGap[p - 1] = gap[p - 1];
         }
-        if (!records.empty()) f.share = static_cast<double>(f.quanta) / records.size();
+    }
+    latest = r;
+}
+
+ScheduleTotals totalsOf(const std::vector<QuantumRecord>& records) {
+    ScheduleTotals totals;
+    for (const QuantumRecord& r : records) totals.add(r);
+    return totals;
+}
+
+std::vector<ProcessFigures> processFigures(const ScheduleTotals& totals) {
+    auto narrow = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT_MAX)); };
+    std::vector<ProcessFigures> figures;
+    const QuantumRecord latest = latestRecord(totals);
+    for (int p = 1; p <= ProcessCount; ++p) {
+        ProcessFigures f{p, processKind(latest, p), narrow(totals.quanta[p - 1]), 0.0,
+                         narrow(totals.longestGap[p - 1])};
+        if (totals.records > 0)
+            f.share = static_cast<double>(totals.quanta[p - 1]) / static_cast<double>(totals.records);
         figures.push_back(f);
     }
     return figures;
 }
 
-std::string summaryCsv(const std::vector<QuantumRecord>& records) {
+std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records) {
+    return processFigures(totalsOf(records));
+}
+
+std::string summaryCsv(const ScheduleTotals& totals) {
     std::string csv = "process,kind,quanta,share,longestGap,state\n";
-    const QuantumRecord latest = latestRecord(records);
-    for (const ProcessFigures& f : processFigures(records)) {
+    const QuantumRecord latest = latestRecord(totals);
+    for (const ProcessFigures& f : processFigures(totals)) {
         char row[112];
         const bool sleeping = inRepaus(latest, f.process);
         // The share in thousandths with an exponent ("133E-3", 0.133): a decimal point is read
@@ -195,7 +212,7 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     // The grid: row labels, then the cells of Repaus and those that ran, then the lines.
     text(svg, 10, CycleTextY, "ciclu");
     text(svg, 10, SlotTextY, "slot");
-    const QuantumRecord latest = latestRecord(records);
+    const QuantumRecord latest = n > 0 ? records.back() : currentQuantumRecord(0);
     for (int p = 1; p <= GridRows; ++p) {
         const ProcessKind kind = processKind(latest, p);
         // Appended, not added up: GCC 12 at -O3 warns of a false overlap otherwise.

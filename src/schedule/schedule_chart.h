@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/scheduler_model.h"
 #include "schedule/run_records.h"
 
 namespace tempora {
@@ -20,13 +21,28 @@ struct ProcessFigures {
     int longestGap;   // the longest run of consecutive quanta that went to others
 };
 
+// What the figures need of the quanta, kept as they come: a summary of any number of Runs
+// holds no record.
+struct ScheduleTotals {
+    std::int64_t records = 0;                 // quanta so far
+    std::int64_t quanta[ProcessCount] = {};   // received, by process 1..10
+    std::int64_t gap[ProcessCount] = {};      // quanta that went to others since its last
+    std::int64_t longestGap[ProcessCount] = {};
+    QuantumRecord latest{};                   // the kinds and states of the latest quantum
+
+    void add(const QuantumRecord& r);
+};
+
+ScheduleTotals totalsOf(const std::vector<QuantumRecord>& records);
+
 // Processes 1..10 in order. Here, in summaryCsv and in the chart, the kinds and states
 // before the first quantum are those the model holds (the lesson's, say).
+std::vector<ProcessFigures> processFigures(const ScheduleTotals& totals);
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records);
 
 // "process,kind,quanta,share,longestGap,state", then one row per process 1..10; state is
 // "ready" or "sleeping" (in Repaus), as in the latest record.
-std::string summaryCsv(const std::vector<QuantumRecord>& records);
+std::string summaryCsv(const ScheduleTotals& totals);
 
 // The chart as an SVG document; title names it (a lesson's name; "TEMPORA" when empty).
 // Text in, text out: the page draws it with the same code.

@@ -38,7 +38,7 @@ namespace tempora {
 
 namespace {
 
-// Longer than any Run that ends: 15 quanta of 5.4 s.
+// Longer than any Run that ends: 15 quanta of 5.4 s, in the program's time at any speed.
 constexpr std::uint64_t MaxRunWaitMs = 20 * 60 * 1000;
 
 // What the hooks need of the run in progress.
@@ -48,7 +48,9 @@ struct ActiveRun {
     TraceFile* trace = nullptr;
     std::string* failure = nullptr;    // set, and the program stopped, when a file cannot be written
     bool keepQuanta = true;            // a word of the script writes them
-    std::vector<QuantumRecord> quanta; // for chart and summary
+    std::vector<QuantumRecord> quanta; // for chart, explain and compare
+    bool keepTotals = true;            // a summary word
+    ScheduleTotals totals;             // the summary's, as the quanta come
     QuantumCount count;                // the trace's own, wide count
     bool runOpen = false;              // the Run screen is up
     bool runOver = false;              // and its last quantum is marked
@@ -114,7 +116,11 @@ void quantumDone(void* context) {
         *run.failure = run.trace->error;
         throw ProgramStop{};
     }
-    if (run.keepQuanta) run.quanta.push_back(run.count.record(t));
+    if (run.keepQuanta || run.keepTotals) {
+        const QuantumRecord r = run.count.record(t);
+        if (run.keepQuanta) run.quanta.push_back(r);
+        if (run.keepTotals) run.totals.add(r);
+    }
     if (run.hooks->onQuantum) run.hooks->onQuantum(run.hooks->user_data, t);
 }
 
@@ -209,12 +215,15 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     std::string overwritesScript; // the first word's file that is the script, the lesson or the trace
     std::string clash;
     bool keepQuanta = true;
+    bool keepTotals = true;
     if (reader.canRewind()) {
         ScriptWord word;
         ScriptReader::Result r;
         keepQuanta = false;
+        keepTotals = false;
         while ((r = reader.next(word)) == ScriptReader::Result::Word) {
             keepQuanta |= readsQuanta(word.kind); // without one, a long session runs in flat memory
+            keepTotals |= word.kind == ScriptWord::Kind::Summary;
             if (word.kind == ScriptWord::Kind::Compare) {
                 Lesson other;
                 std::string fault;
@@ -257,8 +266,10 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     run.trace = &trace;
     run.failure = &failure;
     run.keepQuanta = keepQuanta;
-    // `wait run`: one millisecond after another until the Run is over or no Run is open,
-    // the next word only then; refused when the Run can never get there.
+    run.keepTotals = keepTotals;
+    // `wait run`: from one deadline of the program to the next (the end of its delay, its
+    // next poll) until the Run is over or no Run is open, the next word only then; refused
+    // when the Run can never get there.
     bool waitingForRun = false;
     std::uint64_t waitSince = 0;
     auto runWaitOver = [&] {
@@ -272,7 +283,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
                   " a cycle; the quanta of its slots do not add up to that): the Run never ends";
         else if (recording->idle())
             why = "the Run waits for a key (Space to begin, and in manual mode for every quantum)";
-        else if (recording->programTime() - waitSince > MaxRunWaitMs)
+        else if (recording->programTime() > waitSince + MaxRunWaitMs)
             why = "the Run has not ended after " + std::to_string(MaxRunWaitMs / 60000) + " minutes";
         if (why.empty()) return false;
         failure = "line " + std::to_string(word.line) + ", word '" + printable(word.text) + "': " + why;
@@ -281,7 +292,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
     auto nextStep = [&](HeadlessStep& step) {
         if (waitingForRun) {
             if (!runWaitOver()) {
-                step = {HeadlessStep::Kind::Wait, {}, 1};
+                step = {HeadlessStep::Kind::NextDeadline, {}, 0};
                 return true;
             }
             waitingForRun = false;
@@ -335,7 +346,7 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
             if (write) writeWholeFile(path, scheduleChartSvg(run.quanta, options.lesson ? options.lesson->title : ""), error);
             break;
         case Kind::Summary:
-            if (write) writeWholeFile(path, summaryCsv(run.quanta), error);
+            if (write) writeWholeFile(path, summaryCsv(run.totals), error);
             break;
         case Kind::Explain:
             if (write) writeWholeFile(path, explanationText(run.quanta), error);

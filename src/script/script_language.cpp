@@ -352,8 +352,7 @@ std::optional<PcKey> keyForWord(std::string_view word) {
 }
 
 bool readsQuanta(ScriptWord::Kind kind) {
-    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Summary || kind == ScriptWord::Kind::Explain ||
-           kind == ScriptWord::Kind::Compare;
+    return kind == ScriptWord::Kind::Chart || kind == ScriptWord::Kind::Explain || kind == ScriptWord::Kind::Compare;
 }
 
 HeadlessStep headlessStep(const ScriptWord& word) {

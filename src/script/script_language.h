@@ -96,7 +96,8 @@ bool parseScript(std::string_view text, std::vector<ScriptWord>& words, std::str
 // in the window on a US layout; nullopt for anything else.
 std::optional<PcKey> keyForWord(std::string_view word);
 
-// Whether the word reads the quanta run so far: chart, summary and explain.
+// Whether the word reads every record of the quanta run so far: chart, explain and compare
+// (a summary needs only the running totals).
 bool readsQuanta(ScriptWord::Kind kind);
 
 // What the headless backend carries out for a word, and for the words in order: every

@@ -49,7 +49,7 @@ std::vector<QuantumRecord> sampleRecords() {
 TEST(ScheduleSummary, QuantaShareAndLongestGapPerProcess) {
     std::vector<QuantumRecord> records = sampleRecords();
     records.back().sleeping[8 - 1] = 1; // 8 in Repaus at the latest quantum
-    EXPECT_EQ(summaryCsv(records), "process,kind,quanta,share,longestGap,state\n"
+    EXPECT_EQ(summaryCsv(totalsOf(records)), "process,kind,quanta,share,longestGap,state\n"
                                    "1,sync,0,0,9,ready\n"
                                    "2,sync,3,333E-3,3,ready\n"
                                    "3,sync,2,222E-3,3,ready\n"
@@ -60,7 +60,7 @@ TEST(ScheduleSummary, QuantaShareAndLongestGapPerProcess) {
                                    "8,async0,0,0,9,sleeping\n"
                                    "9,async1,2,222E-3,3,ready\n"
                                    "10,async0,0,0,9,ready\n");
-    EXPECT_EQ(summaryCsv({}), "process,kind,quanta,share,longestGap,state\n"
+    EXPECT_EQ(summaryCsv(ScheduleTotals{}), "process,kind,quanta,share,longestGap,state\n"
                               "1,sync,0,0,0,ready\n2,sync,0,0,0,ready\n3,sync,0,0,0,ready\n"
                               "4,sync,0,0,0,ready\n5,sync,0,0,0,ready\n6,async0,0,0,0,ready\n"
                               "7,async0,0,0,0,ready\n8,async0,0,0,0,ready\n9,async0,0,0,0,ready\n"

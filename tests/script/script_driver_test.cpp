@@ -45,6 +45,7 @@ TEST(ScriptParse, WaitRunAndTheHandouts) {
     // The words that need the quanta run so far.
     EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Answers)); // the answers come from the forecast
     EXPECT_TRUE(readsQuanta(ScriptWord::Kind::Chart));
+    EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Summary)); // its totals are kept as the quanta come
     EXPECT_FALSE(readsQuanta(ScriptWord::Kind::Worksheet));
 }
 

@@ -396,9 +396,9 @@ TEST_F(ScriptFiles, ARunStoppedHalfWayKeepsEveryTraceRowSoFar) {
     }
 }
 
-// The quanta are kept for a summary (or chart, or answers) word anywhere in a script file,
-// and always from a pipe, where the words to come are unknown: each way the summary of
-// three Runs counts all twelve quanta, the first word after the Runs or the last.
+// The quanta are counted for a summary word anywhere in a script file, and always from a
+// pipe, where the words to come are unknown: each way the summary of three Runs counts all
+// twelve quanta.
 TEST_F(ScriptFiles, ASummaryCountsEveryRunsQuantaFromAFileOrAPipe) {
     RunScript s;
     s.setCycles(2).setQuanta(2).activations({{5}, {1, 2}}).quantumTable({{2}, {1, 1}}).automatic();

@@ -70,6 +70,36 @@ TEST(Speed, DividesEveryDelayAndLeavesTheTraceAsAtSpeedOne) {
     }
 }
 
+// `wait run` at every speed of the range: the Run goes to its end before the next word, and
+// the trace is the one a fixed wait gives at speed 1, time for time.
+TEST(Speed, WaitRunWaitsForTheWholeRunAtEverySpeed) {
+    TempDir dir;
+    auto traced = [&](double speed, const std::string& wait, int& quantaBefore) {
+        ScriptOptions options;
+        options.writeFiles = false;
+        options.lesson = threeCycles();
+        options.speed = speed;
+        options.traceFile = (dir.path / "trace.csv").string();
+        int quanta = 0;
+        quantaBefore = -1;
+        HookLambdas hooks;
+        hooks.onQuantum = [&](std::uint64_t) { ++quanta; };
+        hooks.onState = [&](const std::string&, std::uint64_t) { quantaBefore = quanta; };
+        ScriptResult r = runScript("F2 Down Down Down Down Down Down Enter Space " + wait + " state s.json Esc",
+                                   options, hooks.hooks());
+        EXPECT_EQ(r.status, 0) << r.message;
+        return readFile(dir.path / "trace.csv");
+    };
+    int quantaBefore = 0;
+    const std::string fixed = traced(1, "wait 100000", quantaBefore);
+    ASSERT_EQ(quantaBefore, 12);
+    for (double speed : {0.25, 0.5, 0.9, 0.99, 1.0, 1.5, 2.0, 4.0, 16.0}) {
+        SCOPED_TRACE(speed);
+        EXPECT_EQ(traced(speed, "wait run", quantaBefore), fixed);
+        EXPECT_EQ(quantaBefore, 12); // the state after the last quantum
+    }
+}
+
 // One reading of a speed for --speed and a recording's `speed X`: the same texts taken,
 // the same refused, the same value.
 TEST(Speed, OneReadingForTheOptionAndTheRecording) {

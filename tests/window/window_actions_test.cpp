@@ -642,5 +642,40 @@ TEST_F(WindowTest, GraphicsErrorShowsNoMessageBox) {
     EXPECT_EQ("", spyRecord(workDir));
 }
 
+// Pause (F9, and the Pause key) holds an automatic Run between two steps of its animation,
+// says so in the title, and lets it go on where it stood: the Run then ends as it ends
+// without a pause, and neither key reaches the program.
+TEST_F(WindowActions, PauseHoldsTheRunAndLetsItGoOn) {
+    ASSERT_EQ("", startServer(1280, 800));
+    ASSERT_EQ("", launch());
+    const std::vector<std::string> run = {"F5", "Down", "Enter", "F2", "Down", "Down", "Down",
+                                          "Down", "Down", "Down", "Enter"};
+    ASSERT_EQ("", type(run));
+    ASSERT_EQ("", showsHeadless(joined(run), "the Run screen"));
+    // Each Run reopened from the menu, which keeps its row: the second one ends as the first.
+    std::string keys = joined(run);
+    for (const char* key : {"F9", "Pause"}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ("", type({"Space", key}));
+        EXPECT_EQ("TEMPORA - paused", titleAfter(server, window, "TEMPORA - paused", 5000));
+        // The quantum's animation changes its picture every second: held, it does not.
+        sleepMs(300);
+        const Picture held = grabWindow(server, window);
+        sleepMs(2500);
+        const Picture still = grabWindow(server, window);
+        EXPECT_TRUE(held.rgb == still.rgb) << "the picture moved while paused";
+        ASSERT_EQ("", type({key}));
+        EXPECT_EQ("TEMPORA", titleAfter(server, window, "TEMPORA", 5000));
+        // The one quantum runs to its end as without the pause; Esc closes the Run screen.
+        keys += " Space wait 4000";
+        EXPECT_EQ("", showsHeadless(keys, "the Run at its end"));
+        // The label's first blink shows the end's picture too: Esc only once it is over.
+        sleepMs(1000);
+        ASSERT_EQ("", type({"Esc", "F2", "Enter"}));
+        keys += " Esc F2 Enter";
+        ASSERT_EQ("", showsHeadless(keys, "the Run screen again"));
+    }
+}
+
 } // namespace
 } // namespace tempora

@@ -54,6 +54,10 @@ void HeadlessBackend::feed(std::uint64_t limit) {
         case HeadlessStep::Kind::Wait:
             stepTime_ += current_.waitMs;
             break;
+        case HeadlessStep::Kind::NextDeadline:
+            // Inside a delay nothing of the program moves before its end.
+            stepTime_ = stepTime_ < limit ? limit : stepTime_ + 1;
+            break;
         case HeadlessStep::Kind::Mark:
             if (!keyQueueEmpty()) return; // taken once the program has the keys
             if (mark_) mark_(index_, stepTime_ > now_ ? stepTime_ : now_);
@@ -83,10 +87,11 @@ void HeadlessBackend::delay(std::uint16_t programMs, double ms) {
         wallMs = us / 1000;
         delayCarryUs_ = us % 1000;
     }
-    programOffset_ += static_cast<std::int64_t>(programMs) - static_cast<std::int64_t>(wallMs);
     std::uint64_t end = now_ + wallMs;
     feed(end);
+    // Both clocks move together after the steps, so the program's time never goes back.
     now_ = end;
+    programOffset_ += static_cast<std::int64_t>(programMs) - static_cast<std::int64_t>(wallMs);
 }
 
 void HeadlessBackend::consoleLine(std::string_view line) {

@@ -13,7 +13,9 @@
 // clock moves by every delay (divided by the speed) and by 1 ms for every poll that finds
 // the queue empty; when the program is idle (it has done nothing but poll since its last
 // key, drawing or delay) it moves straight to the next step's time, which the program
-// cannot tell. What a step means beyond that is the caller's (the script driver's words).
+// cannot tell. A step may also wait for the program's next deadline: the end of the delay in
+// progress, or the next millisecond at a poll, the next moment the program can do anything.
+// What a step means beyond that is the caller's (the script driver's words).
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,7 @@
 namespace tempora {
 
 struct HeadlessStep {
-    enum class Kind { Key, Wait, Mark };
+    enum class Kind { Key, Wait, Mark, NextDeadline };
     Kind kind;
     PcKey key;            // Kind::Key
     std::uint32_t waitMs; // Kind::Wait

@@ -85,6 +85,9 @@ struct SdlWindowSession {
     // A delay since the last poll: the program paces itself, so the poll need not yield.
     bool delayedSinceLastPoll = false;
 
+    // Paused (F9, Pause): a delay holds where it is and goes on for what was left of it.
+    bool paused = false;
+
     struct sigaction oldInt{}, oldTerm{};
     int oldTimerSlack = -1;
 };
@@ -246,6 +249,11 @@ std::uint64_t ticksUntilPresent(WindowState& win) {
     return t >= due ? 0 : due - t;
 }
 
+// The title the window keeps: the backend's, and that it is paused.
+std::string lastingTitle(WindowState& win) {
+    return win.owner->title() + (win.paused ? " - paused" : "");
+}
+
 // Ticks until a title shown for a while ends (0: now), or NoDeadline.
 std::uint64_t ticksUntilTitle(WindowState& win) {
     if (!win.titleUntil) return NoDeadline;
@@ -263,7 +271,7 @@ void presentIfDue(WindowState& win) {
     }
     if (ticksUntilTitle(win) == 0) {
         win.titleUntil = 0;
-        SDL_SetWindowTitle(win.window, win.owner->title().c_str());
+        SDL_SetWindowTitle(win.window, lastingTitle(win).c_str());
     }
 }
 
@@ -316,7 +324,14 @@ void takePress(WindowState& win, const std::optional<SdlKeyPress>& press) {
         if (!press->repeat) toggleFullScreen(win);
         return;
     }
-    if (WindowKey key = windowKeyOf(*press); key != WindowKey::None) {
+    if (WindowKey key = windowKeyOf(*press); key == WindowKey::Pause) {
+        if (!press->repeat) {
+            win.paused = !win.paused;
+            win.titleUntil = 0;
+            SDL_SetWindowTitle(win.window, lastingTitle(win).c_str());
+        }
+        return;
+    } else if (key != WindowKey::None) {
         const SdlBackend::WindowActions& a = win.owner->windowActions();
         void (*action)(void*) = key == WindowKey::Picture ? a.takePicture : a.saveLesson;
         if (!press->repeat && action) action(a.user_data);
@@ -467,7 +482,7 @@ SdlBackend::~SdlBackend() { stop(); }
 void SdlBackend::setTitle(const std::string& title) {
     WindowState& win = *window_;
     title_ = title;
-    if (win.started && win.owner == this && !win.titleUntil) SDL_SetWindowTitle(win.window, title_.c_str());
+    if (win.started && win.owner == this && !win.titleUntil) SDL_SetWindowTitle(win.window, lastingTitle(win).c_str());
 }
 
 void SdlBackend::showTitleFor(const std::string& title, int ms) {
@@ -637,6 +652,16 @@ void SdlBackend::delay(std::uint16_t, double ms) {
     pumpEvents(win);
     for (;;) {
         std::uint64_t t = now();
+        if (win.paused) {
+            // The Run held between two steps: nothing is due but the window's own work.
+            while (win.paused) {
+                presentIfDue(win);
+                const std::uint64_t untilDue = ticksUntilDue(win);
+                waitForEvents(win, untilDue == NoDeadline ? NoDeadline : now() + untilDue);
+            }
+            end += now() - t;
+            continue;
+        }
         if (t >= end) break;
         if (ticksToMs(win, end - t) > PresentMarginMs) {
             presentIfDue(win);

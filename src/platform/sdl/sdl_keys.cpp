@@ -204,6 +204,10 @@ WindowKey windowKeyOf(const SdlKeyPress& p) {
     if (p.scancode == SDL_SCANCODE_F12 || p.scancode == SDL_SCANCODE_PRINTSCREEN) return WindowKey::Picture;
     bool ctrlOnly = (p.mod & KMOD_CTRL) != 0 && (p.mod & (KMOD_ALT | KMOD_GUI)) == 0;
     if (ctrlOnly && p.keycode == SDLK_s) return WindowKey::SaveLesson;
+    // The program uses no key past F5, and an old PC's Pause key held what ran. With Ctrl,
+    // Pause is Break, the program's ordinary key.
+    const bool plain = (p.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) == 0;
+    if (plain && (p.scancode == SDL_SCANCODE_PAUSE || p.scancode == SDL_SCANCODE_F9)) return WindowKey::Pause;
     return WindowKey::None;
 }
 

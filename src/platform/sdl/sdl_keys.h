@@ -36,7 +36,7 @@ bool isFullScreenToggle(const SdlKeyPress& press);
 
 // The window's other keys, never passed to the program either: F12 and Print Screen take
 // a picture, Ctrl+S (the layout's S) saves the configuration as a lesson.
-enum class WindowKey { None, Picture, SaveLesson };
+enum class WindowKey { None, Picture, SaveLesson, Pause };
 WindowKey windowKeyOf(const SdlKeyPress& press);
 
 // Holds a KEYDOWN until its TEXTINPUT arrives (or plainly does not).

@@ -162,6 +162,60 @@ TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
     EXPECT_EQ(firstPendingWord()->text, "wait 100");
 }
 
+// A step that waits for the program's next deadline is asked for again at the end of the
+// delay in progress, then at each poll, a millisecond apart: never in between, where the
+// program cannot move.
+TEST(HeadlessDeadlines, ADeadlineStepLastsToTheDelaysEndOrTheNextPoll) {
+    std::size_t asked = 0; // steps asked for
+    HeadlessBackend backend(
+        [&](HeadlessStep& step) {
+            ++asked;
+            step = {HeadlessStep::Kind::NextDeadline, {}, 0};
+            return true;
+        },
+        0, nullptr);
+    clearKeyQueue();
+    setBackend(&backend);
+    for (double speed : {1.0, 0.5}) {
+        SCOPED_TRACE(speed);
+        asked = 0;
+        setDelaySpeed(speed);
+        const std::uint64_t start = backend.now();
+        delayMs(1000);
+        EXPECT_EQ(asked, 2u); // at the delay's start, then at its end
+        EXPECT_EQ(backend.now(), start + static_cast<std::uint64_t>(1000 / speed));
+        asked = 0;
+        for (int k = 0; k < 3; ++k) pollKey(keyEvent); // the first poll after a delay is busy
+        EXPECT_EQ(asked, 2u);
+        EXPECT_EQ(backend.now(), start + static_cast<std::uint64_t>(1000 / speed) + 3);
+    }
+    setDelaySpeed(1);
+    setBackend(nullptr);
+}
+
+// A scaled delay moves the program's time by the delay, the clock's by the delay divided by
+// the speed, both once the steps inside it are done: a mark inside it never sees the
+// program's time go back.
+TEST(HeadlessDeadlines, ScaledDelaysNeverTakeTheProgramsTimeBack) {
+    for (double speed : {0.25, 0.5, 0.99, 2.0, 16.0}) {
+        SCOPED_TRACE(speed);
+        std::vector<std::uint64_t> atMarks;
+        HeadlessBackend* clock = nullptr;
+        HeadlessBackend backend({{HeadlessStep::Kind::Wait, {}, 1}, {HeadlessStep::Kind::Mark, {}, 0}}, 0,
+                                [&](std::size_t, std::uint64_t) { atMarks.push_back(clock->programTime()); });
+        clock = &backend;
+        setBackend(&backend);
+        setDelaySpeed(speed);
+        delayMs(100);
+        delayMs(100);
+        ASSERT_EQ(atMarks.size(), 1u);
+        EXPECT_EQ(atMarks[0], 0u); // inside the first delay, which has not yet moved it
+        EXPECT_EQ(backend.programTime(), 200u);
+        setDelaySpeed(1);
+        setBackend(nullptr);
+    }
+}
+
 TEST(HeadlessProgram, QuietTimePassesAtOnce) {
     // A virtual day on the main screen, where the program only polls.
     std::vector<ScriptWord> words;

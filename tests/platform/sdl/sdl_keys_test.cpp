@@ -244,6 +244,10 @@ TEST(SdlKeyTranslation, WindowActionKeys) {
         {press(SDL_SCANCODE_S, SDLK_s, Ctrl | Alt, ""), WindowKey::None},
         {press(SDL_SCANCODE_S, SDLK_s, None, "s"), WindowKey::None},
         {press(SDL_SCANCODE_F11, SDLK_F11, None, ""), WindowKey::None},
+        {press(SDL_SCANCODE_F9, SDLK_F9, None, ""), WindowKey::Pause},
+        {press(SDL_SCANCODE_PAUSE, SDLK_PAUSE, None, ""), WindowKey::Pause},
+        {press(SDL_SCANCODE_PAUSE, SDLK_PAUSE, Ctrl, ""), WindowKey::None}, // Ctrl+Break: the program's
+        {press(SDL_SCANCODE_F9, SDLK_F9, Shift, ""), WindowKey::None},
         {press(SDL_SCANCODE_C, SDLK_c, Ctrl, ""), WindowKey::None},
     };
     for (const Case& c : cases) {
