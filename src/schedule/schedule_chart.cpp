@@ -212,6 +212,7 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     // The grid: row labels, then the cells of Repaus and those that ran, then the lines.
     text(svg, 10, CycleTextY, "ciclu");
     text(svg, 10, SlotTextY, "slot");
+    // Before the first quantum the rows show the configuration as the model holds it.
     const QuantumRecord latest = n > 0 ? records.back() : currentQuantumRecord(0);
     for (int p = 1; p <= GridRows; ++p) {
         const ProcessKind kind = processKind(latest, p);
