@@ -82,5 +82,5 @@ set(TEMPORA_SCRIPT_SOURCES
 # The mains, one folder each.
 set(TEMPORA_WINDOW_MAIN apps/tempora/main.cpp)
 set(TEMPORA_SCRIPT_MAIN apps/tempora-script/main.cpp)
-set(TEMPORA_WEB_MAIN apps/tempora-web/main.cpp)
+set(TEMPORA_WEB_MAIN apps/tempora-web/main.cpp apps/tempora-web/page_events.cpp)
 set(TEMPORA_ICON_MAIN apps/tempora-make-icon/main.cpp)

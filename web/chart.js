@@ -1,8 +1,11 @@
 // The live chart beside the canvas, after web/classroom.js: the chart tempora-script's
-// `chart` writes, given by the program after every quantum and drawn again, its row labels
-// standing while the quanta scroll under them; its figures as a table beside it, from the
-// summary; both kept for the classroom's saves. Before the first quantum the rows show the
-// lesson's states and levels (the module writes them so).
+// `chart` writes, kept in the page as an SVG that grows a column per quantum. The module
+// gives its pieces ("chart": the head, lines and tail that do not grow with the Run, the new
+// columns and the lines that changed; src/schedule/schedule_chart.h), so a quantum costs the
+// same at the thousandth as at the first; joined they are the chart's text byte for byte. The
+// row labels stand while the quanta scroll under them; the column under the pointer or the
+// keyboard's focus says its quantum's sentence; the figures are a table beside it, from the
+// summary. Before the first quantum the rows show the lesson's states and levels.
 (function (page, classroom) {
   'use strict';
   const byId = page.byId;
@@ -10,73 +13,212 @@
   const chart = byId('chart');
   const shownChoice = byId('chart-shown');
   const figureRows = byId('figures-rows');
-  let chartSvg = '';
+  const sentenceLine = byId('chart-sentence');
+  const NS = 'http://www.w3.org/2000/svg';
   let summaryCsv = '';
-  let onScreen = ''; // the SVG of the picture shown
-  let urls = [];
+
+  // The chart as the module's pieces: the text is theirs joined (text()).
+  const pieces = { top: '', root: '', title: '', head: '', pairsLabel: '', lines: '', tail: '' };
+  const columns = []; // {repaus, cell, pair} a column
+  const columnLines = []; // the line left of each column, and the end's
+  const sentences = []; // each column's quantum, in words
+  let given = false;
+  let marked = -1; // the column whose sentence is said, -1 none
 
   // The row labels' box of the chart in its own units (x, y, width, height), which stays
-  // in view: the module gives it ("chart-labels") before its first chart.
+  // in view, and the grid's left edge and column width: the module gives them first.
   let labels = null;
-  const labelsBox = () => labels;
+  let grid = null;
 
-  // The same SVG cut to box: its root's size and view box set to it.
-  function cut(svg, box) {
-    return svg.replace(/<svg[^>]*>/, (root) => root.replace(/ width="\d+"/, ` width="${box[2]}"`)
-      .replace(/ height="\d+"/, ` height="${box[3]}"`).replace(/ viewBox="[^"]*"/, ` viewBox="${box.join(' ')}"`));
+  function text() {
+    if (!given) return '';
+    const all = (part) => columns.map((c) => c[part]).join('');
+    return pieces.top + pieces.root + pieces.title + pieces.head +
+      '<g id="repaus">\n' + all('repaus') + '</g>\n<g id="cells">\n' + all('cell') + '</g>\n' +
+      (pieces.pairsLabel ? pieces.pairsLabel + '<g id="pairs" font-size="9">\n' + all('pair') + '</g>\n' : '') +
+      pieces.lines + columnLines.join('') + pieces.tail + '</svg>\n';
   }
 
-  function titleOf(svg) {
-    const m = /<title>([^<]*)<\/title>/.exec(svg);
-    return m ? m[1].replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&') : '';
-  }
+  // ---- the chart on the page ----------------------------------------------------------
+  const parser = new DOMParser();
+  let dom = null; // the SVG elements shown, built from the pieces
 
-  function imageOf(svg) {
-    const image = new Image();
-    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-    image.src = url;
-    return { image, url, loaded: new Promise((resolve) => { image.onload = resolve; image.onerror = resolve; }) };
+  // SVG markup as nodes of this document.
+  function nodes(markup) {
+    const doc = parser.parseFromString(`<svg xmlns="${NS}">${markup}</svg>`, 'image/svg+xml');
+    return Array.from(doc.documentElement.childNodes, (n) => document.importNode(n, true));
   }
+  function group(parent, attributes, markup) {
+    const g = document.createElementNS(NS, 'g');
+    for (const name of Object.keys(attributes)) g.setAttribute(name, attributes[name]);
+    if (markup) g.append(...nodes(markup));
+    if (parent) parent.appendChild(g);
+    return g;
+  }
+  function refill(g, markup) {
+    g.replaceChildren(...nodes(markup));
+  }
+  function rootAttributes(root) {
+    return parser.parseFromString(root + '</svg>', 'image/svg+xml').documentElement.attributes;
+  }
+  function setRoot(svg, root) {
+    for (const a of Array.from(rootAttributes(root))) if (a.name !== 'xmlns') svg.setAttribute(a.name, a.value);
+  }
+  const titleText = () => (nodes(pieces.title)[0] || { textContent: '' }).textContent;
 
-  async function show() {
-    section.hidden = !shownChoice.checked;
-    page.fit();
-    if (section.hidden || !chartSvg) return;
-    const svg = chartSvg;
-    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
-    const box = labelsBox();
-    const whole = imageOf(svg);
-    const kept = box ? imageOf(cut(svg, box)) : null;
-    await Promise.all([whole.loaded, kept ? kept.loaded : null]);
-    if (svg !== chartSvg) { // a newer one came meanwhile
-      URL.revokeObjectURL(whole.url);
-      if (kept) URL.revokeObjectURL(kept.url);
-      return;
-    }
+  function build() {
+    const svg = document.createElementNS(NS, 'svg');
+    svg.setAttribute('role', 'img');
+    const d = { svg, head: group(svg, {}), repaus: group(svg, { id: 'repaus' }), cells: group(svg, { id: 'cells' }),
+      pairsLabel: group(svg, {}), pairs: group(svg, { 'font-size': '9' }), lines: group(svg, {}),
+      columnLines: group(svg, {}), tail: group(svg, {}), marked: group(svg, {}),
+      columns: [], columnLines_: [] };
+    // The labels again, kept in view over the grid: the head alone, cut to the labels' box.
+    const kept = document.createElementNS(NS, 'svg');
+    kept.setAttribute('class', 'labels');
+    kept.setAttribute('aria-hidden', 'true');
+    d.kept = kept;
+    d.keptHead = group(kept, {});
+    d.keptPairs = group(kept, {});
     const strip = document.createElement('div');
     strip.className = 'strip';
-    whole.image.alt = 'Schedule chart: ' + titleOf(svg);
-    // A short chart fits the panel; a long one keeps its size and scrolls.
-    const fits = whole.image.naturalWidth <= 1.6 * chart.clientWidth;
-    strip.style.width = fits ? '100%' : '';
-    whole.image.style.width = fits ? '100%' : whole.image.naturalWidth + 'px';
-    strip.appendChild(whole.image);
-    const scale = fits ? chart.clientWidth / whole.image.naturalWidth : 1;
-    if (kept && !fits) {
-      kept.image.alt = '';
-      kept.image.className = 'labels';
-      kept.image.style.width = box[2] * scale + 'px';
-      kept.image.style.marginTop = box[1] * scale + 'px';
-      strip.appendChild(kept.image);
-    }
+    strip.append(svg, kept);
+    d.strip = strip;
+    dom = d;
+    for (let k = 0; k < columns.length; ++k) addColumn(k);
+    for (let k = 0; k < columnLines.length; ++k) setColumnLine(k);
+    showPieces();
     chart.replaceChildren(strip);
-    for (const url of urls) URL.revokeObjectURL(url);
-    urls = kept ? [whole.url, kept.url] : [whole.url];
-    onScreen = svg;
+  }
+
+  function addColumn(k) {
+    const c = columns[k];
+    dom.columns[k] = [group(dom.repaus, {}, c.repaus), group(dom.cells, {}, c.cell), group(dom.pairs, {}, c.pair)];
+  }
+  function setColumnLine(k) {
+    let g = dom.columnLines_[k];
+    if (!g) {
+      for (let i = dom.columnLines_.length; i <= k; ++i) dom.columnLines_[i] = group(dom.columnLines, {});
+      g = dom.columnLines_[k];
+    }
+    refill(g, columnLines[k]);
+  }
+  function dropColumns(n) {
+    for (const c of dom.columns.splice(n)) for (const g of c) g.remove();
+    for (const g of dom.columnLines_.splice(n + 1)) g.remove();
+  }
+
+  function showPieces() {
+    const d = dom;
+    setRoot(d.svg, pieces.root);
+    const title = titleText();
+    d.svg.setAttribute('aria-label', 'Schedule chart: ' + title);
+    refill(d.head, pieces.head);
+    refill(d.pairsLabel, pieces.pairsLabel);
+    d.pairs.style.display = pieces.pairsLabel ? '' : 'none';
+    refill(d.lines, pieces.lines);
+    refill(d.tail, pieces.tail);
+    const width = Number(d.svg.getAttribute('width'));
+    const height = Number(d.svg.getAttribute('height'));
+    // A short chart fits the panel; a long one keeps its size and scrolls.
+    const fits = width <= 1.6 * chart.clientWidth;
+    d.strip.style.width = fits ? '100%' : '';
+    d.svg.style.width = fits ? '100%' : width + 'px';
+    const scale = fits && width ? chart.clientWidth / width : 1;
+    d.kept.hidden = fits || !labels;
+    if (labels && !fits) {
+      refill(d.keptHead, pieces.head);
+      refill(d.keptPairs, pieces.pairsLabel);
+      d.kept.setAttribute('viewBox', labels.join(' '));
+      d.kept.setAttribute('width', String(labels[2]));
+      d.kept.setAttribute('height', String(labels[3]));
+      d.kept.setAttribute('font-family', d.svg.getAttribute('font-family'));
+      d.kept.setAttribute('font-size', d.svg.getAttribute('font-size'));
+      d.kept.style.width = labels[2] * scale + 'px';
+      d.kept.style.marginTop = labels[1] * scale + 'px';
+    }
+    d.scale = scale;
+    d.height = height;
+  }
+
+  // One update of the module's: the columns from `from` on, the lines that changed, the
+  // pieces; drawn on the page when it is shown.
+  function update(u) {
+    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
+    for (const name of Object.keys(pieces)) pieces[name] = u[name];
+    columns.length = u.from;
+    columns.push(...u.columns);
+    columnLines.length = Math.min(columnLines.length, u.n + 1);
+    // (No destructuring in these loops: the build's minifier drops it.)
+    for (const kl of u.columnLines) columnLines[kl[0]] = kl[1];
+    sentences.length = Math.min(sentences.length, u.n);
+    given = true;
+    if (!dom || section.hidden) return;
+    dropColumns(u.from);
+    for (let k = u.from; k < u.n; ++k) addColumn(k);
+    for (const kl of u.columnLines) setColumnLine(kl[0]);
+    showPieces();
+    if (marked >= u.n) mark(-1);
     if (atEnd) chart.scrollLeft = chart.scrollWidth;
   }
 
-  // The summary's rows (process,kind,quanta,share,longestGap,state) as the table's.
+  function show() {
+    section.hidden = !shownChoice.checked;
+    page.fit();
+    if (section.hidden || !given) return;
+    build();
+    chart.scrollLeft = chart.scrollWidth;
+  }
+
+  // ---- a column's sentence, under the pointer or the keyboard's focus -----------------
+  function mark(k) {
+    marked = k;
+    if (!dom) return;
+    dom.marked.replaceChildren();
+    if (k < 0 || !grid) {
+      sentenceLine.textContent = '';
+      return;
+    }
+    const r = document.createElementNS(NS, 'rect');
+    r.setAttribute('x', String(grid[0] + k * grid[1]));
+    r.setAttribute('y', String(grid[2]));
+    r.setAttribute('width', String(grid[1]));
+    r.setAttribute('height', String(grid[3]));
+    r.setAttribute('fill', 'none');
+    r.setAttribute('stroke', '#AA5500');
+    r.setAttribute('stroke-width', '2');
+    dom.marked.appendChild(r);
+    sentenceLine.textContent = sentences[k] || '';
+  }
+  function columnAt(clientX) {
+    if (!dom || !grid) return -1;
+    const box = dom.svg.getBoundingClientRect();
+    const width = Number(dom.svg.getAttribute('width'));
+    const x = (clientX - box.left) * width / box.width;
+    const k = Math.floor((x - grid[0]) / grid[1]);
+    return k >= 0 && k < columns.length ? k : -1;
+  }
+  chart.addEventListener('pointermove', (e) => mark(columnAt(e.clientX)));
+  chart.addEventListener('pointerleave', () => { if (document.activeElement !== chart) mark(-1); });
+  chart.addEventListener('blur', () => mark(-1));
+  chart.addEventListener('focus', () => { if (marked < 0 && columns.length) mark(columns.length - 1); });
+  // Left and Right (Home, End) go from column to column, the chart scrolling to it.
+  chart.addEventListener('keydown', (e) => {
+    const n = columns.length;
+    if (!n) return;
+    const to = { ArrowLeft: marked - 1, ArrowRight: marked + 1, Home: 0, End: n - 1 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    mark(Math.max(0, Math.min(n - 1, to)));
+    if (dom && grid && labels) {
+      const x = (grid[0] + marked * grid[1]) * dom.scale;
+      if (x < chart.scrollLeft + labels[2] * dom.scale || x > chart.scrollLeft + chart.clientWidth - grid[1])
+        chart.scrollLeft = x - chart.clientWidth / 2;
+    }
+  });
+
+  // The summary's rows (process,kind,quanta,share,longestGap,state) as the table's; the
+  // share is written in thousandths ("133E-3").
   function showFigures(csv) {
     const rows = [];
     for (const line of csv.split('\n').slice(1)) {
@@ -96,26 +238,40 @@
   }
 
   // The chart shown only after the program's first picture, which it must not delay.
+  let built = false;
   page.addEventListener('given', (e) => {
-    if (e.detail.what === 'chart-labels') {
+    const what = e.detail.what;
+    if (what === 'chart-labels') {
       labels = e.detail.text.split(' ').map(Number);
-    } else if (e.detail.what === 'chart') {
-      chartSvg = e.detail.text;
-      if (shownChoice.checked) page.afterFirstPicture(show);
-    } else if (e.detail.what === 'summary') {
+    } else if (what === 'chart-grid') {
+      grid = e.detail.text.split(' ').map(Number);
+    } else if (what === 'chart') {
+      update(JSON.parse(e.detail.text));
+      if (!built && shownChoice.checked) {
+        built = true;
+        page.afterFirstPicture(show);
+      }
+    } else if (what === 'quantum') {
+      const q = JSON.parse(e.detail.text);
+      sentences[q.n] = q.sentence;
+    } else if (what === 'summary') {
       summaryCsv = e.detail.text;
       page.afterFirstPicture(() => showFigures(summaryCsv));
     }
   });
   shownChoice.addEventListener('change', (e) => {
+    if (!shownChoice.checked) {
+      dom = null;
+      chart.replaceChildren();
+    }
     show();
     page.afterUse(e);
   });
   show();
 
   Object.assign(classroom, {
-    chartSvg: () => chartSvg,
     summaryCsv: () => summaryCsv,
-    shownChart: () => onScreen,
+    // The chart on the page as text, as the module's pieces join; '' while it is not shown.
+    shownChart: () => (dom ? text() : ''),
   });
 })(temporaPage, temporaClassroom);

@@ -1,8 +1,10 @@
 // The classroom around the canvas, after web/page/ and the prepared lessons (temporaLessons,
 // written at build time from lessons/): the panel beside the canvas or behind its tab,
-// the list that starts the lessons, the notes of the lesson in use, the refused lesson's
-// panel, the saves (lesson, chart, summary, picture), the guide and the keys for touch.
-// The live chart is web/chart.js's.
+// the list that starts the lessons, the notes of the lesson in use (its header in parts,
+// as the module reads it: title, notes and task; Watch for and the answer behind Show
+// answer), the refused lesson's panel, the saves (lesson, chart, summary, picture,
+// worksheet, answers), the guide and the keys for touch. The live chart is web/chart.js's,
+// the Run's section web/run_panel.js's.
 // It speaks to the program only through temporaPage and listens to its events (web/page/
 // core.js lists them); every text of a lesson is shown as text (textContent), never as
 // markup.
@@ -15,6 +17,9 @@ var temporaClassroom = (function (page) {
   const notesSection = byId('notes-section');
   const notes = byId('notes');
   const notesTitle = byId('notes-title');
+  const notesChanged = byId('notes-changed');
+  const notesAnswer = byId('notes-answer');
+  const answerShown = byId('answer-shown');
   const guide = byId('guide');
   const guideOpen = byId('guide-open');
   const refusal = byId('refusal');
@@ -82,57 +87,82 @@ var temporaClassroom = (function (page) {
     }
   });
 
-  // The comment lines at the head of a lesson, without their '#' (and one space after it);
-  // blank lines among them kept, those after the last dropped.
-  function headerOf(text) {
-    const lines = text.replace(/^\uFEFF/, '').split(/\r\n|\r|\n/);
-    const header = [];
-    let blanks = 0;
-    for (const line of lines) {
-      const trimmed = line.trim();
-      if (trimmed === '') {
-        ++blanks;
-        continue;
-      }
-      if (!trimmed.startsWith('#')) break;
-      for (; blanks > 0; --blanks) header.push('');
-      header.push(trimmed.slice(1).replace(/^ /, ''));
-    }
-    while (header.length && header[0] === '') header.shift();
-    while (header.length && header[header.length - 1] === '') header.pop();
-    return header.join('\n');
-  }
-
-  // The notes as paragraphs: a teacher's lines are cut for a file at about 88 columns, the
-  // panel is narrower. Lines join; a blank line, an indented line or a list item (-, *, 1.)
-  // starts anew.
-  function paragraphsOf(header) {
-    let out = '';
-    for (const line of header.split('\n')) {
-      if (out === '' || out.endsWith('\n') || line === '' || /^(\s|[-*\u2022]|\d+[.)]\s)/.test(line)) {
-        if (out !== '' && !out.endsWith('\n')) out += '\n';
-        out += line === '' ? '\n' : line;
-      } else {
-        out += ' ' + line;
-      }
-    }
-    return out.replace(/\n\n+/g, '\n\n');
-  }
-
   function lessonName() {
     return page.setting('name') || (page.setting('lesson') ? 'lesson' : '');
   }
 
+  // The lesson's header in its parts, as the module read it ("header"); whether the
+  // configuration is still the lesson's ("changed"); whether the answer is shown.
+  let header = null;
+  let changed = false;
+  let answerOpen = false;
+  let answerHeld = false; // Predict keeps it back while a Run is asked about (run_panel.js)
+
+  // A paragraph's lines run on in the panel, narrower than a teacher's file; a list item
+  // or an indented line keeps its own.
+  function shownLines(paragraph) {
+    return paragraph.replace(/\n(?![ \t]|[-*\u2022] |\d+[.)] )/g, ' ');
+  }
+
+  function paragraph(parent, text, word, className) {
+    const p = document.createElement('p');
+    if (className) p.className = className;
+    if (word) {
+      const b = document.createElement('b');
+      b.textContent = word + ' ';
+      p.appendChild(b);
+    }
+    p.appendChild(document.createTextNode(shownLines(text)));
+    parent.appendChild(p);
+  }
+
   function showNotes() {
     const text = page.setting('lesson');
-    const header = text ? headerOf(text) : '';
-    notes.textContent = paragraphsOf(header);
+    const h = header || { title: '', notes: [], task: '', watchFor: '', answer: '' };
+    notes.replaceChildren();
+    if (h.title) paragraph(notes, h.title, '', 'title');
+    for (const note of h.notes) paragraph(notes, note);
+    if (h.task) paragraph(notes, h.task, 'Task:');
+    notesAnswer.replaceChildren();
+    if (h.watchFor) paragraph(notesAnswer, h.watchFor, 'Watch for:');
+    if (h.answer) paragraph(notesAnswer, h.answer, 'Answer:');
+    const hasAnswer = notesAnswer.childNodes.length > 0;
+    // Once the configuration is not the lesson's, its answer would be wrong.
+    notesChanged.hidden = !changed;
+    answerShown.hidden = !hasAnswer || changed;
+    answerShown.disabled = answerHeld;
+    answerShown.title = answerHeld ? 'Predict is on: the answer waits until the Run has ended' : '';
+    const open = hasAnswer && !changed && answerOpen && !answerHeld;
+    notesAnswer.hidden = !open;
+    answerShown.textContent = open ? 'Hide answer' : 'Show answer';
+    answerShown.setAttribute('aria-expanded', String(open));
     notesTitle.textContent = 'Notes: ' + (lessonName() || 'lesson');
-    notesSection.hidden = header === '';
+    notesSection.hidden = notes.childNodes.length === 0 && !hasAnswer;
     for (const b of document.querySelectorAll('#prepared button'))
       b.setAttribute('aria-pressed', String(b.dataset.name === page.setting('name') && b.dataset.text === text));
     layout();
   }
+  answerShown.addEventListener('click', (e) => {
+    answerOpen = !answerOpen;
+    showNotes();
+    page.afterUse(e);
+  });
+  page.addEventListener('given', (e) => {
+    const what = e.detail.what;
+    if (what === 'header') {
+      header = JSON.parse(e.detail.text);
+      changed = false;
+      answerOpen = false;
+    } else if (what === 'changed') {
+      changed = e.detail.text === '1';
+    } else if (what === 'run') {
+      // Watch for and the answer shown by themselves once a Run has ended.
+      if (JSON.parse(e.detail.text).event === 'last') answerOpen = true;
+    } else {
+      return;
+    }
+    page.afterFirstPicture(showNotes);
+  });
 
   function showRefusal(text, refused) {
     refusalLines.textContent = refused ? text : '';
@@ -147,6 +177,19 @@ var temporaClassroom = (function (page) {
     saveLesson.disabled = none;
     saveNote.hidden = !none;
     saveNote.textContent = none ? 'No lesson started: nothing to save.' : '';
+    refusedNow = refused;
+    showHandouts();
+  }
+
+  // The handouts need the program; the answers wait while Predict asks about a Run.
+  let refusedNow = false;
+  function showHandouts() {
+    byId('save-worksheet').disabled = refusedNow;
+    byId('save-answers').disabled = refusedNow || answerHeld;
+    const note = byId('handout-note');
+    note.textContent = refusedNow ? 'Worksheet and answers need a lesson that starts.'
+      : answerHeld ? 'Answers wait until the Run has ended (Predict).' : '';
+    note.hidden = note.textContent === '';
   }
 
   // Every start and every refusal passes here: the notes follow the lesson in use.
@@ -194,15 +237,37 @@ var temporaClassroom = (function (page) {
     return new Promise((resolve) => big.toBlob(resolve, 'image/png'));
   }
 
+  // A handout's SVG pages (the module's layout, the PDF's) as one page the browser prints
+  // to paper or to PDF, an A4 sheet each.
+  function printable(handout, kind) {
+    const escaped = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+    return '<!doctype html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
+      `<title>${escaped(handout.name)} (${kind})</title>\n` +
+      '<style>@page { size: A4; margin: 0; } html, body { margin: 0; background: #888; }\n' +
+      '.sheet { width: 210mm; height: 297mm; margin: 8mm auto; background: #fff; break-after: page; }\n' +
+      '.sheet svg { display: block; width: 100%; height: 100%; }\n' +
+      '#print { position: fixed; top: 8px; right: 8px; font: 16px sans-serif; }\n' +
+      '@media print { html, body { background: #fff; } .sheet { margin: 0; } #print { display: none; } }</style>\n' +
+      '</head>\n<body>\n<button id="print" type="button" onclick="print()">Print</button>\n' +
+      handout.pages.map((svg) => `<div class="sheet">\n${svg}</div>\n`).join('') + '</body>\n</html>\n';
+  }
+
+  async function saveHandout(kind) {
+    const handout = JSON.parse(await page.ask(kind));
+    download(new Blob([printable(handout, kind)], { type: 'text/html' }), `${fileStem()}-${kind}.html`);
+  }
+
   const saves = {
     'save-lesson': async () => download(new Blob([await page.configuration()],
       { type: 'text/plain' }), fileStem() + '.lesson'),
-    'save-chart': () => download(new Blob([temporaClassroom.chartSvg()], { type: 'image/svg+xml' }), fileStem() + '-chart.svg'),
+    'save-chart': async () => download(new Blob([await page.ask('chart')], { type: 'image/svg+xml' }), fileStem() + '-chart.svg'),
     'save-summary': () => download(new Blob([temporaClassroom.summaryCsv()], { type: 'text/csv' }), fileStem() + '-summary.csv'),
     'save-picture': async () => {
       const scale = Number(byId('picture-scale').value);
       download(await picture(scale), `${fileStem()}-${scale}x.png`);
     },
+    'save-worksheet': () => saveHandout('worksheet'),
+    'save-answers': () => saveHandout('answers'),
   };
   for (const id of Object.keys(saves)) {
     byId(id).addEventListener('click', (e) => {
@@ -211,12 +276,13 @@ var temporaClassroom = (function (page) {
     });
   }
 
-  // The prepared lessons, started as their link would start them.
+  // The prepared lessons, started as their link would start them; each one's title, as
+  // the module reads it, on its button once the program has started.
   for (const lesson of temporaLessons) {
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = lesson.name.replace(/\.lesson$/, '').replace(/-/g, ' ');
-    b.title = headerOf(lesson.text).split('\n')[0];
+    page.afterFirstPicture(() => page.ask('title\n' + lesson.text).then((title) => { b.title = title; }));
     b.dataset.name = lesson.name;
     b.dataset.text = lesson.text;
     b.addEventListener('click', (e) => {
@@ -283,5 +349,15 @@ var temporaClassroom = (function (page) {
   showTouch(hasTouch);
 
   showNotes();
-  return { headerOf, paragraphsOf, starts: () => starts };
+  return {
+    starts: () => starts,
+    fileStem,
+    download,
+    // Predict keeps the answer back while it asks about a Run.
+    holdAnswer(on) {
+      answerHeld = on;
+      showNotes();
+      showHandouts();
+    },
+  };
 })(temporaPage);

@@ -7,9 +7,12 @@
 #include <algorithm>
 
 #include "export/worksheet.h"
+#include "lesson/lesson.h"
+#include "lesson/lesson_text.h"
 #include "model/scheduler_model.h"
 #include "run/run.h"
 #include "schedule/explanation.h"
+#include "schedule/forecast.h"
 #include "text/printable.h"
 
 namespace tempora {
@@ -377,6 +380,19 @@ Worksheet worksheetOf(const SchedulerModel& m, const BodyRequests& requests, con
                 if (const std::int16_t code = requests.code[c][q][p]; code != 0)
                     w.requests.push_back("request " + number(c) + "." + number(q) + " " + number(p) + " " +
                                          number(code) + " " + number(processNumber(requests.target[c][q][p])));
+    return w;
+}
+
+Worksheet handoutOf(const SchedulerModel& m, const BodyRequests& requests, const Lesson* lesson,
+                    std::string_view loadedForm, bool answers) {
+    Worksheet w = worksheetOf(m, requests, lesson ? lesson->title : "TEMPORA", lesson ? lesson->header : LessonHeader{});
+    w.headerFits = !lesson || configurationUnchanged(m, loadedForm);
+    w.answers = answers;
+    if (answers) {
+        ForecastedRun whole = forecastRunOf(m, requests);
+        w.run = std::move(whole.quanta);
+        w.runEnds = whole.ended;
+    }
     return w;
 }
 

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lesson/lesson_header.h"
 #include "schedule/run_records.h"
 
 namespace tempora {
+
+struct Lesson;
 
 // What a sheet shows, taken from a configuration and the lesson by the caller.
 struct Worksheet {
@@ -38,6 +41,14 @@ struct Worksheet {
 // The sheet of a configuration as the model and the bodies' requests hold it.
 Worksheet worksheetOf(const SchedulerModel& m, const BodyRequests& requests, const std::string& title,
                       const LessonHeader& header);
+
+// The sheet every surface makes (tempora-script's worksheet and answers, the page's): m and
+// requests are the configuration as it stands for a worksheet, and for the answers the one
+// the latest Run started from (before any Run, as it stands), whose whole Run the forecast
+// gives. loadedForm is lessonText of the lesson as applied: once m differs from it, the
+// lesson's Watch for and answer no longer fit.
+Worksheet handoutOf(const SchedulerModel& m, const BodyRequests& requests, const Lesson* lesson,
+                    std::string_view loadedForm, bool answers);
 
 // The column each slot's process stands above: the activation table walked as the Run
 // walks it, slot by slot, each for its quanta (0 where no slot is in force).

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "run/run.h"
 
@@ -52,6 +54,12 @@ const char* kindName(ProcessKind kind); // "sync", "async0", "async1"
 
 // Whether process p (1..10) was in Repaus in record r.
 bool inRepaus(const QuantumRecord& r, int p);
+
+// Records as text, a line each, and read back: the page keeps a Run (Compare's reference)
+// in the browser's storage across a reload of itself. Reading is false, and leaves records
+// empty, for any text not written so.
+std::string recordsText(const std::vector<QuantumRecord>& records);
+bool readRecordsText(std::string_view text, std::vector<QuantumRecord>& records);
 
 // The configuration of record r's Run in one line, in the lesson's words:
 // "cycles 3, quanta 5, repaus 4 6, priority 9, mode automatic".

@@ -175,20 +175,37 @@ std::string summaryCsv(const ScheduleTotals& totals) {
     return csv;
 }
 
-std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const std::string& title) {
+namespace {
+
+// Whether column k (0..n) begins a cycle: the first, a Run's, another cycle's, the end.
+bool cycleStarts(const std::vector<QuantumRecord>& records, std::size_t k) {
+    return k == 0 || k >= records.size() || startsRun(records[k]) || records[k].cycle != records[k - 1].cycle;
+}
+
+} // namespace
+
+void ChartTally::add(const std::vector<QuantumRecord>& records, std::size_t k) {
+    const QuantumRecord& r = records[k];
+    if (startsRun(r)) ++runs;
+    if (cycleStarts(records, k)) ++cycles;
+    if (std::strchr(r.label, ',')) ++pairs;
+    totals.add(r);
+}
+
+ChartTally chartTallyOf(const std::vector<QuantumRecord>& records) {
+    ChartTally t;
+    for (std::size_t k = 0; k < records.size(); ++k) t.add(records, k);
+    return t;
+}
+
+ChartPieces chartPieces(const std::vector<QuantumRecord>& records, const ChartTally& tally,
+                        const std::string& title) {
     using namespace chart;
     const int n = static_cast<int>(records.size());
-    int runs = 0;
-    int cycles = 0;
-    bool pairs = false;
-    for (int k = 0; k < n; ++k) {
-        if (startsRun(records[k])) ++runs;
-        if (k == 0 || startsRun(records[k]) || records[k].cycle != records[k - 1].cycle) ++cycles;
-        pairs |= std::strchr(records[k].label, ',') != nullptr;
-    }
+    ChartPieces c;
     std::string heading = title.empty() ? "TEMPORA" : title;
     if (n > 0) heading += ": " + configurationLine(records.back());
-    const std::string counts = counted(n, "quantum", "quanta") + ", " + counted(runs, "Run", "Runs");
+    const std::string counts = counted(n, "quantum", "quanta") + ", " + counted(tally.runs, "Run", "Runs");
 
     // Wide enough for the columns and for the heading (about 7.3 units a character).
     int width = std::max({columnX(n) + 20, MinWidth, 20 + static_cast<int>(displayWidth(heading)) * 73 / 10});
@@ -197,14 +214,14 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     const std::string grey = hexColour(7);
     const std::string shade = hex(RepausShade);
 
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-           std::to_string(width) + " " + std::to_string(height) +
-           "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"12\" fill=\"" + black +
-           "\">\n";
-    svg += "<title>" + escaped(heading) + " (" + counted(n, "quantum", "quanta") + ", " +
-           counted(cycles, "cycle", "cycles") + ", " + counted(runs, "Run", "Runs") + ")</title>\n";
+    c.top = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    c.root = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(width) +
+             "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+             std::to_string(height) + "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"12\" fill=\"" +
+             black + "\">\n";
+    c.title = "<title>" + escaped(heading) + " (" + counted(n, "quantum", "quanta") + ", " +
+              counted(tally.cycles, "cycle", "cycles") + ", " + counted(tally.runs, "Run", "Runs") + ")</title>\n";
+    std::string& svg = c.head;
     rect(svg, 0, 0, width, height, hexColour(15));
     text(svg, 10, 18, escaped(heading));
     text(svg, 10, RunTextY, counts);
@@ -224,53 +241,19 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
         text(svg, 10, rowY(p) + 13, label);
         if (inRepaus(latest, p)) text(svg, StateTextX, rowY(p) + 13, "Repaus");
     }
-    svg += "<g id=\"repaus\">\n";
-    for (int k = 0; k < n; ++k)
-        for (int p = 1; p <= GridRows; ++p)
-            if (inRepaus(records[k], p)) rect(svg, columnX(k), rowY(p), CellWidth, RowHeight, shade);
-    svg += "</g>\n<g id=\"cells\">\n";
-    for (int k = 0; k < n; ++k) {
-        const QuantumRecord& r = records[k];
-        if (r.process >= 1 && r.process <= GridRows)
-            rect(svg, columnX(k) + 1, rowY(r.process) + 1, CellWidth - 2, RowHeight - 2,
-                 kindColour(processKind(r, r.process)));
-        text(svg, columnX(k) + CellWidth / 2, SlotTextY,
-             r.slotProcess > 0 ? std::to_string(r.slotProcess) : "-", "middle");
-    }
-    svg += "</g>\n";
     // A body's request: its pair under the column, as the Run screen labels the cell.
-    if (pairs) {
-        text(svg, 10, PairTextY, "primitiva");
-        svg += "<g id=\"pairs\" font-size=\"9\">\n";
-        for (int k = 0; k < n; ++k)
-            if (std::strchr(records[k].label, ','))
-                text(svg, columnX(k) + CellWidth / 2, PairTextY, escaped(records[k].label), "middle");
-        svg += "</g>\n";
-    }
+    if (tally.pairs > 0) text(c.pairsLabel, 10, PairTextY, "primitiva");
     for (int p = 0; p <= GridRows; ++p)
-        line(svg, GridLeft, rowY(p + 1), columnX(n), rowY(p + 1), grey, 1);
-    for (int k = 0, run = 0; k <= n; ++k) {
-        bool cycleStart =
-            k == n || k == 0 || startsRun(records[k]) || records[k].cycle != records[k - 1].cycle;
-        if (!cycleStart) {
-            line(svg, columnX(k), GridTop, columnX(k), GridBottom, grey, 1);
-            continue;
-        }
-        bool runStart = k < n && startsRun(records[k]);
-        if (runStart) ++run;
-        line(svg, columnX(k), CycleTextY - 12, columnX(k), GridBottom, black, runStart ? 3 : 2);
-        if (k == n) break;
-        text(svg, columnX(k) + 4, CycleTextY, std::to_string(records[k].cycle));
-        if (runStart && runs > 1) text(svg, columnX(k) + 4, RunTextY, "Run " + std::to_string(run));
-    }
+        line(c.lines, GridLeft, rowY(p + 1), columnX(n), rowY(p + 1), grey, 1);
 
     // The legend, in the screen's words with the English under them.
+    std::string& tail = c.tail;
     int x = 10;
     auto legend = [&](const LegendEntry& e, const std::string& colour) {
-        rect(svg, x, LegendY - 11, 12, 12, colour);
-        text(svg, x + 18, LegendY, e.words);
-        svg += "<text x=\"" + std::to_string(x + 18) + "\" y=\"" + std::to_string(LegendY + 14) +
-               "\" font-size=\"10\" fill=\"" + hexColour(8) + "\">" + e.english + "</text>\n";
+        rect(tail, x, LegendY - 11, 12, 12, colour);
+        text(tail, x + 18, LegendY, e.words);
+        tail += "<text x=\"" + std::to_string(x + 18) + "\" y=\"" + std::to_string(LegendY + 14) +
+                "\" font-size=\"10\" fill=\"" + hexColour(8) + "\">" + e.english + "</text>\n";
         const int chars = static_cast<int>(std::max(std::strlen(e.words), std::strlen(e.english)));
         x += 30 + chars * 73 / 10;
     };
@@ -279,19 +262,70 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
 
     // The figures per process.
     static const char* const Headings[5] = {"process", "kind", "quanta", "share", "longest gap"};
-    for (int c = 0; c < 5; ++c)
-        text(svg, TableColumnX[c], TableTop, Headings[c]);
-    line(svg, 10, TableTop + 5, TableColumnX[4] + 100, TableTop + 5, black, 1);
+    for (int col = 0; col < 5; ++col)
+        text(tail, TableColumnX[col], TableTop, Headings[col]);
+    line(tail, 10, TableTop + 5, TableColumnX[4] + 100, TableTop + 5, black, 1);
     int y = TableTop + TableRow;
-    for (const ProcessFigures& f : processFigures(records)) {
-        text(svg, TableColumnX[0], y, std::to_string(f.process));
-        text(svg, TableColumnX[1], y, kindName(f.kind));
-        text(svg, TableColumnX[2], y, std::to_string(f.quanta));
-        text(svg, TableColumnX[3], y, percent(f.share));
-        text(svg, TableColumnX[4], y, std::to_string(f.longestGap));
+    for (const ProcessFigures& f : processFigures(tally.totals)) {
+        text(tail, TableColumnX[0], y, std::to_string(f.process));
+        text(tail, TableColumnX[1], y, kindName(f.kind));
+        text(tail, TableColumnX[2], y, std::to_string(f.quanta));
+        text(tail, TableColumnX[3], y, percent(f.share));
+        text(tail, TableColumnX[4], y, std::to_string(f.longestGap));
         y += TableRow;
     }
-    svg += "</svg>\n";
+    return c;
+}
+
+ChartColumn chartColumn(const QuantumRecord& r, int k) {
+    using namespace chart;
+    ChartColumn c;
+    const std::string shade = hex(RepausShade);
+    for (int p = 1; p <= GridRows; ++p)
+        if (inRepaus(r, p)) rect(c.repaus, columnX(k), rowY(p), CellWidth, RowHeight, shade);
+    if (r.process >= 1 && r.process <= GridRows)
+        rect(c.cell, columnX(k) + 1, rowY(r.process) + 1, CellWidth - 2, RowHeight - 2,
+             kindColour(processKind(r, r.process)));
+    text(c.cell, columnX(k) + CellWidth / 2, SlotTextY, r.slotProcess > 0 ? std::to_string(r.slotProcess) : "-",
+         "middle");
+    if (std::strchr(r.label, ',')) text(c.pair, columnX(k) + CellWidth / 2, PairTextY, escaped(r.label), "middle");
+    return c;
+}
+
+std::string chartColumnLine(const std::vector<QuantumRecord>& records, std::size_t k, int runs, int run) {
+    using namespace chart;
+    const int x = columnX(static_cast<int>(k));
+    std::string svg;
+    if (!cycleStarts(records, k)) {
+        line(svg, x, GridTop, x, GridBottom, hexColour(7), 1);
+        return svg;
+    }
+    const bool runStart = k < records.size() && startsRun(records[k]);
+    line(svg, x, CycleTextY - 12, x, GridBottom, hexColour(0), runStart ? 3 : 2);
+    if (k >= records.size()) return svg;
+    text(svg, x + 4, CycleTextY, std::to_string(records[k].cycle));
+    if (runStart && runs > 1) text(svg, x + 4, RunTextY, "Run " + std::to_string(run));
+    return svg;
+}
+
+std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const std::string& title) {
+    const ChartTally tally = chartTallyOf(records);
+    const ChartPieces c = chartPieces(records, tally, title);
+    std::string repaus, cells, pairs, lines;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const ChartColumn column = chartColumn(records[k], static_cast<int>(k));
+        repaus += column.repaus;
+        cells += column.cell;
+        pairs += column.pair;
+    }
+    for (std::size_t k = 0, run = 0; k <= records.size(); ++k) {
+        if (k < records.size() && startsRun(records[k])) ++run;
+        lines += chartColumnLine(records, k, tally.runs, static_cast<int>(run));
+    }
+    std::string svg = c.top + c.root + c.title + c.head;
+    svg += "<g id=\"repaus\">\n" + repaus + "</g>\n<g id=\"cells\">\n" + cells + "</g>\n";
+    if (!c.pairsLabel.empty()) svg += c.pairsLabel + "<g id=\"pairs\" font-size=\"9\">\n" + pairs + "</g>\n";
+    svg += c.lines + lines + c.tail + "</svg>\n";
     return svg;
 }
 

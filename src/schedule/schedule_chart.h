@@ -48,6 +48,45 @@ std::string summaryCsv(const ScheduleTotals& totals);
 // Text in, text out: the page draws it with the same code.
 std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const std::string& title = "");
 
+// ---- The same chart in pieces, a quantum at a time ----------------------------------------
+//
+// The page's live chart adds a column per quantum instead of drawing the whole chart again:
+// the pieces below, joined as scheduleChartSvg joins them, are its text byte for byte:
+//   top root title head <g id="repaus"> repaus... </g> <g id="cells"> cell... </g>
+//   [pairsLabel <g id="pairs" font-size="9"> pair... </g>] lines columnLine(0..n) tail </svg>
+
+// What the chart's head and tail need of the records, kept as they come.
+struct ChartTally {
+    int runs = 0, cycles = 0, pairs = 0;
+    ScheduleTotals totals;
+    // Counts records[k], the latest.
+    void add(const std::vector<QuantumRecord>& records, std::size_t k);
+};
+ChartTally chartTallyOf(const std::vector<QuantumRecord>& records);
+
+// The pieces that change with every quantum but do not grow with the Run.
+struct ChartPieces {
+    std::string top;        // the XML declaration
+    std::string root;       // the <svg ...> element's start tag, its size the columns'
+    std::string title;      // the <title> element
+    std::string head;       // the background, the heading, the counts, the row labels
+    std::string pairsLabel; // "primitiva" under the row labels, "" while no column has a pair
+    std::string lines;      // the rows' lines, as long as the columns
+    std::string tail;       // the legend and the figures
+};
+ChartPieces chartPieces(const std::vector<QuantumRecord>& records, const ChartTally& tally,
+                        const std::string& title);
+
+// Column k's own pieces: its cells in Repaus, its process's cell and slot, its request pair.
+struct ChartColumn {
+    std::string repaus, cell, pair;
+};
+ChartColumn chartColumn(const QuantumRecord& record, int k);
+
+// The line on the left of column k (0..n; n: the end), with the cycle's number where a cycle
+// starts and "Run r" where Run r starts when the chart holds runs > 1.
+std::string chartColumnLine(const std::vector<QuantumRecord>& records, std::size_t k, int runs, int run);
+
 // Where the chart puts things, in SVG user units (one unit is one pixel when rendered at
 // its own size).
 namespace chart {

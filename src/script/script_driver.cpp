@@ -157,20 +157,11 @@ void mainLoopPoll(void* context) {
 }
 
 // The worksheet of the configuration as it stands; the answers of the latest Run's
-// configuration (of the configuration as it stands before any Run), its whole Run from the
-// forecast, which is the Run made as far as it went.
+// configuration (of the configuration as it stands before any Run).
 Worksheet handoutOf(const Lesson* lesson, const ActiveRun& run, bool answers) {
-    const SchedulerModel& m = answers && run.anyRun ? run.runModel : model;
-    Worksheet w = worksheetOf(m, answers && run.anyRun ? run.runRequests : bodyRequests,
-                              lesson ? lesson->title : "TEMPORA", lesson ? lesson->header : LessonHeader{});
-    w.headerFits = !lesson || configurationUnchanged(m, run.loadedForm);
-    w.answers = answers;
-    if (answers) {
-        ForecastedRun whole = forecastRunOf(m, answers && run.anyRun ? run.runRequests : bodyRequests);
-        w.run = std::move(whole.quanta);
-        w.runEnds = whole.ended;
-    }
-    return w;
+    const bool ran = answers && run.anyRun;
+    return tempora::handoutOf(ran ? run.runModel : model, ran ? run.runRequests : bodyRequests, lesson,
+                              run.loadedForm, answers);
 }
 
 // Why an output may not be written at path: it would replace the script, the lesson or

@@ -148,8 +148,9 @@
 
   Object.assign(page, {
     LongestAddress,
-    // "lesson", "name" or "speed" of the address, '' when not given.
-    setting: (what) => settings[what] || '',
+    // "lesson", "name" or "speed" of the address, '' when not given; "reference", Compare's
+    // reference kept by this tab (web/run_panel.js).
+    setting: (what) => (what === 'reference' ? page.stored('tempora.reference') : settings[what]) || '',
     settingsNow: () => settings,
     address,
     startWith,

@@ -7,7 +7,13 @@
 // Ctrl or Command, which stay the browser's. Elsewhere the page's controls take their keys
 // as every web control does. F11 and Alt+Enter switch full screen wherever the focus is.
 //
-// Adds to temporaPage: queuedKeys, takeKey (the program's), typeKey, clearKeys.
+// Some keys are the page's own wherever the canvas has the focus and never reach the
+// program: F9 and Pause alone hold and release a Run (Ctrl+Pause is Break, the program's);
+// Backspace steps back while a manual Run waits (there the program takes no key but Space
+// and Esc), queued in the keys' order so that it comes after the keys typed before it.
+//
+// Adds to temporaPage: queuedKeys, peekKey, takeKey (the program's), typeKey, queueRequest,
+// clearKeys, backKeyTaken.
 (function (page) {
   'use strict';
   const canvas = page.byId('screen');
@@ -32,6 +38,7 @@
 
   function queue(code, key, modifiers) {
     if (keys.length < KeyQueueCapacity) keys.push({ code, key, modifiers });
+    page.tell('key');
     page.wake();
   }
 
@@ -43,6 +50,16 @@
     }
     if (document.activeElement !== canvas || !ended.hidden) return;
     const modifiers = modifiersOf(e);
+    if ((e.code === 'F9' || e.code === 'Pause') && modifiers === 0) {
+      e.preventDefault();
+      if (!e.repeat) page.pause(!page.paused);
+      return;
+    }
+    if (e.code === 'Backspace' && modifiers === 0 && page.backKeyTaken()) {
+      e.preventDefault();
+      page.queueRequest('back');
+      return;
+    }
     if (e.key === 'Tab' && !(modifiers & (Modifier.Ctrl | Modifier.Alt | Modifier.Meta))) return;
     // Ctrl and Command shortcuts stay the browser's (close the tab, zoom); every other key
     // is the program's, so F1, F3, F5, Space and the arrows do nothing else.
@@ -63,7 +80,15 @@
   canvas.addEventListener('click', onTitleTap);
   Object.assign(page, {
     queuedKeys: () => keys.length,
+    peekKey: () => keys[0],
     takeKey: () => keys.shift(),
+    // A request that keeps its place among the keys (a step back).
+    queueRequest(request) {
+      if (keys.length < KeyQueueCapacity) keys.push({ request });
+      page.wake();
+    },
+    // Whether Backspace is the page's now: the Run panel says (while a manual Run is open).
+    backKeyTaken: () => false,
     // A key typed by the page's own buttons (the keys for touch), as the keyboard types it.
     typeKey(code, key) {
       queue(code, key, 0);

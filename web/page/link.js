@@ -1,23 +1,29 @@
-// The configuration as the program holds it, asked at its next poll or delay, and Copy
-// link, which copies a link with it (and the speed).
+// The page's requests of the program, answered at its next poll or delay (or at once when
+// it waits idle, or after its end), and Copy link, which copies a link with the
+// configuration (and the speed).
 //
-// Adds to temporaPage: configuration, wantsConfiguration and giveConfiguration (the
-// program's).
+// Adds to temporaPage: ask, configuration; nextRequest, takeRequest, answer (the program's).
 (function (page) {
   'use strict';
   const copyLink = page.byId('copy');
   const linkText = page.byId('link');
-  const wanted = []; // who waits for the program's configuration
+  const asked = []; // requests not yet taken: {text, resolve}
+  const taken = []; // taken, not yet answered
+
+  // Resolves with the program's answer to request.
+  function ask(text) {
+    return new Promise((resolve) => {
+      asked.push({ text, resolve });
+      page.wake();
+      page.askWhileWaiting();
+    });
+  }
 
   // A refused lesson started nothing: its configuration is the teacher's own text, never
   // what the program would write before it started.
   function configuration() {
     if (page.state === 'refused') return Promise.resolve(page.setting('lesson'));
-    return new Promise((resolve) => {
-      wanted.push(resolve);
-      page.wake();
-      page.askWhileWaiting();
-    });
+    return ask('configuration');
   }
 
   async function copyConfiguration() {
@@ -52,10 +58,25 @@
   page.addEventListener('stopped', () => { copyLink.disabled = page.state !== 'ended'; });
 
   Object.assign(page, {
+    ask,
     configuration,
-    wantsConfiguration: () => wanted.length > 0,
-    giveConfiguration(text) {
-      for (const resolve of wanted.splice(0)) resolve(text);
+    // The next request (queued: the one at the head of the keys, a step back), null when none.
+    nextRequest(queued) {
+      if (queued) {
+        const k = page.peekKey();
+        return k && k.request ? k.request : null;
+      }
+      return asked.length ? asked[0].text : null;
+    },
+    takeRequest(queued) {
+      if (queued) return page.takeKey().request;
+      const r = asked.shift();
+      taken.push(r);
+      return r.text;
+    },
+    answer(text) {
+      const r = taken.shift();
+      if (r) r.resolve(text);
     },
   });
 })(temporaPage);

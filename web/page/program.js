@@ -3,8 +3,9 @@
 // lesson's messages and the texts it gives; and the end message, or a fault of the module
 // shown as a message instead of a black canvas.
 //
-// Adds to temporaPage: start, stop, waitForKey, sleep, yieldNow, waitForRestart,
-// showMessages, given (the program's); wake, restart, waitingForRestart, askWhileWaiting.
+// Adds to temporaPage: start, stop, waitForKey, sleep, yieldNow, waitForRestart, hold,
+// holds, waitWhilePaused, paused, showMessages, given (the program's); wake, restart,
+// waitingForRestart, askWhileWaiting, holdRun, letGo, pause.
 (function (page) {
   'use strict';
   const canvas = page.byId('screen');
@@ -13,6 +14,7 @@
   const again = page.byId('again');
   const messages = page.byId('messages');
   let wake = null; // ends the program's wait at once
+  let held = false; // the Run held before a quantum (Predict in automatic mode)
   let restart = null; // starts a program waiting for a restart
   let ask = null; // tells a program waiting for a restart that the page wants something
   // A module that aborted is gone, whatever its timers still resolve.
@@ -57,18 +59,16 @@
     stop() {
       setState('ended');
     },
-    waitForKey(ms) {
+    // An idle poll: until a key or a request, with no timer (nothing is due until then).
+    waitForKey() {
       if (page.queuedKeys()) return Promise.resolve();
       setState('waiting');
       return new Promise((resolve) => {
-        const timer = setTimeout(done, ms);
-        function done() {
-          clearTimeout(timer);
+        wake = () => {
           wake = null;
           setState('busy');
           resolve();
-        }
-        wake = done;
+        };
       });
     },
     // A request of the page ends a sleep early; the backend sleeps the rest after it.
@@ -83,11 +83,47 @@
         wake = done;
       });
     },
+    // The Run before a quantum, held until the page lets it go (letGo): resolves 1 for a
+    // request meanwhile (the program answers it and holds again), 0 when let go.
+    holds: () => held,
+    hold() {
+      if (!held) return Promise.resolve(0);
+      setState('held');
+      return new Promise((resolve) => {
+        wake = () => {
+          wake = null;
+          setState('busy');
+          resolve(held ? 1 : 0);
+        };
+      });
+    },
+    holdRun() { held = true; },
+    letGo() {
+      if (!held) return;
+      held = false;
+      page.wake();
+    },
+    // Paused (F9, Pause): a delay holds where it is, and goes on for what was left of it.
+    paused: false,
+    pause(on) {
+      page.paused = on;
+      page.tell('paused', { paused: on });
+      if (!on) page.wake();
+    },
+    waitWhilePaused() {
+      if (!page.paused) return Promise.resolve();
+      return new Promise((resolve) => {
+        wake = () => {
+          wake = null;
+          resolve();
+        };
+      });
+    },
     // A message to itself comes back sooner than a timer, which browsers hold to 4 ms.
     yieldNow() {
       return new Promise((resolve) => { yielded.push(resolve); channel.port2.postMessage(0); });
     },
-    // Resolves with 0 to start again, 1 when the page wants the configuration first.
+    // Resolves with 0 to start again, 1 when the page has a request for the program first.
     waitForRestart(hasEnded) {
       page.firstFit(); // a refused lesson: nothing was drawn
       setState(hasEnded ? 'ended' : 'refused');
@@ -102,7 +138,7 @@
       return new Promise((resolve) => {
         const done = (answer) => { restart = ask = null; resolve(answer); };
         restart = () => { page.clearKeys(); done(0); }; // nothing typed meanwhile is the new run's
-        ask = () => { if (page.wantsConfiguration()) done(1); };
+        ask = () => { if (page.nextRequest(false) !== null) done(1); };
         ask();
       });
     },
@@ -114,7 +150,7 @@
       page.fit();
       page.tell('messages', { text, refused });
     },
-    // A text the program gives: "chart" or "summary", after every quantum.
+    // A text the program gives (docs/web.md lists them: "chart", "quantum", "wait"...).
     given(what, text) {
       page.tell('given', { what, text });
     },

@@ -4,8 +4,10 @@
 //   present           copies what changed to the canvas, after the texts it shows
 //   textDrawn, tellTexts  the texts on the screen, for the page's words
 //   takeKeys          the page's queued keydowns into the key queue
-//   beforePoll/delay  the two ways the program waits, each handing the thread back
-//   answerPage        the configuration, when the page asked for it
+//   beforePoll/delay  the two ways the program waits, each handing the thread back; a
+//                     paused page holds a delay
+//   holdRun           a Run held before a quantum while the page asks for a prediction
+//   answerPage        the page's requests, answered by the page's main
 //   tempora_canvas_*  the canvas's pixels, scaled here for the page
 #include "web_backend.h"
 
@@ -36,21 +38,35 @@ EM_JS(int, page_start, (), { return temporaPage.start(); });
 EM_JS(void, page_stop, (), { temporaPage.stop(); });
 EM_JS(void, page_present, (const std::uint8_t* rgba, int x, int y, int w, int h),
       { temporaPage.present(HEAPU8, rgba, x, y, w, h); });
+// The oldest queued keydown; -1 when none, -2 when the queue's head is a request (a step
+// back), left there.
 EM_JS(int, page_take_key, (char* code, int codeSize, char* key, int keySize), {
-    const k = temporaPage.takeKey();
+    const k = temporaPage.peekKey();
     if (!k) return -1;
+    if (k.request) return -2;
+    temporaPage.takeKey();
     stringToUTF8(k.code, code, codeSize);
     stringToUTF8(k.key, key, keySize);
     return k.modifiers;
 });
 EM_JS(void, page_console_line, (const char* text, int size),
       { console.error(UTF8ToString(text, size)); });
-EM_ASYNC_JS(void, page_wait_for_key, (double ms), { await temporaPage.waitForKey(ms); });
+EM_ASYNC_JS(void, page_wait_for_key, (), { await temporaPage.waitForKey(); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await temporaPage.sleep(ms); });
 EM_ASYNC_JS(void, page_yield, (), { await temporaPage.yieldNow(); });
-EM_JS(int, page_wants_configuration, (), { return temporaPage.wantsConfiguration(); });
-EM_JS(void, page_give_configuration, (const char* text, int size),
-      { temporaPage.giveConfiguration(UTF8ToString(text, size)); });
+// The next request's UTF-8 length (queued: the one at the keys' head), -1 when none.
+EM_JS(int, page_request_size, (int queued), {
+    const r = temporaPage.nextRequest(queued !== 0);
+    return r === null ? -1 : lengthBytesUTF8(r);
+});
+EM_JS(void, page_take_request, (int queued, char* out, int size),
+      { stringToUTF8(temporaPage.takeRequest(queued !== 0), out, size); });
+EM_JS(void, page_answer, (const char* text, int size), { temporaPage.answer(UTF8ToString(text, size)); });
+EM_JS(int, page_holds, (), { return temporaPage.holds() ? 1 : 0; });
+// Resolves 1 when a request came while held, 0 when the page let the Run go on.
+EM_ASYNC_JS(int, page_hold, (), { return await temporaPage.hold(); });
+EM_JS(int, page_paused, (), { return temporaPage.paused ? 1 : 0; });
+EM_ASYNC_JS(void, page_wait_paused, (), { await temporaPage.waitWhilePaused(); });
 EM_JS(int, page_setting_size, (const char* what),
       { return lengthBytesUTF8(temporaPage.setting(UTF8ToString(what))); });
 EM_JS(void, page_setting, (const char* what, char* out, int size),
@@ -61,11 +77,10 @@ EM_JS(void, page_give, (const char* what, const char* text, int size),
       { temporaPage.given(UTF8ToString(what), UTF8ToString(text, size)); });
 EM_JS(void, page_texts, (const char* text, int size),
       { temporaPage.screenTexts(UTF8ToString(text, size)); });
-// 1 when the page asks for the configuration before it starts the program again.
+// 1 when the page has a request for the program before it starts it again.
 EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
             { return await temporaPage.waitForRestart(ended !== 0); });
 
-constexpr double IdleWaitMs = 500; // an idle poll's longest wait; a key ends it at once
 // A busy program (polling and drawing, no delay) hands the thread back at least this often,
 // so keys come in and the canvas is shown; more often only costs the browser's time.
 constexpr double BusyYieldEveryMs = 4;
@@ -175,14 +190,13 @@ void present(PageState& page) {
     page_present(&page.rgba[0][0][0], a.x1, a.y1, a.x2 - a.x1 + 1, a.y2 - a.y1 + 1);
 }
 
-void takeKeys() {
-    char code[32], key[32];
-    for (;;) {
-        int modifiers = page_take_key(code, sizeof code, key, sizeof key);
-        if (modifiers < 0) return;
-        if (std::optional<PcKey> k = translateWebKey(code, key, static_cast<unsigned>(modifiers)))
-            pushKey(*k);
-    }
+// The page's request of the given kind, taken; false when none.
+bool takeRequest(bool queued, std::string& request) {
+    const int size = page_request_size(queued ? 1 : 0);
+    if (size < 0) return false;
+    request.assign(static_cast<std::size_t>(size), '\0');
+    page_take_request(queued ? 1 : 0, request.data(), size + 1);
+    return true;
 }
 
 } // namespace
@@ -204,36 +218,70 @@ void WebBackend::stop() {
     page_stop();
 }
 
-void WebBackend::answerPage() {
-    if (!page_wants_configuration()) return;
-    std::string text = writer_ ? writer_(writerData_) : std::string();
-    page_give_configuration(text.data(), static_cast<int>(text.size()));
+void WebBackend::answerPage(At at) {
+    std::string request;
+    while (takeRequest(false, request)) {
+        const std::string answer = answer_ ? answer_(answerData_, request, at) : std::string();
+        page_answer(answer.data(), static_cast<int>(answer.size()));
+    }
+}
+
+// The page's queued keydowns into the key queue, up to a step back, which is taken at a poll
+// once the program has taken every key before it.
+void WebBackend::takeKeys(bool atPoll) {
+    char code[32], key[32];
+    for (;;) {
+        const int modifiers = page_take_key(code, sizeof code, key, sizeof key);
+        if (modifiers == -1) return;
+        if (modifiers == -2) {
+            std::string request;
+            if (!atPoll || !keyQueueEmpty() || !takeRequest(true, request)) return;
+            if (answer_) answer_(answerData_, request, At::Poll);
+            present(*page_);
+            continue;
+        }
+        if (std::optional<PcKey> k = translateWebKey(code, key, static_cast<unsigned>(modifiers)))
+            pushKey(*k);
+    }
 }
 
 void WebBackend::beforePoll(bool idle) {
     PageState& page = *page_;
+    ++polls_;
     present(page);
-    answerPage();
-    takeKeys();
+    answerPage(At::Poll);
+    takeKeys(true);
     if (!keyQueueEmpty()) return;
     if (idle) {
-        page_wait_for_key(IdleWaitMs);
+        page_wait_for_key();
     } else {
         if (emscripten_get_now() - page.lastHandBack < BusyYieldEveryMs) return;
         page_yield();
     }
     page.lastHandBack = emscripten_get_now();
-    answerPage();
-    takeKeys();
+    answerPage(At::Poll);
+    takeKeys(true);
+    present(page); // a request may have changed the picture
 }
 
 void WebBackend::delay(std::uint16_t, double ms) {
     PageState& page = *page_;
-    const double end = emscripten_get_now() + ms;
+    double end = emscripten_get_now() + ms;
     present(page);
     for (;;) {
-        answerPage();
-        takeKeys();
+        answerPage(At::Delay);
+        takeKeys(false);
+        if (page_paused()) {
+            // Held between two steps: the rest of the delay is waited after the pause.
+            const double from = emscripten_get_now();
+            while (page_paused()) {
+                page_wait_paused();
+                answerPage(At::Delay);
+                takeKeys(false);
+            }
+            end += emscripten_get_now() - from;
+            continue;
+        }
         double left = end - emscripten_get_now();
         if (left < TimerStepMs) break;
         if (left > ShortestTimerMs) {
@@ -248,6 +296,13 @@ void WebBackend::delay(std::uint16_t, double ms) {
         }
     }
     page.lastHandBack = emscripten_get_now();
+}
+
+void WebBackend::holdRun() {
+    present(*page_);
+    if (!page_holds()) return;
+    while (page_hold() == 1) answerPage(At::Hold);
+    page_->lastHandBack = emscripten_get_now();
 }
 
 void WebBackend::textDrawn(int x, int y, std::string_view text, int colour) {
@@ -285,7 +340,7 @@ void WebBackend::give(const char* what, const std::string& text) {
 
 void WebBackend::waitForRestart(bool ended) {
     while (page_wait_for_restart(ended ? 1 : 0) == 1)
-        answerPage();
+        answerPage(At::Ended);
 }
 
 } // namespace tempora

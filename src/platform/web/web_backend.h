@@ -8,9 +8,10 @@
 //
 // A browser runs the page on one thread that must return to it to draw and to deliver
 // events, while the program polls and delays in loops of its own. Built with ASYNCIFY,
-// the backend hands the thread back in every wait: an idle poll waits for the next key
-// (a few hundred ms at most), a busy one yields for a moment, a delay sleeps on one
-// timer to the millisecond nearest its end. The page around the canvas (web/) queues the
+// the backend hands the thread back in every wait: an idle poll waits for the next key or
+// request (no timer: nothing is due until then), a busy one yields for a moment, a delay
+// sleeps on one timer to the millisecond nearest its end, or while the page is paused
+// (F9, Pause) until it goes on. The page around the canvas (web/) queues the
 // keydown events; the backend takes them when it runs, so the page never calls into the
 // program while it waits.
 #pragma once
@@ -40,12 +41,26 @@ public:
     // next present, for its words (a screen reader's live region) and its steady cursor.
     void textDrawn(int x, int y, std::string_view text, int colour) override;
 
-    // What the page's "copy link" button is given: the configuration the program holds,
-    // written by writer(user_data) when the page asks, at the program's next poll or delay.
-    void setConfigurationWriter(std::string (*writer)(void* user_data), void* user_data) {
-        writer_ = writer;
-        writerData_ = user_data;
+    // Where the program stands when the page's request is answered.
+    enum class At { Poll, Delay, Hold, Ended };
+    // What the page asks of the program (the configuration for Copy link, a file to save, a
+    // step back...): request in, answer out, by answer(user_data, request, at) at the
+    // program's next poll or delay, at once when it waits idle (a request wakes the wait).
+    // A step back (Back, Backspace in a manual Run) comes in the keys' order instead, at a
+    // poll with no key before it queued; its answer goes nowhere.
+    using Answerer = std::string (*)(void* user_data, const std::string& request, At at);
+    void setAnswerer(Answerer answer, void* user_data) {
+        answer_ = answer;
+        answerData_ = user_data;
     }
+
+    // Called by the page's main at a wait before a quantum: while the page holds the Run
+    // there (Predict in automatic mode, until the student answers or skips), waits,
+    // answering the page's requests.
+    void holdRun();
+
+    // The polls so far: the page's main tells a wait's polls from the one that ended it.
+    std::uint64_t polls() const { return polls_; }
 
     // What the page holds for the next start: "lesson", "name" or "speed" of its address,
     // "" when not given.
@@ -62,12 +77,14 @@ public:
     void waitForRestart(bool ended);
 
 private:
-    void answerPage();
+    void answerPage(At at);
+    void takeKeys(bool atPoll);
 
     std::unique_ptr<WebPageState> page_; // what the canvas shows
 
-    std::string (*writer_)(void* user_data) = nullptr;
-    void* writerData_ = nullptr;
+    Answerer answer_ = nullptr;
+    void* answerData_ = nullptr;
+    std::uint64_t polls_ = 0;
 };
 
 } // namespace tempora
