@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -175,28 +176,18 @@ TEST(LessonRead, LineEndsAndTheScreensWords) {
 }
 
 // The header of a teacher's own lesson, Romanian letters and all: the one fixture that the
-// handouts, the saves and the page are checked against too.
-const char* const PartsLesson =
-    "# Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile\n"
-    "# the title's paragraph goes on: a note\n"
-    "#\n"
-    "# A plain note,\n"
-    "# on two lines.\n"
-    "#\n"
-    "# Task: say which process runs each quantum.\n"
-    "#\n"
-    "# Atentie: the base process's slot goes to 7.\n"
-    "#\n"
-    "# R\xC4\x83spuns: 2 7 7 3.\n"
-    "cycles 1 # not this\n"
-    "# nor this\n";
+// handouts, the saves and the page (tests/web/teach_test.mjs) are checked against too.
+std::string partsLesson() {
+    std::ifstream in(std::string(TEMPORA_SOURCE_DIR) + "/tests/lesson/parts.lesson", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // The header: the comment lines before the first word, in its parts; the title of the
 // lesson: the file's name.
 TEST(LessonRead, HeaderInItsPartsAndTitle) {
     Lesson lesson;
     std::vector<std::string> messages;
-    ASSERT_TRUE(readLesson(PartsLesson, "some/where/Lec\xC8\x9Bia 8.lesson", lesson, messages));
+    ASSERT_TRUE(readLesson(partsLesson(), "some/where/Lec\xC8\x9Bia 8.lesson", lesson, messages));
     EXPECT_EQ(lesson.title, "Lec\xC8\x9Bia 8");
     const LessonHeader& h = lesson.header;
     EXPECT_EQ(h.title, "Lec\xC8\x9Bia 8: procesul de baz\xC4\x83 \xC8\x99i cozile");

@@ -205,5 +205,104 @@ TEST(ScheduleChart, BeforeTheFirstQuantumTheRowsAreTheLessons) {
     EXPECT_NE(summary.find("10,async1,0,0,0,ready\n"), std::string::npos) << summary;
 }
 
+// The chart a column at a time, as the page's live chart takes it: the pieces joined as the
+// chart joins them are the chart of the quanta so far, after every quantum of three Runs
+// (a request's pair among them) and after steps back to an earlier quantum.
+TEST(ScheduleChart, PiecesAQuantumAtATimeAreTheWholeChart) {
+    std::vector<QuantumRecord> all = sampleRecords();
+    std::snprintf(all[2].label, sizeof all[2].label, "9,7");
+    for (const QuantumRecord& r : sampleRecords()) all.push_back(r);
+    std::vector<QuantumRecord> records;
+    std::vector<ChartColumn> columns;
+    std::vector<std::string> lines; // left of each column, and the end's
+    ChartTally tally;
+    auto joined = [&] {
+        const ChartPieces p = chartPieces(records, tally, "3-repaus");
+        std::string repaus, cells, pairs;
+        for (const ChartColumn& c : columns) {
+            repaus += c.repaus;
+            cells += c.cell;
+            pairs += c.pair;
+        }
+        std::string svg = p.top + p.root + p.title + p.head + "<g id=\"repaus\">\n" + repaus + "</g>\n<g id=\"cells\">\n" +
+                          cells + "</g>\n";
+        if (!p.pairsLabel.empty()) svg += p.pairsLabel + "<g id=\"pairs\" font-size=\"9\">\n" + pairs + "</g>\n";
+        std::string between;
+        for (const std::string& l : lines) between += l;
+        return svg + p.lines + between + p.tail + "</svg>\n";
+    };
+    // The lines that change with a new latest column: the first (its Run label), the one
+    // before the new column, the end.
+    auto relined = [&] {
+        const std::size_t n = records.size();
+        lines.resize(n + 1);
+        if (n > 0) lines[0] = chartColumnLine(records, 0, tally.runs, 1);
+        if (n > 1) lines[n - 1] = chartColumnLine(records, n - 1, tally.runs, tally.runs);
+        lines[n] = chartColumnLine(records, n, tally.runs, tally.runs);
+    };
+    relined();
+    EXPECT_EQ(joined(), scheduleChartSvg(records, "3-repaus"));
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        records.push_back(all[k]);
+        tally.add(records, k);
+        columns.push_back(chartColumn(all[k], static_cast<int>(k)));
+        relined();
+        ASSERT_EQ(joined(), scheduleChartSvg(records, "3-repaus")) << "after quantum " << k;
+        // Back to the quantum before, and forward again, as the page's Back does: the pieces
+        // of the quanta that stand.
+        if (k == 4 || k == 9) {
+            records.pop_back();
+            columns.pop_back();
+            tally = chartTallyOf(records);
+            relined();
+            ASSERT_EQ(joined(), scheduleChartSvg(records, "3-repaus")) << "back before quantum " << k;
+            records.push_back(all[k]);
+            tally.add(records, k);
+            columns.push_back(chartColumn(all[k], static_cast<int>(k)));
+            relined();
+        }
+    }
+    EXPECT_EQ(tally.runs, 4);
+}
+
+// Records written as text read back as they were; anything else reads as nothing.
+TEST(RunRecords, TextReadsBackAndRefusesTheRest) {
+    std::vector<QuantumRecord> records = sampleRecords();
+    records[1].why.rule = QuantumRule::Level1;
+    records[1].why.previousWent = LeftTo::Level0;
+    records[1].why.request = true;
+    records[1].why.requestTarget = 7;
+    records[2].label[0] = '\0';
+    std::snprintf(records[3].label, sizeof records[3].label, "10,3");
+    const std::string text = recordsText(records);
+    std::vector<QuantumRecord> read;
+    ASSERT_TRUE(readRecordsText(text, read));
+    ASSERT_EQ(read.size(), records.size());
+    EXPECT_EQ(recordsText(read), text);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        EXPECT_TRUE(read[k].why == records[k].why) << k;
+        EXPECT_STREQ(read[k].label, records[k].label) << k;
+        EXPECT_EQ(read[k].process, records[k].process) << k;
+    }
+    EXPECT_TRUE(readRecordsText("", read));
+    EXPECT_TRUE(read.empty());
+    const std::string first = text.substr(0, text.find('\n') + 1);
+    const std::string bad[] = {
+        first.substr(0, first.size() - 1),                     // no line end
+        "x" + first,                                           // not a number
+        first.substr(0, first.rfind(' ')) + " 3\n",            // a label of an odd length
+        first.substr(0, first.rfind(' ')) + " 00\n",           // a NUL in the label
+        first.substr(0, first.rfind(' ')) + " 3132333435363738\n", // a label too long
+        first.substr(0, first.find(' ')) + " 99999999999" + first.substr(first.find(' ', first.find(' ') + 1)),
+        first.substr(first.find(' ') + 1),                     // a field short
+        first.substr(0, first.size() - 1) + " 31\n",            // a field too many
+    };
+    for (const std::string& b : bad) {
+        read = records;
+        EXPECT_FALSE(readRecordsText(b, read)) << b;
+        EXPECT_TRUE(read.empty()) << b;
+    }
+}
+
 } // namespace
 } // namespace tempora::test
