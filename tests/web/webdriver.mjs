@@ -13,6 +13,7 @@ const KeyValues = {
   Alt: '\uE00A', Escape: '\uE00C', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
   Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
   ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017', Meta: '\uE03D', Space: ' ',
+  Pause: '\uE00B',
 };
 for (let i = 1; i <= 12; ++i) KeyValues[`F${i}`] = String.fromCharCode(0xE030 + i);
 
