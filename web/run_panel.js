@@ -76,9 +76,9 @@
     page.fit();
   }
 
+  // The verdict on the quantum before stays in view beside the question.
   function ask(k) {
     asked = k;
-    predictSaid.hidden = true;
     showQuestion();
     // (The first quantum waits for Space anyway.)
     if (run.automatic && !(run.wait && run.wait.first)) page.holdRun();

@@ -1,0 +1,247 @@
+// The page's teaching features, driven with keys and clicks as a student or a teacher drives
+// them and read back from the canvas and the panel: each quantum's sentence, Predict, Back,
+// Compare, Pause, the worksheet and the answers, each held against what tempora-script
+// writes for the same keys (explain, the trace, shots, compare, the handout PDFs).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import {
+  comparePictures, keepDownloads, launchBrowser, readCanvas, readPalettePng, save, settings, sleep, typeWords,
+  waitUntilSettled,
+} from './browser.mjs';
+
+const { webDir, script } = settings();
+const lessons = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../lessons');
+const lessonPath = (name) => path.join(lessons, name);
+const prepared = fs.readdirSync(lessons).filter((n) => n.endsWith('.lesson')).sort();
+const pageUrl = pathToFileURL(path.join(webDir, 'tempora.html')).href;
+
+// The Run screen from the main screen (F2, row Run), waiting for Space.
+const openRun = ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter'];
+const run = [...openRun, 'Space'];
+// Manual mode (F5, row Manual), and process 7 to Repaus (F3, row Proces7, digit 0).
+const manual = ['F5', 'Enter'];
+const sevenAsleep = ['F3', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', '0', 'Enter'];
+const spaces = (n) => Array(n).fill('Space');
+
+let browser, tmp;
+
+before(async () => {
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-teach-'));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+// tempora-script after the keys, from the lesson: the files its words wrote after them
+// (tail: words such as 'explain e.txt'), by name, and the trace's rows. A Space waits for
+// the quantum it runs; the keys end with the Run's end.
+function scriptAfter(lesson, words, tail = [], { args = [] } = {}) {
+  const dir = fs.mkdtempSync(path.join(tmp, 'script-'));
+  const keys = words.flatMap((w) => (w === 'Space' ? ['Space', 'wait', '20000'] : [w]));
+  fs.writeFileSync(path.join(dir, 's.txt'), `${keys.join(' ')}\nwait 120000\n${tail.join(' ')}\n`);
+  execFileSync(script, [...(lesson ? ['--lesson', lessonPath(lesson)] : []), '--trace', path.join(dir, 'trace.csv'),
+    ...args, '--out', dir, path.join(dir, 's.txt')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const files = {};
+  for (const name of fs.readdirSync(dir)) files[name] = fs.readFileSync(path.join(dir, name));
+  const trace = files['trace.csv'].toString().trim().split('\n').slice(1).map((row) => {
+    const f = row.replace(/"[^"]*"/g, 'label').split(',');
+    return { cycle: Number(f[1]), quantum: Number(f[2]), process: Number(f[4]), why: f[6] };
+  });
+  return { files, trace, dir };
+}
+
+const sentencesOf = (explained) => explained.toString().split('\n').filter((l) => l !== '');
+
+// A fresh page, the program on its main screen, with a prepared lesson started from the
+// list (a start while the program runs loads the page again), Predict as asked.
+async function openLesson(name, { speed = 16, predict = false } = {}) {
+  const page = await browser.newPage({ width: 1600, height: 1000 });
+  await page.goto(pageUrl + `#speed=${speed}`);
+  await waitUntilSettled(page);
+  if (name) {
+    const before = await page.evaluate(() => { window.startedBefore = true; return temporaClassroom.starts(); });
+    await page.click(`#prepared button[data-name="${name}"]`);
+    const end = Date.now() + 20000;
+    for (;;) {
+      try {
+        if (await page.evaluate((n, before) => document.readyState === 'complete' &&
+          typeof temporaClassroom === 'object' && temporaPage.setting('name') === n && temporaPage.state !== 'loading' &&
+          (window.startedBefore ? temporaClassroom.starts() > before : temporaClassroom.starts() > 0), name, before)) break;
+      } catch { /* the old page went while asked */ }
+      if (Date.now() > end) throw new Error(`${name} did not start`);
+      await sleep(50);
+    }
+    await waitUntilSettled(page);
+  }
+  if (await page.evaluate(() => document.getElementById('predict-on').checked) !== predict) await page.click('#predict-on');
+  await page.click('#screen'); // the keys go to the program again
+  return page;
+}
+
+// What the Run's section shows now.
+function panel(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const shown = (id) => { const e = document.getElementById(id); return !e.hidden && e.offsetParent !== null; };
+    return {
+      list: Array.from(document.querySelectorAll('#run-list li'), (li) => li.textContent),
+      sentence: text('run-sentence'),
+      asked: shown('predict'),
+      said: shown('predict-said') ? text('predict-said') : null,
+      score: shown('predict-score') ? text('predict-score') : null,
+      missed: shown('predict-missed') ? Array.from(document.querySelectorAll('#predict-missed-list li'), (li) => li.textContent) : null,
+      back: document.getElementById('back').disabled ? 'off' : 'on',
+      live: text('said'),
+      side: document.getElementById('side').innerText,
+      state: temporaPage.state,
+    };
+  });
+}
+
+// Presses Space on the canvas in a manual Run and waits until the Run waits again.
+async function space(page) {
+  await typeWords(page, ['Space']);
+  await waitUntilSettled(page, { timeoutMs: 60000 });
+}
+
+// Back by its key or its button; the Run waits again.
+async function stepBack(page, by) {
+  if (by === 'button') {
+    await page.click('#back');
+    await page.click('#screen');
+  } else {
+    await page.press('Backspace');
+  }
+  await waitUntilSettled(page, { timeoutMs: 60000 });
+}
+
+test('each quantum\'s sentence: the Run\'s list holds what explain writes for the same keys', async (t) => {
+  const cases = [
+    ...prepared.map((lesson) => ({ what: `${lesson}, automatic`, lesson, words: run })),
+    { what: '7-requests.lesson in manual mode, a Space a quantum', lesson: '7-requests.lesson',
+      words: [...manual, ...openRun, ...spaces(6)] },
+    { what: '6-everything-at-once.lesson with 7 in Repaus', lesson: '6-everything-at-once.lesson',
+      words: [...sevenAsleep, ...run] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openLesson(c.lesson);
+      const manualRun = c.words.includes('F5');
+      if (manualRun) {
+        for (const w of c.words) {
+          if (w === 'Space') await space(page);
+          else await typeWords(page, [w]);
+        }
+      } else {
+        await typeWords(page, c.words);
+      }
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      const want = scriptAfter(c.lesson, c.words, ['explain e.txt', 'chart c.svg']);
+      const sentences = sentencesOf(want.files['e.txt']);
+      assert.ok(sentences.length > 0);
+      const got = await panel(page);
+      assert.deepEqual(got.list, sentences);
+      assert.equal(got.sentence, sentences.at(-1), 'the sentence of the quantum just run');
+      assert.equal(await page.evaluate(() => temporaClassroom.shownChart()), want.files['c.svg'].toString(), 'the live chart');
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});
+
+// Predict's answer to quantum k: a process, 'Skip', or none (Space at once).
+async function predict(page, answer) {
+  if (answer === 'Skip') await page.click('#predict-buttons button:last-child');
+  else await page.click(`#predict-buttons button[aria-label="Process ${answer}"]`);
+}
+
+test('Predict asks before each quantum, says right or wrong with the reason, keeps the score and saves the results', async (t) => {
+  // Lesson 7 runs 1 3 2 2 6 7.
+  const cases = [
+    { what: 'manual mode', keys: [...manual, ...openRun], answers: [1, 1, 'Skip', null, 7, 7] },
+    { what: 'automatic mode, held before each quantum', keys: openRun, answers: [1, 2, 'Skip', 2, 'Skip', 6] },
+  ];
+  const lesson = '7-requests.lesson';
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const automatic = !c.keys.includes('F5');
+      const page = await openLesson(lesson, { predict: true });
+      await keepDownloads(page);
+      await typeWords(page, c.keys);
+      await waitUntilSettled(page);
+      const want = scriptAfter(lesson, [...c.keys, ...(automatic ? ['Space'] : spaces(7))], ['explain e.txt', 'shot p.png']);
+      const sentences = sentencesOf(want.files['e.txt']);
+      const ran = want.trace.map((q) => q.process);
+      assert.deepEqual(ran, [1, 3, 2, 2, 6, 7]);
+      let right = 0, total = 0, skipped = 0;
+      for (let k = 0; k < ran.length; ++k) {
+        const a = c.answers[k];
+        if (k > 0 && automatic) {
+          // Held: nothing moves until the answer.
+          await page.waitForFunction((k) => temporaPage.state === 'held' &&
+            document.querySelectorAll('#run-list li').length === k, { timeout: 60000 }, k);
+          const held = await readCanvas(page);
+          await sleep(800);
+          assert.equal(comparePictures(await readCanvas(page), held), '', `quantum ${k}: unchanged while held`);
+        }
+        const before = await panel(page);
+        assert.equal(before.asked, true, `quantum ${k}: asked`);
+        assert.equal(before.list.length, k);
+        // Nothing of the quantum before it has run.
+        for (const where of ['side', 'live']) {
+          assert.ok(!before[where].includes(sentences[k]), `quantum ${k}: its sentence shown before it ran (${where})`);
+        }
+        if (a !== null) {
+          await predict(page, a);
+          const answered = await panel(page);
+          assert.equal(answered.asked, false, 'asked no more once answered');
+          assert.equal(answered.said, a === 'Skip' ? 'Skipped.' : `You said ${a}.` + (automatic ? '' : ' Space runs the quantum.'));
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'the keys are the program\'s again');
+        }
+        if (!automatic || k === 0) await typeWords(page, ['Space']);
+        await page.waitForFunction((n) => document.querySelectorAll('#run-list li').length === n, { timeout: 60000 }, k + 1);
+        const verdict = a === null || a === 'Skip' ? '' : a === ran[k] ? `Right: ${ran[k]}.` : `Wrong: you said ${a}, ${ran[k]} ran.`;
+        if (verdict === '') ++skipped;
+        else ++total;
+        if (a === ran[k]) ++right;
+        const got = await panel(page);
+        assert.equal(got.said, (verdict || 'Skipped.') + ' ' + sentences[k]);
+        assert.equal(got.list[k], (verdict ? verdict + ' ' : '') + sentences[k]);
+        assert.ok(got.live.includes((verdict ? verdict + ' ' : '') + sentences[k]), `the live region says it: ${got.live}`);
+        assert.equal(got.score, `Score: ${right} of ${total}` + (skipped ? ` (${skipped} skipped)` : ''));
+        if (!automatic) await waitUntilSettled(page, { timeoutMs: 60000 });
+      }
+      if (!automatic) await space(page); // the Run's last Space
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      const end = await panel(page);
+      assert.equal(end.asked, false);
+      const missed = c.answers.map((a, k) => ({ a, k })).filter((m) => typeof m.a === 'number' && m.a !== ran[m.k])
+        .map((m) => `You said ${m.a}, ${ran[m.k]} ran. ${sentences[m.k]}`);
+      assert.deepEqual(end.missed, missed.length ? missed : ['None: every answer was right.']);
+      assert.equal(comparePictures(await readCanvas(page), readPalettePng(want.files['p.png'])), '',
+        'the canvas differs from tempora-script\'s');
+
+      const results = await save(page, '#save-results');
+      assert.match(results.name, /^7-requests-\d{4}-\d\d-\d\d-\d{6}-results\.csv$/);
+      const rows = results.bytes.toString().trim().split('\n');
+      assert.equal(rows[0], 'lesson,time,cycle,quantum,predicted,actual,right,why');
+      assert.deepEqual(rows.slice(1).map((r) => r.split(',').filter((f, i) => i !== 1)), want.trace.map((q, k) => {
+        const a = c.answers[k];
+        const predicted = typeof a === 'number' ? String(a) : '';
+        return [lesson, String(q.cycle), String(q.quantum), predicted, String(q.process),
+          predicted === '' ? '' : a === q.process ? 'yes' : 'no', q.why];
+      }));
+      for (const r of rows.slice(1)) assert.match(r.split(',')[1], /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d/);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});
