@@ -54,6 +54,7 @@ int main() {
     WebBackend backend;
     PageRun run; // the start in progress, afresh for each
     backend.setAnswerer(answerPage, &run);
+    backend.setPollListener(pagePolled, &run);
     {
         // The chart's row labels in its own units (x y width height): the page keeps them in
         // view while the quanta scroll under them.

@@ -337,6 +337,15 @@ ProgramHooks pageHooks(PageRun& run) {
     return hooks;
 }
 
+void pagePolled(void* user_data) {
+    PageRun& run = runOf(user_data);
+    // The wait's first poll still sees the key taken before the wait began.
+    if (!run.waitOpen || !run.atLast || run.backend->polls() <= run.waitPolls + 1) return;
+    if (shell.lastRunKey != charcode::Space && shell.lastRunKey != charcode::Esc) return;
+    run.waitOpen = false;
+    giveWait(run, "ended", false);
+}
+
 std::string answerPage(void* user_data, const std::string& request, WebBackend::At) {
     PageRun& run = runOf(user_data);
     // Copy link and Save lesson: the lesson as written while unchanged, else the teacher's

@@ -62,6 +62,10 @@ struct PageRun {
 
 ProgramHooks pageHooks(PageRun& run);
 
+// At every poll (WebBackend::PollListener): tells the page when a manual Run's wait after
+// its last quantum has ended, which leaves no step back.
+void pagePolled(void* user_data);
+
 // Answers a request of the page (WebBackend::Answerer).
 std::string answerPage(void* user_data, const std::string& request, WebBackend::At at);
 

@@ -248,6 +248,7 @@ void WebBackend::takeKeys(bool atPoll) {
 void WebBackend::beforePoll(bool idle) {
     PageState& page = *page_;
     ++polls_;
+    if (pollListener_) pollListener_(pollData_);
     present(page);
     answerPage(At::Poll);
     takeKeys(true);

@@ -61,6 +61,13 @@ public:
 
     // The polls so far: the page's main tells a wait's polls from the one that ended it.
     std::uint64_t polls() const { return polls_; }
+    // Called at the start of every poll, after polls() has counted it: the page's main
+    // learns there that a wait it told the page of was ended by the poll before.
+    using PollListener = void (*)(void* user_data);
+    void setPollListener(PollListener listener, void* user_data) {
+        pollListener_ = listener;
+        pollData_ = user_data;
+    }
 
     // What the page holds for the next start: "lesson", "name" or "speed" of its address,
     // "" when not given.
@@ -85,6 +92,8 @@ private:
     Answerer answer_ = nullptr;
     void* answerData_ = nullptr;
     std::uint64_t polls_ = 0;
+    PollListener pollListener_ = nullptr;
+    void* pollData_ = nullptr;
 };
 
 } // namespace tempora
