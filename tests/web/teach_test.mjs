@@ -334,3 +334,96 @@ test('Back is off in an automatic Run, held or finished', async () => {
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });
+
+// The comparison SVG's differences, their lines joined.
+function svgText(svg) {
+  const unescape = (t) => t.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'")
+    .replace(/&amp;/g, '&');
+  return Array.from(svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g), (m) => unescape(m[1])).join(' ');
+}
+
+test('Compare: a Run kept as the reference, the next shown against it with both reasons; Save comparison is tempora-script\'s', async (t) => {
+  const six = '6-everything-at-once.lesson';
+  const cases = [
+    // The lesson's task: 7 in Repaus, run again. tempora-script's compare word after the same
+    // keys, and --compare with the lesson the page saves.
+    { what: 'lesson 6, then 7 in Repaus', next: ['Esc', ...sevenAsleep, 'F2', 'Enter', 'Space'],
+      want: () => scriptAfter(six, [...run, 'wait', 'run', 'Esc', ...sevenAsleep, 'F2', 'Enter', 'Space'],
+        [`compare ${lessonPath(six)} c.svg`]).files['c.svg'], differ: true },
+    // Another lesson from the list (the page loads again and keeps the reference).
+    { what: 'lesson 6, then lesson 2', lesson: '2-base-process.lesson', next: run, differ: true,
+      want: () => {
+        const dir = fs.mkdtempSync(path.join(tmp, 'compare-'));
+        execFileSync(script, ['--compare', lessonPath(six), lessonPath('2-base-process.lesson'), 'c.svg', '--out', dir]);
+        return fs.readFileSync(path.join(dir, 'c.svg'));
+      } },
+    // Nothing changed: no quantum differs.
+    { what: 'lesson 6 twice', next: ['Esc', 'F2', 'Enter', 'Space'], differ: false,
+      want: () => scriptAfter(six, [...run, 'wait', 'run', 'Esc', 'F2', 'Enter', 'Space'], [`compare ${lessonPath(six)} c.svg`]).files['c.svg'] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      let page = await openLesson(six);
+      await typeWords(page, run);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      await page.click('#compare');
+      await page.waitForFunction(() => document.getElementById('compare').getAttribute('aria-pressed') === 'true');
+      assert.match(await page.evaluate(() => document.getElementById('compare-note').textContent),
+        /^Reference: 6-everything-at-once, 15 quanta\./);
+      assert.equal(await page.evaluate(() => document.getElementById('compare-section').hidden), true, 'no comparison before the next Run');
+      if (c.lesson) {
+        // A start from the list loads the page again in the same tab.
+        const before = await page.evaluate(() => { window.startedBefore = true; return temporaClassroom.starts(); });
+        await page.click(`#prepared button[data-name="${c.lesson}"]`);
+        const end = Date.now() + 20000;
+        for (;;) {
+          try {
+            if (await page.evaluate((n, before) => document.readyState === 'complete' && typeof temporaClassroom === 'object' &&
+              temporaPage.setting('name') === n && temporaPage.state !== 'loading' &&
+              (window.startedBefore ? temporaClassroom.starts() > before : temporaClassroom.starts() > 0), c.lesson, before)) break;
+          } catch { /* the old page went while asked */ }
+          if (Date.now() > end) throw new Error(`${c.lesson} did not start`);
+          await sleep(50);
+        }
+        await waitUntilSettled(page);
+      } else {
+        await page.click('#screen');
+      }
+      await keepDownloads(page);
+      await typeWords(page, c.next);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      await page.waitForFunction(() => !document.getElementById('compare-section').hidden);
+      const want = c.want().toString();
+      const differences = await page.evaluate(() => Array.from(document.querySelectorAll('#differences li'), (li) => li.textContent));
+      if (c.differ) {
+        assert.ok(differences.length > 0);
+        const text = svgText(want);
+        for (const d of differences) {
+          // Both reasons, or the one of the Run that has the quantum.
+          assert.match(d, /^Cycle \d, quantum \d: (\d+ before, \d+ now: .* Before: .* Now: |\d+ before, no such quantum now\. Before: |no such quantum before, \d+ now\. Now: )/, 'with the reasons');
+          assert.ok(text.includes(d), `the comparison's own words: ${d}`);
+        }
+        assert.equal(differences.length, (want.match(/Cycle \d, quantum \d: \d+ before/g) || []).length);
+      } else {
+        assert.deepEqual(differences, ['No quantum differs.']);
+      }
+      const saved = await save(page, '#save-comparison');
+      assert.match(saved.name, /-comparison\.svg$/);
+      assert.equal(saved.bytes.toString(), want, 'the saved comparison differs from tempora-script\'s');
+      if (c.what.includes('Repaus')) {
+        // The page's saved lesson gives the same comparison through --compare.
+        const lesson = await save(page, '#save-lesson');
+        const dir = fs.mkdtempSync(path.join(tmp, 'now-'));
+        fs.writeFileSync(path.join(dir, six), lesson.bytes);
+        execFileSync(script, ['--compare', lessonPath(six), path.join(dir, six), 'c.svg', '--out', dir]);
+        assert.equal(fs.readFileSync(path.join(dir, 'c.svg')).toString(), want, '--compare with the saved lesson');
+      }
+      // Compare again drops the reference, and the comparison with it.
+      await page.click('#compare');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('compare').getAttribute('aria-pressed'),
+        document.getElementById('compare-section').hidden]), ['false', true]);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});
