@@ -427,3 +427,42 @@ test('Compare: a Run kept as the reference, the next shown against it with both 
     });
   }
 });
+
+test('Pause: F9 or Pause holds an automatic Run and lets it go on; the Run ends as tempora-script\'s', async (t) => {
+  const lesson = '7-requests.lesson';
+  const want = scriptAfter(lesson, run, ['explain e.txt', 'shot p.png']);
+  const sentences = sentencesOf(want.files['e.txt']);
+  // Held after the first quantum and again after the fourth, by either key.
+  const cases = [
+    { what: 'F9, then F9', holds: [[1, 'F9', 'F9'], [4, 'F9', 'F9']] },
+    { what: 'Pause, then F9', holds: [[1, 'Pause', 'F9'], [4, 'F9', 'Pause']] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openLesson(lesson, { speed: 2 });
+      await typeWords(page, run);
+      const bar = () => page.evaluate(() => {
+        const p = document.getElementById('paused');
+        return !p.hidden && p.offsetParent !== null ? p.textContent : null;
+      });
+      for (const [after, hold, release] of c.holds) {
+        await page.waitForFunction((n) => document.querySelectorAll('#run-list li').length >= n, { timeout: 60000 }, after);
+        await page.press(hold);
+        assert.equal(await bar(), 'Paused: F9 or Pause goes on');
+        const held = { picture: await readCanvas(page), list: (await panel(page)).list };
+        await sleep(1500);
+        assert.equal(comparePictures(await readCanvas(page), held.picture), '', 'unchanged while paused');
+        assert.deepEqual((await panel(page)).list, held.list, 'no quantum while paused');
+        assert.equal(await bar(), 'Paused: F9 or Pause goes on');
+        await page.press(release);
+        assert.equal(await bar(), null);
+      }
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      assert.equal(comparePictures(await readCanvas(page), readPalettePng(want.files['p.png'])), '',
+        'the Run differs from tempora-script\'s');
+      assert.deepEqual((await panel(page)).list, sentences);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});

@@ -245,6 +245,15 @@ void WebBackend::takeKeys(bool atPoll) {
     }
 }
 
+// Paused: held until the page goes on, answering it meanwhile.
+void WebBackend::holdWhilePaused(At at) {
+    while (page_paused()) {
+        page_wait_paused();
+        answerPage(at);
+        takeKeys(at == At::Poll);
+    }
+}
+
 void WebBackend::beforePoll(bool idle) {
     PageState& page = *page_;
     ++polls_;
@@ -252,6 +261,12 @@ void WebBackend::beforePoll(bool idle) {
     present(page);
     answerPage(At::Poll);
     takeKeys(true);
+    // A busy poll (an automatic Run between two quanta) holds while paused, as a delay
+    // does: the Run stands still from the pause on.
+    if (!idle && page_paused()) {
+        holdWhilePaused(At::Poll);
+        page.lastHandBack = emscripten_get_now();
+    }
     if (!keyQueueEmpty()) return;
     if (idle) {
         page_wait_for_key();
@@ -262,6 +277,10 @@ void WebBackend::beforePoll(bool idle) {
     page.lastHandBack = emscripten_get_now();
     answerPage(At::Poll);
     takeKeys(true);
+    if (!idle && page_paused()) {
+        holdWhilePaused(At::Poll);
+        page.lastHandBack = emscripten_get_now();
+    }
     present(page); // a request may have changed the picture
 }
 
@@ -275,11 +294,7 @@ void WebBackend::delay(std::uint16_t, double ms) {
         if (page_paused()) {
             // Held between two steps: the rest of the delay is waited after the pause.
             const double from = emscripten_get_now();
-            while (page_paused()) {
-                page_wait_paused();
-                answerPage(At::Delay);
-                takeKeys(false);
-            }
+            holdWhilePaused(At::Delay);
             end += emscripten_get_now() - from;
             continue;
         }

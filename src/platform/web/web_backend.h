@@ -86,6 +86,7 @@ public:
 private:
     void answerPage(At at);
     void takeKeys(bool atPoll);
+    void holdWhilePaused(At at);
 
     std::unique_ptr<WebPageState> page_; // what the canvas shows
 
