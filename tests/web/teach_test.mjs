@@ -466,3 +466,79 @@ test('Pause: F9 or Pause holds an automatic Run and lets it go on; the Run ends 
     });
   }
 });
+
+// A handout's pages as their words, sorted: the page's print-ready page (its SVG pages'
+// texts) and tempora-script's PDF (pdftotext, a page at a time). The two lay out the same
+// texts, the PDF's reader joins them in an order of its own.
+function pageWords(text) {
+  return text.split(/\s+/).filter((w) => w !== '').sort();
+}
+function printedPages(html) {
+  const unescape = (t) => t.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'")
+    .replace(/&#39;/g, "'").replace(/&amp;/g, '&');
+  return Array.from(html.matchAll(/<svg[\s\S]*?<\/svg>/g), (m) => Array.from(m[0].matchAll(/<text[^>]*>([^<]*)<\/text>/g),
+    (t) => unescape(t[1])).join('\n'));
+}
+function pdfPages(file) {
+  const pages = Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file]).toString())[1]);
+  return Array.from({ length: pages }, (_, i) =>
+    execFileSync('pdftotext', ['-f', String(i + 1), '-l', String(i + 1), '-enc', 'UTF-8', file, '-']).toString());
+}
+
+// The header's Watch for and Answer paragraphs, as the lesson writes them.
+function spoilers(lessonText) {
+  const lines = [];
+  for (const l of lessonText.split('\n')) {
+    if (!l.startsWith('#')) break;
+    lines.push(l.replace(/^# ?/, ''));
+  }
+  return lines.join('\n').split(/\n\s*\n/).filter((p) => /^(Watch for|Answer):/.test(p));
+}
+
+test('Worksheet and Answers from the page hold the texts of tempora-script\'s PDFs; the worksheet keeps the answers back', async (t) => {
+  const cases = [
+    ...prepared.map((lesson) => ({ what: `${lesson}: as loaded, then run`, lesson, before: [], after: run })),
+    // Changed after the Run: the answers are the Run's, the worksheet the configuration's.
+    { what: '6-everything-at-once.lesson: 7 put in Repaus after the Run', lesson: '6-everything-at-once.lesson',
+      before: [], after: [...run, 'wait', 'run', 'Esc', ...sevenAsleep] },
+    // A manual Run not made: the answers from the whole Run to come.
+    { what: '7-requests.lesson in manual mode, before any Run', lesson: '7-requests.lesson', before: manual, after: [] },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      const page = await openLesson(c.lesson);
+      await keepDownloads(page);
+      const type = async (words) => {
+        for (const w of words) {
+          if (w === 'wait' || w === 'run') continue;
+          await typeWords(page, [w]);
+          if (w === 'Space') await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+        }
+        await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      };
+      await type(c.before);
+      const worksheet = await save(page, '#save-worksheet');
+      await type(c.after);
+      const answers = await save(page, '#save-answers');
+      const stem = c.lesson.replace(/\.lesson$/, '');
+      assert.match(worksheet.name, new RegExp(`^${stem}-\\d{4}-\\d\\d-\\d\\d-\\d{6}-worksheet\\.html$`));
+      assert.match(answers.name, new RegExp(`^${stem}-\\d{4}-\\d\\d-\\d\\d-\\d{6}-answers\\.html$`));
+      const want = scriptAfter(c.lesson, [...c.before, 'worksheet', 'w.pdf', ...c.after], ['answers a.pdf']);
+      for (const [kind, got, pdf] of [['worksheet', worksheet, 'w.pdf'], ['answers', answers, 'a.pdf']]) {
+        const printed = printedPages(got.bytes.toString());
+        const written = pdfPages(path.join(want.dir, pdf));
+        assert.equal(printed.length, written.length, `${kind}: as many pages`);
+        printed.forEach((p, i) => assert.deepEqual(pageWords(p), pageWords(written[i]), `${kind}, page ${i + 1}`));
+      }
+      // The worksheet holds no word of what the student is to find.
+      const text = printedPages(worksheet.bytes.toString()).join('\n');
+      for (const p of spoilers(fs.readFileSync(lessonPath(c.lesson), 'utf8'))) {
+        const first = p.split('\n')[0];
+        assert.ok(!text.includes(first.slice(0, first.indexOf(':') + 1)), `the worksheet says ${first}`);
+        assert.ok(!text.includes(first.slice(first.indexOf(':') + 2, first.indexOf(':') + 40)), `the worksheet says ${first}`);
+      }
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});
