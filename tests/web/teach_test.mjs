@@ -166,8 +166,10 @@ async function predict(page, answer) {
 test('Predict asks before each quantum, says right or wrong with the reason, keeps the score and saves the results', async (t) => {
   // Lesson 7 runs 1 3 2 2 6 7.
   const cases = [
-    { what: 'manual mode', keys: [...manual, ...openRun], answers: [1, 1, 'Skip', null, 7, 7] },
-    { what: 'automatic mode, held before each quantum', keys: openRun, answers: [1, 2, 'Skip', 2, 'Skip', 6] },
+    // typed: a digit typed on the canvas, the program's key: in manual mode no answer (Space
+    // then runs the quantum unanswered), in automatic mode it lets the held Run go on unanswered.
+    { what: 'manual mode', keys: [...manual, ...openRun], answers: [1, 1, 'Skip', null, 'typed', 7] },
+    { what: 'automatic mode, held before each quantum', keys: openRun, answers: [1, 2, 'Skip', 2, 'typed', 6] },
   ];
   const lesson = '7-requests.lesson';
   for (const c of cases) {
@@ -175,6 +177,10 @@ test('Predict asks before each quantum, says right or wrong with the reason, kee
       const automatic = !c.keys.includes('F5');
       const page = await openLesson(lesson, { predict: true });
       await keepDownloads(page);
+      // The notes' answer, opened before the Run, is kept back while it is asked about.
+      await page.click('#answer-shown');
+      assert.ok((await panel(page)).side.includes('Answer: code 1'));
+      await page.click('#screen');
       await typeWords(page, c.keys);
       await waitUntilSettled(page);
       const want = scriptAfter(lesson, [...c.keys, ...(automatic ? ['Space'] : spaces(7))], ['explain e.txt', 'shot p.png']);
@@ -199,7 +205,14 @@ test('Predict asks before each quantum, says right or wrong with the reason, kee
         for (const where of ['side', 'live']) {
           assert.ok(!before[where].includes(sentences[k]), `quantum ${k}: its sentence shown before it ran (${where})`);
         }
-        if (a !== null) {
+        assert.ok(!before.side.includes('Answer:'), `quantum ${k}: the notes' answer shown`);
+        if (a === 'typed') {
+          await typeWords(page, ['3']);
+          if (!automatic) {
+            await waitUntilSettled(page);
+            assert.equal((await panel(page)).asked, true, 'a key of the program\'s is no answer');
+          }
+        } else if (a !== null) {
           await predict(page, a);
           const answered = await panel(page);
           assert.equal(answered.asked, false, 'asked no more once answered');
@@ -208,7 +221,7 @@ test('Predict asks before each quantum, says right or wrong with the reason, kee
         }
         if (!automatic || k === 0) await typeWords(page, ['Space']);
         await page.waitForFunction((n) => document.querySelectorAll('#run-list li').length === n, { timeout: 60000 }, k + 1);
-        const verdict = a === null || a === 'Skip' ? '' : a === ran[k] ? `Right: ${ran[k]}.` : `Wrong: you said ${a}, ${ran[k]} ran.`;
+        const verdict = typeof a !== 'number' ? '' : a === ran[k] ? `Right: ${ran[k]}.` : `Wrong: you said ${a}, ${ran[k]} ran.`;
         if (verdict === '') ++skipped;
         else ++total;
         if (a === ran[k]) ++right;
@@ -223,6 +236,10 @@ test('Predict asks before each quantum, says right or wrong with the reason, kee
       await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
       const end = await panel(page);
       assert.equal(end.asked, false);
+      // Once the Run has ended the answer is shown, unless the configuration is no longer the
+      // lesson's (manual mode here), for which it was not written.
+      assert.equal(end.side.includes('Answer: code 1'), automatic, 'the notes\' answer once the Run has ended');
+      assert.equal(end.side.includes('the configuration has changed'), !automatic);
       const missed = c.answers.map((a, k) => ({ a, k })).filter((m) => typeof m.a === 'number' && m.a !== ran[m.k])
         .map((m) => `You said ${m.a}, ${ran[m.k]} ran. ${sentences[m.k]}`);
       assert.deepEqual(end.missed, missed.length ? missed : ['None: every answer was right.']);
@@ -250,7 +267,8 @@ test('Back in a manual Run: the picture, the list, the live chart and the score 
   const lesson = '7-requests.lesson';
   const keys = [...manual, ...openRun];
   // tempora-script after n Spaces, n = 0 to 6 (after the sixth the Run waits for its last).
-  const stood = [0, 1, 2, 3, 4, 5, 6].map((n) => scriptAfter(lesson, [...keys, ...spaces(n)], ['shot p.png', 'chart c.svg']));
+  const stood = [0, 1, 2, 3, 4, 5, 6].map((n) => scriptAfter(lesson, [...keys, ...spaces(n)],
+    ['shot p.png', 'chart c.svg', 'summary s.csv']));
   const finished = scriptAfter(lesson, [...keys, ...spaces(7)], ['explain e.txt', 'shot p.png']);
   const sentences = sentencesOf(finished.files['e.txt']);
   const ran = finished.trace.map((q) => q.process);
@@ -271,7 +289,9 @@ test('Back in a manual Run: the picture, the list, the live chart and the score 
     assert.equal(got.asked, n < 6, `${what}: Predict asks about quantum ${n}`);
     assert.equal(comparePictures(await readCanvas(page), readPalettePng(stood[n].files['p.png'])), '',
       `${what}: the canvas differs from tempora-script's after ${n} Spaces`);
+    assert.equal(got.sentence, n > 0 ? sentences[n - 1] : '', `${what}: the sentence of the quantum before`);
     assert.equal(await page.evaluate(() => temporaClassroom.shownChart()), stood[n].files['c.svg'].toString(), `${what}: the live chart`);
+    assert.equal(await page.evaluate(() => temporaClassroom.summaryCsv()), stood[n].files['s.csv'].toString(), `${what}: the figures`);
   }
   // Forward, back, forward to the end, back to the first quantum and no further, forward again.
   const moves = ['Space', 'Space', 'Space', 'Backspace', 'Back', 'Space', 'Space', 'Space', 'Space', 'Space',
