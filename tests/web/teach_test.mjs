@@ -263,69 +263,85 @@ test('Predict asks before each quantum, says right or wrong with the reason, kee
   }
 });
 
-test('Back in a manual Run: the picture, the list, the live chart and the score as they stood a quantum before', async () => {
-  const lesson = '7-requests.lesson';
-  const keys = [...manual, ...openRun];
-  // tempora-script after n Spaces, n = 0 to 6 (after the sixth the Run waits for its last).
-  const stood = [0, 1, 2, 3, 4, 5, 6].map((n) => scriptAfter(lesson, [...keys, ...spaces(n)],
-    ['shot p.png', 'chart c.svg', 'summary s.csv']));
-  const finished = scriptAfter(lesson, [...keys, ...spaces(7)], ['explain e.txt', 'shot p.png']);
-  const sentences = sentencesOf(finished.files['e.txt']);
-  const ran = finished.trace.map((q) => q.process);
-  const answers = [1, 2, 2, 2, 6, 6]; // right but for quanta 1 and 5
-  const verdict = (k) => (answers[k] === ran[k] ? `Right: ${ran[k]}.` : `Wrong: you said ${answers[k]}, ${ran[k]} ran.`);
-  const scoreAfter = (n) => (n === 0 ? null
-    : `Score: ${answers.slice(0, n).filter((a, k) => a === ran[k]).length} of ${n}`);
+test('Back in a manual Run: the picture, the list, the live chart and the score as they stood a quantum before', async (t) => {
+  const cases = [
+    // Forward, back by key and button, forward to the end, back to the first quantum and no
+    // further, forward again; Predict answered at each quantum, right but for quanta 1 and 5.
+    { lesson: '7-requests.lesson', answers: [1, 2, 2, 2, 6, 6],
+      moves: ['Space', 'Space', 'Space', 'Backspace', 'Back', 'Space', 'Space', 'Space', 'Space', 'Space',
+        'Back', 'Backspace', 'Back', 'Backspace', 'Back', 'Backspace', 'Backspace', 'Space', 'Space', 'Space',
+        'Space', 'Space', 'Space'] },
+    // Three cycles, back over the start of a cycle and of the last one; Predict off.
+    { lesson: '6-everything-at-once.lesson',
+      moves: [...spaces(6), 'Backspace', 'Back', 'Space', 'Space', ...spaces(9), 'Back', 'Back', 'Backspace', 'Backspace',
+        'Backspace', 'Backspace', ...spaces(6)] },
+  ];
+  for (const c of cases) {
+    await t.test(c.lesson, async () => {
+      const keys = [...manual, ...openRun];
+      const finished = scriptAfter(c.lesson, [...keys, ...spaces(99)], ['explain e.txt', 'shot p.png']);
+      const sentences = sentencesOf(finished.files['e.txt']);
+      const ran = finished.trace.map((q) => q.process);
+      const quanta = ran.length;
+      // tempora-script after n Spaces, n = 0 to the Run's quanta (after the last the Run waits
+      // for the Space that ends it).
+      const stood = [];
+      for (let n = 0; n <= quanta; ++n) {
+        stood.push(scriptAfter(c.lesson, [...keys, ...spaces(n)], ['shot p.png', 'chart c.svg', 'summary s.csv']));
+      }
+      const { answers } = c;
+      const verdict = (k) => (!answers ? '' : answers[k] === ran[k] ? `Right: ${ran[k]}. ` : `Wrong: you said ${answers[k]}, ${ran[k]} ran. `);
+      const scoreAfter = (n) => (n === 0 || !answers ? null
+        : `Score: ${answers.slice(0, n).filter((a, k) => a === ran[k]).length} of ${n}`);
 
-  const page = await openLesson(lesson, { predict: true });
-  await typeWords(page, keys);
-  await waitUntilSettled(page);
-  let n = 0; // the quanta that stand
-  async function check(what) {
-    const got = await panel(page);
-    assert.deepEqual(got.list, sentences.slice(0, n).map((s, k) => `${verdict(k)} ${s}`), `${what}: the list`);
-    assert.equal(got.score, scoreAfter(n), `${what}: the score`);
-    assert.equal(got.back, n > 0 ? 'on' : 'off', `${what}: Back`);
-    assert.equal(got.asked, n < 6, `${what}: Predict asks about quantum ${n}`);
-    assert.equal(comparePictures(await readCanvas(page), readPalettePng(stood[n].files['p.png'])), '',
-      `${what}: the canvas differs from tempora-script's after ${n} Spaces`);
-    assert.equal(got.sentence, n > 0 ? sentences[n - 1] : '', `${what}: the sentence of the quantum before`);
-    assert.equal(await page.evaluate(() => temporaClassroom.shownChart()), stood[n].files['c.svg'].toString(), `${what}: the live chart`);
-    assert.equal(await page.evaluate(() => temporaClassroom.summaryCsv()), stood[n].files['s.csv'].toString(), `${what}: the figures`);
-  }
-  // Forward, back, forward to the end, back to the first quantum and no further, forward again.
-  const moves = ['Space', 'Space', 'Space', 'Backspace', 'Back', 'Space', 'Space', 'Space', 'Space', 'Space',
-    'Back', 'Backspace', 'Back', 'Backspace', 'Back', 'Backspace', 'Backspace', 'Space', 'Space', 'Space',
-    'Space', 'Space', 'Space'];
-  await check('at the start');
-  for (const [i, move] of moves.entries()) {
-    const what = `move ${i + 1} (${move})`;
-    if (move === 'Space') {
-      await predict(page, answers[n]);
+      const page = await openLesson(c.lesson, { predict: Boolean(answers) });
+      await typeWords(page, keys);
+      await waitUntilSettled(page);
+      let n = 0; // the quanta that stand
+      async function check(what) {
+        const got = await panel(page);
+        assert.deepEqual(got.list, sentences.slice(0, n).map((s, k) => verdict(k) + s), `${what}: the list`);
+        assert.equal(got.sentence, n > 0 ? sentences[n - 1] : '', `${what}: the sentence of the quantum before`);
+        assert.equal(got.score, scoreAfter(n), `${what}: the score`);
+        assert.equal(got.back, n > 0 ? 'on' : 'off', `${what}: Back`);
+        assert.equal(got.asked, Boolean(answers) && n < quanta, `${what}: Predict asks about quantum ${n}`);
+        assert.equal(comparePictures(await readCanvas(page), readPalettePng(stood[n].files['p.png'])), '',
+          `${what}: the canvas differs from tempora-script's after ${n} Spaces`);
+        assert.equal(await page.evaluate(() => temporaClassroom.shownChart()), stood[n].files['c.svg'].toString(), `${what}: the live chart`);
+        assert.equal(await page.evaluate(() => temporaClassroom.summaryCsv()), stood[n].files['s.csv'].toString(), `${what}: the figures`);
+      }
+      await check('at the start');
+      for (const [i, move] of c.moves.entries()) {
+        const what = `move ${i + 1} (${move})`;
+        if (move === 'Space') {
+          if (answers) await predict(page, answers[n]);
+          await space(page);
+          ++n;
+        } else if (n === 0) {
+          // No further than the first quantum: the button is off and the key does nothing.
+          assert.equal(move, 'Backspace');
+          await stepBack(page, 'key');
+        } else {
+          await stepBack(page, move === 'Back' ? 'button' : 'key');
+          --n;
+          assert.match((await panel(page)).live, /^Back/, `${what}: the live region says it`);
+        }
+        await check(what);
+      }
+      assert.equal(n, quanta, 'the moves end after the last quantum');
+      // The last Space ends the Run as it ends without Back; Back no more.
       await space(page);
-      ++n;
-    } else if (n === 0) {
-      // No further than the first quantum: the button is off and the key does nothing.
-      assert.equal(move, 'Backspace');
+      const end = await panel(page);
+      assert.deepEqual(end.list, sentences.map((s, k) => verdict(k) + s));
+      assert.equal(end.back, 'off');
       await stepBack(page, 'key');
-    } else {
-      await stepBack(page, move === 'Back' ? 'button' : 'key');
-      --n;
-      assert.match((await panel(page)).live, /^Back/, `${what}: the live region says it`);
-    }
-    await check(what);
+      assert.equal(comparePictures(await readCanvas(page), readPalettePng(finished.files['p.png'])), '',
+        'the finished Run differs from tempora-script\'s');
+      assert.deepEqual((await panel(page)).list, end.list);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
   }
-  // The last Space ends the Run as it ends without Back; Back no more.
-  await space(page);
-  const end = await panel(page);
-  assert.deepEqual(end.list, sentences.map((s, k) => `${verdict(k)} ${s}`));
-  assert.equal(end.back, 'off');
-  await stepBack(page, 'key');
-  assert.equal(comparePictures(await readCanvas(page), readPalettePng(finished.files['p.png'])), '',
-    'the finished Run differs from tempora-script\'s');
-  assert.deepEqual((await panel(page)).list, end.list);
-  assert.deepEqual(await page.errors(), []);
-  await page.close();
 });
 
 test('Back is off in an automatic Run, held or finished', async () => {
