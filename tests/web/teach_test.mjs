@@ -393,15 +393,20 @@ test('Compare: a Run kept as the reference, the next shown against it with both 
         execFileSync(script, ['--compare', lessonPath(six), lessonPath('2-base-process.lesson'), 'c.svg', '--out', dir]);
         return fs.readFileSync(path.join(dir, 'c.svg'));
       } },
+    // Kept before any Run: the Run the configuration would make.
+    { what: 'lesson 6 kept before its Run, then 7 in Repaus', keepFirst: true, next: [...sevenAsleep, ...run], differ: true,
+      want: () => scriptAfter(six, [...sevenAsleep, ...run], [`compare ${lessonPath(six)} c.svg`]).files['c.svg'] },
     // Nothing changed: no quantum differs.
     { what: 'lesson 6 twice', next: ['Esc', 'F2', 'Enter', 'Space'], differ: false,
       want: () => scriptAfter(six, [...run, 'wait', 'run', 'Esc', 'F2', 'Enter', 'Space'], [`compare ${lessonPath(six)} c.svg`]).files['c.svg'] },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
-      let page = await openLesson(six);
-      await typeWords(page, run);
-      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      const page = await openLesson(six);
+      if (!c.keepFirst) {
+        await typeWords(page, run);
+        await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      }
       await page.click('#compare');
       await page.waitForFunction(() => document.getElementById('compare').getAttribute('aria-pressed') === 'true');
       assert.match(await page.evaluate(() => document.getElementById('compare-note').textContent),
