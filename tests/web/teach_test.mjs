@@ -106,6 +106,22 @@ function panel(page) {
   });
 }
 
+// Types the words on the canvas as tempora-script types them: after each Space until the
+// Run waits again or has ended; 'wait run', tempora-script's wait for the Run's end, waits
+// as long here.
+async function drive(page, words) {
+  for (const w of words) {
+    if (w === 'wait') continue;
+    if (w === 'run' || w === 'Space') {
+      if (w === 'Space') await typeWords(page, ['Space']);
+      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+    } else {
+      await typeWords(page, [w]);
+    }
+  }
+  await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+}
+
 // Presses Space on the canvas in a manual Run and waits until the Run waits again.
 async function space(page) {
   await typeWords(page, ['Space']);
@@ -130,22 +146,20 @@ test('each quantum\'s sentence: the Run\'s list holds what explain writes for th
       words: [...manual, ...openRun, ...spaces(6)] },
     { what: '6-everything-at-once.lesson with 7 in Repaus', lesson: '6-everything-at-once.lesson',
       words: [...sevenAsleep, ...run] },
+    // A second Run: the list is that Run's, under explain's line "Run 2".
+    { what: '4-three-cycles.lesson run twice', lesson: '4-three-cycles.lesson', second: true,
+      words: [...run, 'wait', 'run', 'Esc', 'F2', 'Enter', 'Space'] },
   ];
   for (const c of cases) {
     await t.test(c.what, async () => {
       const page = await openLesson(c.lesson);
-      const manualRun = c.words.includes('F5');
-      if (manualRun) {
-        for (const w of c.words) {
-          if (w === 'Space') await space(page);
-          else await typeWords(page, [w]);
-        }
-      } else {
-        await typeWords(page, c.words);
-      }
-      await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+      await drive(page, c.words);
       const want = scriptAfter(c.lesson, c.words, ['explain e.txt', 'chart c.svg']);
-      const sentences = sentencesOf(want.files['e.txt']);
+      let sentences = sentencesOf(want.files['e.txt']);
+      if (c.second) {
+        assert.ok(sentences.includes('Run 2'));
+        sentences = sentences.slice(sentences.indexOf('Run 2') + 1);
+      }
       assert.ok(sentences.length > 0);
       const got = await panel(page);
       assert.deepEqual(got.list, sentences);
@@ -549,17 +563,9 @@ test('Worksheet and Answers from the page hold the texts of tempora-script\'s PD
     await t.test(c.what, async () => {
       const page = await openLesson(c.lesson);
       await keepDownloads(page);
-      const type = async (words) => {
-        for (const w of words) {
-          if (w === 'wait' || w === 'run') continue;
-          await typeWords(page, [w]);
-          if (w === 'Space') await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
-        }
-        await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
-      };
-      await type(c.before);
+      await drive(page, c.before);
       const worksheet = await save(page, '#save-worksheet');
-      await type(c.after);
+      await drive(page, c.after);
       const answers = await save(page, '#save-answers');
       const stem = c.lesson.replace(/\.lesson$/, '');
       assert.match(worksheet.name, new RegExp(`^${stem}-\\d{4}-\\d\\d-\\d\\d-\\d{6}-worksheet\\.html$`));
