@@ -369,11 +369,11 @@ test('Back is off in an automatic Run, held or finished', async () => {
   await page.waitForFunction(() => temporaPage.state === 'held' && document.querySelectorAll('#run-list li').length === 1,
     { timeout: 60000 });
   assert.equal((await panel(page)).back, 'off', 'held before the second quantum');
-  await page.press('Backspace');
-  await sleep(300);
-  assert.equal((await panel(page)).list.length, 1);
   await page.click('#predict-on'); // Predict off lets the Run go on
   await page.click('#screen');
+  // Going on, Backspace is the program's, which ignores it in a Run.
+  await page.waitForFunction(() => document.querySelectorAll('#run-list li').length >= 3, { timeout: 60000 });
+  await page.press('Backspace');
   await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
   const want = scriptAfter(lesson, [...openRun, 'Space'], ['shot p.png', 'explain e.txt']);
   assert.equal((await panel(page)).back, 'off', 'finished');
