@@ -410,8 +410,12 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") &&
         text.size() <= 2 * MaxLessonBytes) {
         if (!fromUtf16(text, converted)) {
+            // The line it went wrong on: the lines read well before it.
+            const auto line = 1 + std::count(converted.begin(), converted.end(), '\n');
             lesson = Lesson{};
-            messages.assign(1, {printable(name) + ": starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8", false});
+            messages.assign(1, {printable(name) + ":" + std::to_string(line) +
+                                    ": the file starts as UTF-16 but is not UTF-16 here; save it as UTF-8",
+                                false});
             return false;
         }
         text = converted;

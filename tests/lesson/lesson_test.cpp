@@ -268,7 +268,7 @@ TEST(LessonRead, AUtf16LessonReadsAsItsText) {
         EXPECT_EQ(l->source, text);
     }
     EXPECT_FALSE(readLesson(std::string("\xFF\xFE#\x00 \x00\x00\xDC", 8), "l", little, messages));
-    EXPECT_EQ(messages, std::vector<std::string>{"l: starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8"});
+    EXPECT_EQ(messages, std::vector<std::string>{"l:1: the file starts as UTF-16 but is not UTF-16 here; save it as UTF-8"});
 }
 
 // A pipe gives its lesson; a FIFO that nobody writes to is given up on, not waited for for
