@@ -1,75 +1,85 @@
-// The classroom around the canvas, after web/page.js and the prepared lessons
-// (temporaLessons, written at build time from lessons/): the list that starts them, the
-// notes of the lesson in use, the refused lesson's panel, the saves (lesson, chart,
-// summary, picture), the live chart, the guide and the keys for touch.
-// It speaks to the program only through temporaPage; every text of a lesson is shown as
-// text (textContent), never as markup.
-var temporaClassroom = (function () {
+// The classroom around the canvas, after web/page/ and the prepared lessons (temporaLessons,
+// written at build time from lessons/): the panel beside the canvas or behind its tab,
+// the list that starts the lessons, the notes of the lesson in use, the refused lesson's
+// panel, the saves (lesson, chart, summary, picture), the guide and the keys for touch.
+// The live chart is web/chart.js's.
+// It speaks to the program only through temporaPage and listens to its events (web/page/
+// core.js lists them); every text of a lesson is shown as text (textContent), never as
+// markup.
+var temporaClassroom = (function (page) {
   'use strict';
-  const byId = (id) => document.getElementById(id);
+  const byId = page.byId;
   const canvas = byId('screen');
   const side = byId('side');
+  const sideContent = byId('side-content');
   const notesSection = byId('notes-section');
   const notes = byId('notes');
   const notesTitle = byId('notes-title');
-  const chartSection = byId('chart-section');
-  const chart = byId('chart');
-  const chartShown = byId('chart-shown');
   const guide = byId('guide');
+  const guideOpen = byId('guide-open');
   const refusal = byId('refusal');
   const refusalLines = byId('refusal-lines');
   const touch = byId('touch');
   const touchShown = byId('touch-shown');
-  const main = byId('main');
+  const stage = byId('stage');
   const sideOpen = byId('side-open');
+  const saveLesson = byId('save-lesson');
+  const saveNote = byId('save-note');
   const GuideKey = 'tempora.guide';
   const SideKey = 'tempora.side';
   // The panel stands beside the canvas when the canvas, filling the height, leaves it this
-  // much of the width; else a tab opens it.
+  // much of the width; else a tab opens it. Opened by hand it is never wider than the window.
   const SideLeast = 240, SideMost = 640, SideChosen = 416;
-  let chartSvg = '';
-  let summaryCsv = '';
-  let chartUrl = null;
-  let chartOnScreen = ''; // the SVG of the picture shown
-
-  function remembered(key) {
-    try {
-      return localStorage.getItem(key);
-    } catch (e) {
-      return null; // storage refused (a private window, some file:// pages)
-    }
-  }
-
-  function remember(key, value) {
-    try {
-      localStorage.setItem(key, value);
-    } catch (e) { /* the choice then lasts as long as the page */ }
-  }
+  // A saved file's name keeps this much of the lesson's (browsers refuse long names).
+  const LongestStem = 80;
+  let openedByTab = false;
 
   // The panel beside the canvas takes the width the canvas leaves when it fills the height;
   // where that is too little, a tab stands in for it, unless it was opened by hand. Placed
   // each time the page fits the canvas.
   function placeSide() {
-    const chosen = remembered(SideKey); // 'open', 'closed' or none
-    const room = window.innerWidth - Math.floor(main.clientHeight * 4 / 3);
+    const chosen = page.remembered(SideKey); // 'open', 'closed' or none
+    // The keys for touch beside the canvas (a phone on its side) take their width too.
+    const beside = !touch.hidden && getComputedStyle(byId('main')).flexDirection === 'row' ? touch.offsetWidth : 0;
+    const room = window.innerWidth - Math.floor(stage.clientHeight * 4 / 3) - beside;
     const open = chosen === 'open' || (chosen !== 'closed' && room >= SideLeast);
-    side.hidden = !open;
+    openedByTab = open && room < SideLeast;
+    sideContent.hidden = !open;
     sideOpen.hidden = open;
-    if (open) side.style.width = Math.min(SideMost, Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px';
+    sideOpen.setAttribute('aria-expanded', String(open));
+    side.style.width = open ? Math.min(SideMost, window.innerWidth,
+      Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px' : '';
   }
-  temporaPage.beforeFit = placeSide;
-  const layout = () => temporaPage.fit();
+  page.addEventListener('beforefit', placeSide);
+  const layout = () => page.fit();
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  sideOpen.addEventListener('click', () => {
-    remember(SideKey, 'open');
+  sideOpen.addEventListener('click', (e) => {
+    page.remember(SideKey, 'open');
     layout();
-    canvas.focus();
+    page.afterUse(e);
+    if (document.activeElement !== canvas) byId('side-close').focus();
   });
-  byId('side-close').addEventListener('click', () => {
-    remember(SideKey, 'closed');
+  function closeSide(e) {
+    page.remember(SideKey, 'closed');
     layout();
-    canvas.focus();
+    page.afterUse(e);
+    if (document.activeElement !== canvas) (sideOpen.hidden ? canvas : sideOpen).focus();
+  }
+  byId('side-close').addEventListener('click', closeSide);
+  // Esc in the panel closes what the panel opened: the guide when in it, else the panel
+  // when its tab opened it; else the keys go back to the canvas.
+  side.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape' || e.defaultPrevented) return;
+    e.preventDefault();
+    if (!guide.hidden && guide.contains(document.activeElement)) {
+      showGuide(false);
+      guideOpen.focus();
+    } else if (openedByTab) {
+      closeSide();
+    } else {
+      canvas.focus();
+    }
   });
 
   // The comment lines at the head of a lesson, without their '#' (and one space after it);
@@ -110,18 +120,17 @@ var temporaClassroom = (function () {
   }
 
   function lessonName() {
-    return temporaPage.setting('name') || (temporaPage.setting('lesson') ? 'lesson' : '');
+    return page.setting('name') || (page.setting('lesson') ? 'lesson' : '');
   }
 
   function showNotes() {
-    const text = temporaPage.setting('lesson');
+    const text = page.setting('lesson');
     const header = text ? headerOf(text) : '';
     notes.textContent = paragraphsOf(header);
     notesTitle.textContent = 'Notes: ' + (lessonName() || 'lesson');
     notesSection.hidden = header === '';
     for (const b of document.querySelectorAll('#prepared button'))
-      b.setAttribute('aria-pressed', String(b.dataset.name === temporaPage.setting('name') &&
-        b.dataset.text === text));
+      b.setAttribute('aria-pressed', String(b.dataset.name === page.setting('name') && b.dataset.text === text));
     layout();
   }
 
@@ -131,52 +140,27 @@ var temporaClassroom = (function () {
     if (refused) byId('refusal-start').focus();
   }
 
-  // Every start and every refusal passes here: the notes follow the lesson in use.
-  const showMessages = temporaPage.showMessages;
-  let starts = 0; // starts and refusals seen, so a watcher knows a new one came
-  temporaPage.showMessages = function (text, refused) {
-    ++starts;
-    showMessages.call(temporaPage, text, refused);
-    showRefusal(text, refused);
-    showNotes();
-  };
-
-  function showChart() {
-    chartSection.hidden = !chartShown.checked;
-    if (!chartSection.hidden && chartSvg) {
-      const svg = chartSvg;
-      const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
-      const image = new Image();
-      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-      image.alt = 'Schedule chart';
-      image.onload = () => {
-        // A short chart fits the panel; a long one keeps its size and scrolls.
-        image.style.maxWidth = image.naturalWidth <= 1.6 * chart.clientWidth ? '100%' : 'none';
-        chart.replaceChildren(image);
-        if (chartUrl) URL.revokeObjectURL(chartUrl);
-        chartUrl = url;
-        chartOnScreen = svg;
-        if (atEnd) chart.scrollLeft = chart.scrollWidth;
-      };
-      image.src = url;
-    }
-    layout();
+  // A refused lesson's Save gives the teacher's own text back; with no lesson (a speed
+  // refused) nothing started and there is nothing to save.
+  function showSaveLesson(refused) {
+    const none = refused && page.setting('lesson') === '';
+    saveLesson.disabled = none;
+    saveNote.hidden = !none;
+    saveNote.textContent = none ? 'No lesson started: nothing to save.' : '';
   }
 
-  // The chart shown only after the program's first picture, which it must not delay.
-  temporaPage.receivers.chart = (svg) => {
-    chartSvg = svg;
-    if (chartShown.checked) temporaPage.afterFirstPicture(showChart);
-  };
-  temporaPage.receivers.summary = (csv) => { summaryCsv = csv; };
-  chartShown.addEventListener('change', () => {
-    showChart();
-    canvas.focus();
+  // Every start and every refusal passes here: the notes follow the lesson in use.
+  let starts = 0; // starts and refusals seen, so a watcher knows a new one came
+  page.addEventListener('messages', (e) => {
+    ++starts;
+    showRefusal(e.detail.text, e.detail.refused);
+    showSaveLesson(e.detail.refused);
+    showNotes();
   });
 
   // "3-repaus" and the local time, for the names of saved files.
   function fileStem() {
-    const name = lessonName().replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_') || 'tempora';
+    const name = lessonName().replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_').slice(0, LongestStem) || 'tempora';
     const t = new Date();
     const two = (n) => String(n).padStart(2, '0');
     return `${name}-${t.getFullYear()}-${two(t.getMonth() + 1)}-${two(t.getDate())}-` +
@@ -199,7 +183,7 @@ var temporaClassroom = (function () {
     const small = document.createElement('canvas');
     small.width = 640;
     small.height = 480;
-    const shot = temporaPage.picture();
+    const shot = page.picture();
     if (shot) small.getContext('2d').putImageData(shot, 0, 0);
     const big = document.createElement('canvas');
     big.width = 640 * scale;
@@ -211,22 +195,21 @@ var temporaClassroom = (function () {
   }
 
   const saves = {
-    'save-lesson': async () => download(new Blob([await temporaPage.configuration()],
+    'save-lesson': async () => download(new Blob([await page.configuration()],
       { type: 'text/plain' }), fileStem() + '.lesson'),
-    'save-chart': () => download(new Blob([chartSvg], { type: 'image/svg+xml' }), fileStem() + '-chart.svg'),
-    'save-summary': () => download(new Blob([summaryCsv], { type: 'text/csv' }), fileStem() + '-summary.csv'),
+    'save-chart': () => download(new Blob([temporaClassroom.chartSvg()], { type: 'image/svg+xml' }), fileStem() + '-chart.svg'),
+    'save-summary': () => download(new Blob([temporaClassroom.summaryCsv()], { type: 'text/csv' }), fileStem() + '-summary.csv'),
     'save-picture': async () => {
       const scale = Number(byId('picture-scale').value);
       download(await picture(scale), `${fileStem()}-${scale}x.png`);
     },
   };
   for (const id of Object.keys(saves)) {
-    byId(id).addEventListener('click', () => {
-      canvas.focus();
+    byId(id).addEventListener('click', (e) => {
+      page.afterUse(e);
       saves[id]();
     });
   }
-  byId('picture-scale').addEventListener('change', () => canvas.focus());
 
   // The prepared lessons, started as their link would start them.
   for (const lesson of temporaLessons) {
@@ -236,9 +219,9 @@ var temporaClassroom = (function () {
     b.title = headerOf(lesson.text).split('\n')[0];
     b.dataset.name = lesson.name;
     b.dataset.text = lesson.text;
-    b.addEventListener('click', () => {
-      canvas.focus();
-      temporaPage.openLesson(lesson.text, lesson.name);
+    b.addEventListener('click', (e) => {
+      page.afterUse(e);
+      page.openLesson(lesson.text, lesson.name);
     });
     byId('prepared').appendChild(b);
   }
@@ -246,41 +229,44 @@ var temporaClassroom = (function () {
   byId('refusal-start').addEventListener('click', () => {
     refusal.hidden = true;
     canvas.focus();
-    temporaPage.openLesson('', '');
+    page.openLesson('', '');
   });
 
-  function showGuide(shown) {
+  function showGuide(shown, e) {
     guide.hidden = !shown;
-    remember(GuideKey, shown ? 'open' : 'closed');
+    guideOpen.setAttribute('aria-expanded', String(shown));
+    page.remember(GuideKey, shown ? 'open' : 'closed');
     layout();
-    canvas.focus();
+    page.afterUse(e);
   }
-  byId('guide-close').addEventListener('click', () => showGuide(false));
-  byId('guide-open').addEventListener('click', () => showGuide(guide.hidden));
-  guide.hidden = remembered(GuideKey) === 'closed';
+  byId('guide-close').addEventListener('click', (e) => {
+    showGuide(false, e);
+    if (document.activeElement !== canvas) guideOpen.focus();
+  });
+  guideOpen.addEventListener('click', (e) => showGuide(guide.hidden, e));
+  guide.hidden = page.remembered(GuideKey) === 'closed';
+  guideOpen.setAttribute('aria-expanded', String(!guide.hidden));
 
-  // The keys for touch: each button types its key as the keyboard does, through the
-  // page's own keydown handler, so it lands in the same queue in the same order.
+  // The keys for touch: each button types its key as the keyboard does, into the same
+  // queue in the same order.
   const touchKeys = [
     ['F1', 'F1'], ['F2', 'F2'], ['F3', 'F3'], ['F4', 'F4'], ['F5', 'F5'],
-    ['\u2190', 'ArrowLeft', 'ArrowLeft'], ['\u2191', 'ArrowUp', 'ArrowUp'],
-    ['\u2193', 'ArrowDown', 'ArrowDown'], ['\u2192', 'ArrowRight', 'ArrowRight'],
+    ['\u2190', 'ArrowLeft', 'ArrowLeft', 'Left'], ['\u2191', 'ArrowUp', 'ArrowUp', 'Up'],
+    ['\u2193', 'ArrowDown', 'ArrowDown', 'Down'], ['\u2192', 'ArrowRight', 'ArrowRight', 'Right'],
     ['Enter', 'Enter'], ['Esc', 'Escape'], ['Space', 'Space', ' '],
     ...Array.from({ length: 10 }, (_, d) => [String(d), 'Digit' + d, String(d)]),
   ];
   // (No destructuring in this loop: the build's minifier drops it.)
   for (const touchKey of touchKeys) {
-    const label = touchKey[0], code = touchKey[1], key = touchKey[2];
+    const label = touchKey[0], code = touchKey[1], key = touchKey[2], name = touchKey[3];
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = label;
     b.dataset.code = code;
-    // The canvas keeps the focus, so a keyboard typed after a touch still reaches it.
+    if (name) b.setAttribute('aria-label', name);
+    // Touched, the canvas keeps the focus, so a keyboard typed after still reaches it.
     b.addEventListener('pointerdown', (e) => e.preventDefault());
-    b.addEventListener('click', () => {
-      canvas.focus();
-      window.dispatchEvent(new KeyboardEvent('keydown', { code, key: key || code, bubbles: true, cancelable: true }));
-    });
+    b.addEventListener('click', () => page.typeKey(code, key || code));
     touch.appendChild(b);
   }
   function showTouch(shown) {
@@ -288,15 +274,14 @@ var temporaClassroom = (function () {
     touchShown.setAttribute('aria-pressed', String(shown));
     layout();
   }
-  touchShown.addEventListener('click', () => {
+  touchShown.addEventListener('click', (e) => {
     showTouch(touch.hidden);
-    canvas.focus();
+    page.afterUse(e);
   });
   const hasTouch = (window.matchMedia && matchMedia('(pointer: coarse)').matches) ||
     navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
   showTouch(hasTouch);
 
   showNotes();
-  showChart();
-  return { headerOf, paragraphsOf, shownChart: () => chartOnScreen, starts: () => starts };
-})();
+  return { headerOf, paragraphsOf, starts: () => starts };
+})(temporaPage);

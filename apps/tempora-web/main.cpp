@@ -94,6 +94,13 @@ int main() {
     WebBackend backend;
     PageRun run; // the start in progress, afresh for each
     backend.setConfigurationWriter(writeConfiguration, &run);
+    {
+        // The chart's row labels in its own units (x y width height): the page keeps them in
+        // view while the quanta scroll under them.
+        using namespace chart;
+        backend.give("chart-labels", "0 " + std::to_string(CycleTextY - 14) + " " + std::to_string(GridLeft) + " " +
+                                         std::to_string(PairTextY + 4 - (CycleTextY - 14)));
+    }
     for (;;) {
         Lesson lesson;
         bool haveLesson = false;
@@ -114,3 +121,4 @@ int main() {
         backend.waitForRestart(true);
     }
 }
+

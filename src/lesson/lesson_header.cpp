@@ -1,6 +1,8 @@
 #include "lesson/lesson_header.h"
 
+#include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "text/printable.h"
 
@@ -56,10 +58,24 @@ std::string_view commentText(std::string_view line) {
     return c;
 }
 
+// A comment's text as a header part shows it (printable), in at most room bytes: past
+// them it is cut short with "..." (a backslash only ever starts an escape, which is not
+// cut, nor is a letter's bytes).
+std::string shownText(std::string_view c, std::size_t room) {
+    std::string shown = printable(c);
+    if (shown.size() <= room) return shown;
+    std::size_t cut = room >= 3 ? room - 3 : 0;
+    const std::size_t escape = shown.rfind('\\', cut);
+    if (escape != std::string::npos && escape + 4 > cut) cut = escape;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);
+    return room >= 3 ? shown + "..." : shown;
+}
+
 struct Paragraph {
     Part part = Part::Note;
     std::string text;     // shown, printable
-    std::string comments; // as written, '\n' a line
+    std::size_t begin = 0, end = 0; // its comment lines as written, in the header's comments
 };
 
 void addTo(std::string& part, const std::string& text) {
@@ -75,6 +91,7 @@ LessonHeader readLessonHeader(std::string_view text) {
     std::vector<Paragraph> paragraphs;
     std::string separators; // blank lines waiting: kept only when a comment follows them
     bool open = false;      // a paragraph is being read
+    std::size_t shownBytes = 0; // of the parts so far
     while (!text.empty()) {
         const std::string_view line = takeLine(text);
         const std::size_t first = line.find_first_not_of(" \t");
@@ -96,6 +113,7 @@ LessonHeader readLessonHeader(std::string_view text) {
         }
         if (!open) {
             paragraphs.emplace_back();
+            paragraphs.back().begin = h.comments.size();
             for (const PartWord& w : PartWords) {
                 if (!startsWithWord(c, w.word)) continue;
                 paragraphs.back().part = w.part;
@@ -109,23 +127,28 @@ LessonHeader readLessonHeader(std::string_view text) {
         } else {
             paragraphs.back().text += '\n';
         }
-        paragraphs.back().text += printable(c);
-        paragraphs.back().comments += written;
+        // The parts never take more than the lines as written: a megabyte of control
+        // bytes, each shown as four characters, reads within the page's heap.
         h.comments += written;
+        const std::string shown = shownText(c, h.comments.size() - std::min(h.comments.size(), shownBytes));
+        shownBytes += shown.size() + 1;
+        paragraphs.back().text += shown;
+        paragraphs.back().end = h.comments.size();
     }
 
     for (std::size_t k = 0; k < paragraphs.size(); ++k) {
         Paragraph& p = paragraphs[k];
-        if (p.part != Part::Answer && p.part != Part::WatchFor) h.commentsWithoutAnswers += p.comments;
+        if (p.part != Part::Answer && p.part != Part::WatchFor)
+            h.commentsWithoutAnswers.append(h.comments, p.begin, p.end - p.begin);
         switch (p.part) {
         case Part::Note:
             if (k == 0) {
                 // The first line is the title; the rest of its paragraph a note.
                 const std::size_t end = p.text.find('\n');
                 h.title = p.text.substr(0, end);
-                if (end != std::string::npos) h.notes.push_back(p.text.substr(end + 1));
+                if (end != std::string::npos) h.notes.push_back(std::move(p.text.erase(0, end + 1)));
             } else {
-                h.notes.push_back(p.text);
+                h.notes.push_back(std::move(p.text));
             }
             break;
         case Part::Task: addTo(h.task, p.text); break;

@@ -31,6 +31,39 @@ struct Fault {
     std::string what;
 };
 
+// The messages a reading gives at most, the rest counted in one line ("and 3 more"): a
+// megabyte of faulty lines is read in bounded memory, and the page's heap is 16 MiB.
+constexpr std::size_t MostMessages = 50;
+// The part of a lesson's name its messages repeat (a name from the page's address can be
+// any length).
+constexpr std::size_t MostNameBytes = 1024;
+
+// Faults (or warnings) in line order (on one line, in the order found), the first
+// MostMessages kept and the rest counted.
+class FaultList {
+public:
+    void push_back(Fault f) {
+        if (kept_.size() == MostMessages && f.line >= kept_.back().line) {
+            ++more_;
+            return;
+        }
+        auto at = std::upper_bound(kept_.begin(), kept_.end(), f.line,
+                                   [](std::size_t line, const Fault& k) { return line < k.line; });
+        kept_.insert(at, std::move(f));
+        if (kept_.size() > MostMessages) {
+            kept_.pop_back();
+            ++more_;
+        }
+    }
+    const std::vector<Fault>& kept() const { return kept_; }
+    std::size_t more() const { return more_; }
+    bool empty() const { return kept_.empty(); }
+
+private:
+    std::vector<Fault> kept_;
+    std::size_t more_ = 0;
+};
+
 // "12" -> 12; false for anything but 1 to 4 digits.
 bool smallNumber(std::string_view s, std::int16_t& v) {
     if (s.empty() || s.size() > 4) return false;
@@ -306,8 +339,7 @@ std::string oddity(const Lesson& l, int c) {
 // The limits that need the whole file. Checks that need a count the file got wrong are
 // left out, so one mistake gives one message; those that need only the other count still
 // run, so every fault comes out at once.
-void checkLesson(const Lesson& l, const Reader& reader, std::vector<Fault>& faults,
-                 std::vector<Fault>& warnings) {
+void checkLesson(const Lesson& l, const Reader& reader, FaultList& faults, FaultList& warnings) {
     if (reader.cyclesFaulty && reader.quantaFaulty) return;
     const std::size_t sizeLine = static_cast<std::size_t>(std::max(l.cyclesLine, l.quantaLine));
     const bool bothCounts = !reader.cyclesFaulty && !reader.quantaFaulty;
@@ -424,7 +456,8 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     lesson.source.assign(text);
     lesson.title = titleOf(name);
     messages.clear();
-    const std::string shownName = printable(name);
+    std::string shownName = printable(name.substr(0, MostNameBytes));
+    if (name.size() > MostNameBytes) shownName += "...";
     // A text from elsewhere than a file (the page's address) has the files' bound too.
     if (text.size() > MaxLessonBytes) {
         messages.push_back({shownName + ": too long for a lesson (more than 1 MiB)", false});
@@ -433,7 +466,7 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
 
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Reader reader(lesson);
-    std::vector<Fault> faults, notes;
+    FaultList faults, notes;
     lesson.header = readLessonHeader(text);
     for (std::size_t n = 1; !text.empty(); ++n) {
         const std::string_view line = takeLine(text);
@@ -441,16 +474,27 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     }
     checkLesson(lesson, reader, faults, notes);
 
-    // Faults and warnings by line; on one line, in the order found.
+    // Faults and warnings by line; on one line, in the order found; the first MostMessages.
     std::vector<std::pair<Fault, bool>> all;
-    for (const Fault& f : faults) all.push_back({f, false});
-    for (const Fault& w : notes) all.push_back({w, true});
+    for (const Fault& f : faults.kept()) all.push_back({f, false});
+    for (const Fault& w : notes.kept()) all.push_back({w, true});
     std::stable_sort(all.begin(), all.end(),
                      [](const auto& a, const auto& b) { return a.first.line < b.first.line; });
-    for (const auto& [f, warning] : all)
+    std::size_t more = faults.more() + notes.more(), faultsShown = 0;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const auto& [f, warning] = all[k];
+        if (k >= MostMessages) {
+            ++more;
+            continue;
+        }
+        if (!warning) ++faultsShown;
         messages.push_back({shownName + ":" + std::to_string(f.line) + (warning ? ": warning: " : ": ") + f.what,
                             warning});
-    return faults.empty();
+    }
+    const std::size_t faultCount = faults.kept().size() + faults.more();
+    if (more > 0)
+        messages.push_back({shownName + ": and " + std::to_string(more) + " more", faultsShown == faultCount});
+    return faultCount == 0;
 }
 
 // How long a pipe or a device has to give its lesson: a FIFO no program writes to would

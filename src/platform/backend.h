@@ -28,6 +28,12 @@ public:
     // delay speed. programMs is the program's own time, for a clock that keeps both.
     virtual void delay(std::uint16_t programMs, double ms) = 0;
     virtual void consoleLine(std::string_view line) = 0;
+    // Called by drawText with the text it was given (at most 80 characters), its top-left
+    // corner on the screen and the drawing colour, before it is painted: the page says in
+    // words what the screen shows from these. Others need not keep them.
+    virtual void textDrawn(int x, int y, std::string_view text, int colour) {
+        (void)x, (void)y, (void)text, (void)colour;
+    }
 };
 
 // The backend in use; set before runProgram.

@@ -336,6 +336,9 @@ void drawText(int x, int y, std::string_view text) {
     const std::size_t length = std::min(text.size(), MaxTextLength);
     ChangeBounds changed;
     i64 left = originX() + x;
+    if (Backend* backend = currentBackend();
+        backend && left <= r.x2 && left + static_cast<i64>(length) * GlyphSize > r.x1)
+        backend->textDrawn(static_cast<int>(left), static_cast<int>(top), text.substr(0, length), colour);
     for (std::size_t i = 0; i < length; ++i, left += GlyphSize) {
         const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(text[i]));
         if (!rows || left > r.x2 || left + GlyphSize - 1 < r.x1) continue;

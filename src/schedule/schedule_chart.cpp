@@ -110,6 +110,16 @@ bool startsRun(const QuantumRecord& r) {
 
 } // namespace
 
+namespace {
+
+// The latest quantum's kinds and states, or before the first quantum the configuration as
+// the model holds it (the lesson's states and levels, say).
+QuantumRecord latestRecord(const ScheduleTotals& totals) {
+    return totals.records > 0 ? totals.latest : currentQuantumRecord(0);
+}
+
+} // namespace
+
 void ScheduleTotals::add(const QuantumRecord& r) {
     ++records;
     for (int p = 1; p <= ProcessCount; ++p) {
@@ -132,13 +142,10 @@ ScheduleTotals totalsOf(const std::vector<QuantumRecord>& records) {
 std::vector<ProcessFigures> processFigures(const ScheduleTotals& totals) {
     auto narrow = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT_MAX)); };
     std::vector<ProcessFigures> figures;
+    const QuantumRecord latest = latestRecord(totals);
     for (int p = 1; p <= ProcessCount; ++p) {
-        ProcessFigures f{p, ProcessKind::Synchronous, narrow(totals.quanta[p - 1]), 0.0,
+        ProcessFigures f{p, processKind(latest, p), narrow(totals.quanta[p - 1]), 0.0,
                          narrow(totals.longestGap[p - 1])};
-        if (totals.records > 0)
-            f.kind = processKind(totals.latest, p);
-        else if (p > BaseProcess)
-            f.kind = ProcessKind::AsyncLevel0;
         if (totals.records > 0)
             f.share = static_cast<double>(totals.quanta[p - 1]) / static_cast<double>(totals.records);
         figures.push_back(f);
@@ -152,9 +159,10 @@ std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& rec
 
 std::string summaryCsv(const ScheduleTotals& totals) {
     std::string csv = "process,kind,quanta,share,longestGap,state\n";
+    const QuantumRecord latest = latestRecord(totals);
     for (const ProcessFigures& f : processFigures(totals)) {
         char row[112];
-        const bool sleeping = totals.records > 0 && inRepaus(totals.latest, f.process);
+        const bool sleeping = inRepaus(latest, f.process);
         // The share in thousandths with an exponent ("133E-3", 0.133): a decimal point is read
         // as a thousands separator where the comma is the decimal one (a spreadsheet in
         // Romanian makes 0.133 into 133), an exponent the same everywhere.
@@ -204,17 +212,17 @@ std::string scheduleChartSvg(const std::vector<QuantumRecord>& records, const st
     // The grid: row labels, then the cells of Repaus and those that ran, then the lines.
     text(svg, 10, CycleTextY, "ciclu");
     text(svg, 10, SlotTextY, "slot");
+    // Before the first quantum the rows show the configuration as the model holds it.
+    const QuantumRecord latest = n > 0 ? records.back() : currentQuantumRecord(0);
     for (int p = 1; p <= GridRows; ++p) {
-        ProcessKind kind =
-            n > 0 ? processKind(records.back(), p)
-                  : (p <= BaseProcess ? ProcessKind::Synchronous : ProcessKind::AsyncLevel0);
+        const ProcessKind kind = processKind(latest, p);
         // Appended, not added up: GCC 12 at -O3 warns of a false overlap otherwise.
         std::string label = "P";
         label += std::to_string(p);
         label += ' ';
         label += kindWords(kind);
         text(svg, 10, rowY(p) + 13, label);
-        if (n > 0 && inRepaus(records.back(), p)) text(svg, StateTextX, rowY(p) + 13, "Repaus");
+        if (inRepaus(latest, p)) text(svg, StateTextX, rowY(p) + 13, "Repaus");
     }
     svg += "<g id=\"repaus\">\n";
     for (int k = 0; k < n; ++k)

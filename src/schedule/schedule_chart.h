@@ -35,7 +35,8 @@ struct ScheduleTotals {
 
 ScheduleTotals totalsOf(const std::vector<QuantumRecord>& records);
 
-// Processes 1..10 in order.
+// Processes 1..10 in order. Here, in summaryCsv and in the chart, the kinds and states
+// before the first quantum are those the model holds (the lesson's, say).
 std::vector<ProcessFigures> processFigures(const ScheduleTotals& totals);
 std::vector<ProcessFigures> processFigures(const std::vector<QuantumRecord>& records);
 

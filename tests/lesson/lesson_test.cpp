@@ -302,6 +302,69 @@ TEST(LessonRead, TextOverOneMiBRefusedAsAFileIs) {
     EXPECT_EQ(messages, std::vector<std::string>{"over.lesson: too long for a lesson (more than 1 MiB)"});
 }
 
+// However many lines are faulty, the messages are the first 50 in line order and one line
+// counting the rest, the name in them cut to 1 KiB: a megabyte of faults reads in bounded
+// memory (the page's heap is 16 MiB).
+TEST(LessonRead, ManyFaultsGiveTheFirstFiftyAndACount) {
+    std::string text;
+    for (int k = 0; k < 400000; ++k) text += "x\n";
+    text += "cycles 9\n"; // a fault of its own past the cut
+    const std::string longName(20000, 'n');
+    struct Case {
+        std::string text, name;
+        std::size_t faults; // lines at fault
+    } cases[] = {
+        {text, "l", 400001},
+        // Faults found after the lines (a cycle beyond the cycles) take their line's place.
+        {"cycles 1\ncycle 2: 1/1\n" + text.substr(0, 2 * 60), longName, 61},
+    };
+    for (const Case& c : cases) {
+        Lesson lesson;
+        std::vector<std::string> messages;
+        EXPECT_FALSE(readLesson(c.text, c.name, lesson, messages));
+        ASSERT_EQ(messages.size(), 51u);
+        const std::string shown = c.name.size() > 1024 ? c.name.substr(0, 1024) + "..." : c.name;
+        for (std::size_t k = 0; k < 50; ++k) EXPECT_EQ(messages[k].rfind(shown + ":", 0), 0u) << messages[k];
+        EXPECT_EQ(messages[0].substr(shown.size()).rfind(c.faults == 61 ? ":2: cycle 2 is beyond" : ":1: unknown word 'x'", 0), 0u)
+            << messages[0];
+        EXPECT_EQ(messages[49].substr(shown.size(), 4), c.faults == 61 ? ":51:" : ":50:");
+        EXPECT_EQ(messages[50], shown + ": and " + std::to_string(c.faults - 50) + " more");
+        std::string error;
+        std::vector<std::string> warnings;
+        readLesson(c.text, c.name, lesson, error, warnings);
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+// A header of nearly 1 MiB reads with its parts no larger than it was written, as the
+// page's heap needs: letters in Romanian kept as they are; a line of control bytes, which
+// shows each as four characters, cut short with "...".
+TEST(LessonRead, AHeaderIsNeverShownLargerThanWritten) {
+    struct Case {
+        const char* what;
+        std::string line, shown; // one comment line, and how the note's first line starts
+        bool cut;                // and ends in "..."
+    } cases[] = {
+        {"Romanian letters", "# \xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d\n",
+         "\xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d", false},
+        {"control bytes", "# ab\x01\x02\x1b\x7f\x01\x02\x1b\x7f\n", "ab\\x01\\x02", true},
+    };
+    for (const Case& c : cases) {
+        std::string big = "# Title\n#\n";
+        while (big.size() < 1000000) big += c.line;
+        Lesson lesson;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(readLesson(big + "cycles 1\n", "big", lesson, messages)) << c.what;
+        ASSERT_EQ(lesson.header.notes.size(), 1u) << c.what;
+        const std::string& note = lesson.header.notes[0];
+        EXPECT_LE(note.size(), big.size()) << c.what;
+        const std::string first = note.substr(0, note.find('\n'));
+        EXPECT_EQ(first.rfind(c.shown, 0), 0u) << c.what << ": " << first;
+        EXPECT_EQ(first.size() >= 3 && first.compare(first.size() - 3, 3, "...") == 0, c.cut) << c.what << ": " << first;
+        EXPECT_EQ(lesson.header.comments, big) << c.what;
+    }
+}
+
 TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
     struct Case {
         const char* text;

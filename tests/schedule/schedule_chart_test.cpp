@@ -10,6 +10,7 @@
 #include "platform/framebuffer.h"
 #include "schedule/schedule_chart.h"
 #include "support/picture_files.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace tempora::test {
@@ -178,6 +179,30 @@ TEST(ScheduleChart, RequestPairsUnderTheirColumns) {
 TEST(ScheduleChart, NoQuantaYetIsAnEmptyChart) {
     TempDir dir;
     expectChartShows({}, dir.path);
+}
+
+// Before the first quantum the rows are the lesson's: its levels and its Repaus, in the
+// chart and in the summary, as tempora-script writes them.
+TEST(ScheduleChart, BeforeTheFirstQuantumTheRowsAreTheLessons) {
+    TempDir dir;
+    std::ofstream(dir.path / "l.lesson") << "cycles 1\nquanta 2\ncycle 0: 1/1 5/1\nrepaus 2 7\npriority 10\n";
+    std::ofstream(dir.path / "s.txt") << "chart c.svg summary s.csv\n";
+    const BinaryRun run = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", "l.lesson", "s.txt"}, dir.path.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = (dir.path / "c.svg").string();
+    auto textAt = [&](int x, int y) {
+        return xmlQuery(svg, "string(//*[local-name()='text'][@y='" + std::to_string(y) + "'][@x='" +
+                                 std::to_string(x) + "'])");
+    };
+    EXPECT_EQ(textAt(10, chart::rowY(10) + 13), "P10 asincron 1");
+    EXPECT_EQ(textAt(10, chart::rowY(9) + 13), "P9 asincron 0");
+    for (int p = 1; p <= 10; ++p)
+        EXPECT_EQ(textAt(chart::StateTextX, chart::rowY(p) + 13), p == 2 || p == 7 ? "Repaus" : "") << p;
+    std::ifstream csv(dir.path / "s.csv");
+    const std::string summary((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(summary.find("2,sync,0,0,0,sleeping\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("7,async0,0,0,0,sleeping\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("10,async1,0,0,0,ready\n"), std::string::npos) << summary;
 }
 
 } // namespace

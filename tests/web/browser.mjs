@@ -22,6 +22,12 @@
 //   await page.press(name)                       one key, by puppeteer's name ('F2',
 //                                                  'ArrowDown', 'Escape', ' ', 'a');
 //                                                  typeWords(page, words) types script words
+//   await page.pressWith(modifier, name)         one key with 'Shift' (or 'Control') held
+//   await page.clickAt(x, y), page.tapAt(x, y)   a click, or a touch where the driver can
+//                                                  (Chromium; a click elsewhere), at CSS
+//                                                  pixels of the page
+//   await page.emulateReducedMotion()            prefers-reduced-motion: reduce, where the
+//                                                  driver can (Chromium); false elsewhere
 //   await page.click(selector), page.select(selector, value), page.uploadFile(selector, file)
 //   await page.setViewport({ width, height, deviceScaleFactor })
 //   await page.screenshot()                      PNG bytes of the page
@@ -29,6 +35,8 @@
 //                                                  (WebKit: from the end of the first load)
 //   await page.navigations()                     documents loaded in the page so far
 //   page.puppeteer                               the puppeteer Page, null in WebKit
+// and for any page: axeViolations(page) (axe-core's serious and critical ones),
+// keepDownloads(page) then save(page, button) (a saved file, taken from its download link)
 //   browser.pids()                               the browser's own processes (their
 //                                                  children are the rest of it)
 //   await page.close(); await browser.close()
@@ -121,6 +129,27 @@ class PuppeteerPage {
   evaluate(fn, ...args) { return this.puppeteer.evaluate(fn, ...args); }
   waitForFunction(fn, options = {}, ...args) { return this.puppeteer.waitForFunction(fn, options, ...args); }
   press(name) { return this.puppeteer.keyboard.press(name); }
+  async pressWith(modifier, name) {
+    await this.puppeteer.keyboard.down(modifier);
+    await this.puppeteer.keyboard.press(name);
+    await this.puppeteer.keyboard.up(modifier);
+  }
+  clickAt(x, y) { return this.puppeteer.mouse.click(x, y); }
+  async tapAt(x, y) {
+    try {
+      await this.puppeteer.touchscreen.tap(x, y);
+    } catch {
+      await this.clickAt(x, y); // no touch in this driver (Firefox's)
+    }
+  }
+  async emulateReducedMotion() {
+    try {
+      await this.puppeteer.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+      return await this.puppeteer.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches);
+    } catch {
+      return false;
+    }
+  }
   click(selector) { return this.puppeteer.click(selector); }
   select(selector, value) { return this.puppeteer.select(selector, value); }
   async uploadFile(selector, file) { await (await this.puppeteer.$(selector)).uploadFile(file); }
@@ -403,4 +432,46 @@ export function comparePictures(got, want) {
 
 function hex(v) {
   return '#' + v.toString(16).padStart(6, '0');
+}
+
+// axe-core's serious and critical violations of the page as it stands, as
+// "impact id: targets" lines ([] when none). axe is the lock file's, read from node_modules.
+const axeSource = fs.readFileSync(new URL('../../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+export async function axeViolations(page) {
+  if (!await page.evaluate(() => typeof axe === 'object')) await page.evaluate((source) => { new Function(source)(); }, axeSource);
+  return page.evaluate(async () => {
+    const result = await axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.impact} ${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+// Every file the page offers for download, kept in the page instead ({name, base64}).
+export async function keepDownloads(page) {
+  await page.evaluate(() => {
+    window.saved = [];
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download) return;
+      const name = this.download;
+      const entry = { name, base64: null };
+      window.saved.push(entry);
+      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
+        let s = '';
+        const bytes = new Uint8Array(b);
+        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        entry.base64 = btoa(s);
+      });
+    };
+  });
+}
+
+// Clicks the save button (or presses the key press on it) and returns the file it offers:
+// {name, bytes}.
+export async function save(page, button, press = null) {
+  const before = await page.evaluate(() => window.saved.length);
+  if (press) await page.press(press); // the button has the focus
+  else await page.click(button);
+  await page.waitForFunction((n) => window.saved.length > n && window.saved[n].base64 !== null, {}, before);
+  const entry = await page.evaluate((n) => window.saved[n], before);
+  return { name: entry.name, bytes: Buffer.from(entry.base64, 'base64') };
 }

@@ -10,12 +10,14 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  afterReload, comparePictures, launchBrowser, pictureOf, readCanvas, readPalettePng, settings, sleep, typeWords, waitUntilSettled,
+  afterReload, comparePictures, keepDownloads, launchBrowser, pictureOf, readCanvas, readPalettePng, save, settings, sleep,
+  typeWords, waitUntilSettled,
 } from './browser.mjs';
 
 const { webDir, script } = settings();
 const lessons = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../lessons');
 const lessonPath = (name) => path.join(lessons, name);
+const lessonLink = (name) => '#lesson=' + encodeURIComponent(fs.readFileSync(lessonPath(name), 'utf8'));
 const prepared = fs.readdirSync(lessons).filter((n) => n.endsWith('.lesson')).sort();
 const pageUrl = pathToFileURL(path.join(webDir, 'tempora.html')).href;
 
@@ -48,34 +50,6 @@ async function openPage(url, { touch = false } = {}) {
 // The page loaded again from its address, as the reload button does.
 function reload(page) {
   return afterReload(page, () => page.evaluate(() => { setTimeout(() => location.reload()); }));
-}
-
-// Every file the page offers for download, kept in the page instead ({name, base64}).
-async function keepDownloads(page) {
-  await page.evaluate(() => {
-    window.saved = [];
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return;
-      const name = this.download;
-      const entry = { name, base64: null };
-      window.saved.push(entry);
-      fetch(this.href).then((r) => r.arrayBuffer()).then((b) => {
-        let s = '';
-        const bytes = new Uint8Array(b);
-        for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
-        entry.base64 = btoa(s);
-      });
-    };
-  });
-}
-
-// Clicks the save button and returns the file it offers: {name, bytes}.
-async function save(page, button) {
-  const before = await page.evaluate(() => window.saved.length);
-  await page.click(button);
-  await page.waitForFunction((n) => window.saved.length > n && window.saved[n].base64 !== null, {}, before);
-  const entry = await page.evaluate((n) => window.saved[n], before);
-  return { name: entry.name, bytes: Buffer.from(entry.base64, 'base64') };
 }
 
 // tempora-script's files for the keys: {chart, summary, lesson, shot} as bytes (shot as
@@ -374,4 +348,91 @@ test('the touch keys type what the keyboard types, into the same queue', async (
   assert.equal(comparePictures(await readCanvas(typed), want), '', 'typed: the canvas differs from tempora-script');
   await typedErrors.check();
   await typed.close();
+});
+
+test('Save lesson never saves a refused lesson as a configuration; a 3,000-character name leaves every save working', async (t) => {
+  const dated = '-\\d{4}-\\d\\d-\\d\\d-\\d{6}';
+  await t.test('a refused lesson gives the teacher\'s own text back', async () => {
+    const text = '# My notes, kept.\ncycles 2\nquanta 9\n';
+    const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=mine.lesson');
+    assert.equal(await page.evaluate(() => temporaPage.state), 'refused');
+    await keepDownloads(page);
+    const lesson = await save(page, '#save-lesson');
+    assert.match(lesson.name, new RegExp(`^mine${dated}\\.lesson$`));
+    assert.equal(lesson.bytes.toString(), text);
+    await errors.check();
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+  await t.test('nothing started (a speed refused): Save lesson is off, and says why', async () => {
+    const { page, errors } = await openPage(pageUrl + '#speed=100');
+    assert.equal(await page.evaluate(() => temporaPage.state), 'refused');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('save-lesson').disabled,
+      document.getElementById('save-note').textContent]), [true, 'No lesson started: nothing to save.']);
+    await errors.check();
+    await page.close();
+  });
+  await t.test('a name of 3,000 characters', async () => {
+    const name = 'a'.repeat(3000) + '.lesson';
+    const { page, errors } = await openPage(pageUrl + lessonLink('1-one-cycle.lesson') + '&name=' + name);
+    await keepDownloads(page);
+    for (const [button, ending] of [['#save-lesson', '\\.lesson'], ['#save-chart', '-chart\\.svg'],
+      ['#save-summary', '-summary\\.csv'], ['#save-picture', '-2x\\.png']]) {
+      const file = await save(page, button);
+      assert.match(file.name, new RegExp(`^a{80}${dated}${ending}$`), button);
+      assert.ok(file.bytes.length > 0, button);
+    }
+    await errors.check();
+    await page.close();
+  });
+});
+
+test('the live chart: the lesson\'s states and levels before the first quantum, its figures as a table, its row labels in view while the quanta scroll', async () => {
+  const text = '# Three Runs\ncycles 5\nquanta 3\ncycle 0: 5/3\ncycle 1: 5/3\ncycle 2: 5/3\ncycle 3: 5/3\ncycle 4: 5/3\n' +
+    'repaus 7\npriority 10\nmode automatic\n';
+  const file = path.join(tmp, 'three-runs.lesson');
+  fs.writeFileSync(file, text);
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=three-runs.lesson&speed=16');
+  await page.waitForFunction(() => temporaClassroom.shownChart() !== '');
+  const figures = () => page.evaluate(() => Array.from(document.querySelectorAll('#figures-rows tr'),
+    (tr) => Array.from(tr.cells, (c) => c.textContent).join(',')));
+  // Before the first quantum: tempora-script's chart and summary of no quanta, which show the lesson's.
+  const none = scriptFiles(['--lesson', file], []);
+  assert.equal(await page.evaluate(() => temporaClassroom.shownChart()), none.chart.toString());
+  assert.match(none.chart.toString(), />P10 asincron 1</);
+  const rows = (csv) => csv.toString().trim().split('\n').slice(1).map((r) => {
+    const f = r.split(',');
+    return [f[0], f[1], f[2], (Number(f[3]) * 100).toFixed(1) + ' %', f[4], f[5]].join(',');
+  });
+  assert.deepEqual(await figures(), rows(none.summary));
+  assert.ok((await figures())[6].endsWith(',sleeping'), 'process 7 in Repaus');
+  // Three Runs of 15 quanta: wider than the panel, the chart scrolls; its labels stay.
+  // (The menu opens again on its Run row; a Run takes 81 s of tempora-script's time.)
+  const again = ['Esc', 'F2', 'Enter', 'Space'];
+  const runs = [...run, 'wait 100000', ...again, 'wait 100000', ...again];
+  for (const word of runs) {
+    if (word.startsWith('wait')) await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+    else await typeWords(page, [word]);
+  }
+  await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+  const want = scriptFiles(['--lesson', file], runs);
+  await page.waitForFunction((svg) => temporaClassroom.shownChart() === svg, {}, want.chart.toString());
+  assert.deepEqual(await figures(), rows(want.summary));
+  const view = await page.evaluate(() => {
+    const chart = document.getElementById('chart');
+    chart.scrollLeft = chart.scrollWidth;
+    const c = chart.getBoundingClientRect();
+    const labels = document.querySelector('#chart img.labels');
+    const whole = document.querySelector('#chart img:not(.labels)');
+    return { scrolls: chart.scrollWidth > chart.clientWidth + 100, chartLeft: c.left,
+      labels: labels && labels.getBoundingClientRect().left, whole: whole.getBoundingClientRect().left,
+      alt: whole.alt, labelsWidth: labels && labels.getBoundingClientRect().width };
+  });
+  assert.ok(view.scrolls, 'the chart does not scroll');
+  assert.ok(view.whole < view.chartLeft - 100, 'the chart was not scrolled');
+  assert.ok(view.labels !== null && Math.abs(view.labels - view.chartLeft) <= 1, `the labels stand at ${view.labels}, the chart at ${view.chartLeft}`);
+  assert.ok(view.labelsWidth >= 150, 'the labels are cut');
+  assert.match(view.alt, /^Schedule chart: three-runs: cycles 5, quanta 3, repaus 7, priority 10, mode automatic \(45 quanta, 15 cycles, 3 Runs\)$/);
+  await errors.check();
+  await page.close();
 });

@@ -255,6 +255,7 @@ test('a lesson file chosen or dropped starts the program with it; a faulty one s
   shown = await pageState(page);
   assert.equal(shown.state, 'refused');
   assert.deepEqual(shown.messages.split('\n').filter((l) => l), scriptMessages(faulty, 'faulty.lesson'));
+  assert.equal(shown.notice, 'faulty.lesson was not started: its faults are shown over the canvas.');
 
   // Refused: the waiting program starts at once, without loading the page again.
   await page.evaluate(() => { window.stillTheSamePage = true; });
@@ -374,4 +375,96 @@ test('a 900 KB lesson opened while running leaves a working page; one over 1 MiB
     assert.deepEqual(await page.errors(), []);
     await page.close();
   }
+});
+
+// What the page shows of a refused lesson: its state and the lines over the canvas.
+const refusalOf = (page) => page.evaluate(() => ({
+  state: temporaPage.state, lines: document.getElementById('refusal-lines').textContent.split('\n').filter((l) => l),
+  shown: !document.getElementById('refusal').hidden,
+}));
+
+test('any lesson under 1 MiB leaves the page working: 50 faults and a count of the rest, a long name cut, a large lesson with Romanian notes', async (t) => {
+  const xLines = 'x\n'.repeat(18000);
+  // 1,500 faulty lines under a name of 20,000 characters, which every message repeats.
+  const longName = 'n'.repeat(20000) + '.lesson';
+  const fifteenHundred = Array.from({ length: 1500 }, (_, i) => `repaus ${11 + (i % 9)}`).join('\n') + '\n';
+  const cases = [
+    { what: '18,000 faulty lines in a link', url: forms.file + '#lesson=' + encodeURIComponent(xLines), text: xLines, name: '#lesson' },
+    { what: '18,000 faulty lines in a file dropped', drop: 'x.lesson', text: xLines, name: 'x.lesson' },
+    { what: '1,500 faulty lines and a 20,000-character name in a link', text: fifteenHundred, name: longName,
+      url: forms.file + '#lesson=' + encodeURIComponent(fifteenHundred) + '&name=' + longName },
+  ];
+  for (const c of cases) {
+    await t.test(c.what, async () => {
+      let page;
+      if (c.url) {
+        page = await openPage(c.url);
+      } else {
+        page = await openPage(forms.file);
+        await afterReload(page, () => page.evaluate((name, text) => {
+          const data = new DataTransfer();
+          data.items.add(new File([text], name, { type: 'text/plain' }));
+          document.getElementById('frame').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        }, c.drop, c.text));
+      }
+      const got = await refusalOf(page);
+      assert.equal(got.state, 'refused');
+      assert.ok(got.shown);
+      // As tempora-script says it (its name cut as the page cuts it).
+      const shownName = c.name.length > 1024 ? c.name.slice(0, 1024) + '...' : c.name;
+      const want = scriptMessages(c.text, 'l.lesson').map((m) => m.replace(/^l\.lesson/, shownName));
+      assert.equal(want.length, 51);
+      assert.match(want[50], / and \d+ more$/);
+      assert.deepEqual(got.lines, want);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+
+  // Notes the programs take (exit 0) that the header's parts could make larger than written.
+  const notes = [
+    { what: 'Romanian letters', name: 'romanian.lesson',
+      line: '# Procesul de baz\u0103 \u0219i \u201eciclul\u201d: \u00een fiecare cuant\u0103 \u00een\u0163elegem ce ruleaz\u0103.\n' },
+    { what: 'control bytes', name: 'controls.lesson', line: '# ' + '\u0001\u0002\u001b\u007f'.repeat(60) + '\n' },
+  ];
+  for (const n of notes) {
+    await t.test(`a valid lesson of 950 KB, its notes of ${n.what}`, async () => {
+      const base = fs.readFileSync(lessonPath('3-repaus.lesson'), 'utf8');
+      const big = path.join(tmp, n.name);
+      fs.writeFileSync(big, n.line.repeat(Math.floor(950 * 1024 / Buffer.byteLength(n.line))) + base);
+      assert.ok(fs.statSync(big).size > 940 * 1024 && fs.statSync(big).size < 1 << 20);
+      const page = await openPage(forms.file);
+      await afterReload(page, () => page.uploadFile('#file', big));
+      const shown = await pageState(page);
+      assert.equal(shown.state, 'waiting');
+      assert.equal(shown.notice, `${n.name} replaced the configuration as it stood, and started.`);
+      await typeWords(page, activationTable);
+      await waitUntilSettled(page);
+      const want = scriptPictures(script, [{ name: 'r', words: activationTable, args: ['--lesson', big] }]).r;
+      await expectCanvas(page, want, `the 950 KB lesson of ${n.what}`);
+      assert.deepEqual(await page.errors(), []);
+      await page.close();
+    });
+  }
+});
+
+test('a fault of the module is shown as a message over the last picture, with a way to load the page again', async () => {
+  const page = await openPage(forms.file);
+  const before = await readCanvas(page);
+  // The module's own abort, as running out of memory calls it, out of a call of the page's.
+  await page.evaluate(() => setTimeout(() => abort('OOM')));
+  await page.waitForFunction(() => temporaPage.state === 'aborted');
+  const shown = await page.evaluate(() => ({
+    text: document.getElementById('ended').textContent.replace(/\s+/g, ' ').trim(),
+    visible: !document.getElementById('ended').hidden, focused: document.activeElement.id,
+  }));
+  assert.deepEqual(shown, { text: 'TEMPORA stopped: Aborted(OOM). Load the page again', visible: true, focused: 'again' });
+  assert.equal(comparePictures(await readCanvas(page), before), '', 'the canvas is not the last picture');
+  // The abort's own errors, and no other (WebKit's collector sees a thrown error of a timer
+  // the test set as "Script error.").
+  const errors = await page.errors();
+  assert.ok(errors.length > 0 && errors.every((e) => /Aborted\(OOM\)|^page error: Script error\.$/.test(e)), errors.join('\n'));
+  await afterReload(page, () => page.click('#again'));
+  assert.equal(await page.evaluate(() => temporaPage.state), 'waiting');
+  await page.close();
 });

@@ -24,8 +24,9 @@ const scenarios = [
   { name: 'help-page', words: ['h', 'Down', 'Enter'] },
   { name: 'run-end', words: shortRun, scriptTail: 'wait 20000', timeoutMs: 60000 },
 ];
-// Keys that a browser takes for itself (reload, help, find; Tab, arrows), typed in one page.
-const browserKeys = [['F5', 'Down', 'Tab', 'Backspace'], ['Esc', 'F1', 'Down'], ['Esc', 'F3', 'Up']];
+// Keys that a browser takes for itself (reload, help, find; arrows, Backspace), typed in
+// one page. (Tab is the browser's: it moves between the canvas and the page's controls.)
+const browserKeys = [['F5', 'Down', 'Backspace'], ['Esc', 'F1', 'Down'], ['Esc', 'F3', 'Up']];
 // A menu closed by Esc, and the legend shown again after it.
 const menuClosed = { name: 'menu-closed', words: ['F2', 'Down', 'Down', 'Esc'], scriptTail: 'wait 2000' };
 const browserKeyMenus = browserKeys.map((words, i) => ({
@@ -104,19 +105,28 @@ const layoutOf = (page) => page.evaluate(() => {
     frameW: f.width * d, frameH: f.height * d, backingW: canvas.width, backingH: canvas.height,
     bottom: r.bottom, barTop: bar.top, rendering: getComputedStyle(canvas).imageRendering,
     focused: document.activeElement === canvas, whole: document.getElementById('whole').checked,
-    background: getComputedStyle(document.body).backgroundColor };
+    background: getComputedStyle(document.body).backgroundColor,
+    // The focus ring, in device pixels, kept free around the canvas inside the frame.
+    d, ring: Math.ceil(parseFloat(getComputedStyle(canvas).outlineWidth) * d), ringStyle: getComputedStyle(canvas).outlineStyle,
+    insets: [r.left - f.left, r.top - f.top, f.right - r.right, f.bottom - r.bottom].map((v) => Math.round(v * d * 100) / 100) };
 });
 
-// The canvas fills the frame's height or width, 4:3, centred on whole device pixels, its
-// backing store one pixel for each device pixel; scale is the whole multiple it must be.
+// The canvas fills the frame's height or width less its focus ring, 4:3, centred on whole
+// device pixels, its backing store one pixel for each device pixel; scale is the whole
+// multiple it must be. The ring, shown while it has the focus, stands inside the frame.
 function expectLayout(got, what, scale) {
   const near = (a, b, d = 1) => Math.abs(a - b) <= d;
-  assert.ok(near(got.w, got.backingW, 0.01) && near(got.h, got.backingH, 0.01), `${what}: the canvas's ${got.backingW}x${got.backingH} pixels are shown on ${got.w}x${got.h} device pixels`);
+  // (Within a layout unit: browsers lay CSS sizes out in 1/64 pixel.)
+  const unit = got.d / 64;
+  assert.ok(near(got.w, got.backingW, unit) && near(got.h, got.backingH, unit), `${what}: the canvas's ${got.backingW}x${got.backingH} pixels are shown on ${got.w}x${got.h} device pixels`);
+  assert.equal(got.ringStyle, 'solid', `${what}: no focus ring`);
+  assert.ok(got.ring >= 2 && got.insets.every((v) => v >= got.ring - 0.01), `${what}: the ring of ${got.ring} does not fit in ${got.insets}`);
   if (scale) {
     assert.equal(got.backingW, 640 * scale, `${what}: not at scale ${scale}`);
     assert.equal(got.backingH, 480 * scale, `${what}: not at scale ${scale}`);
   } else {
-    assert.ok(near(got.backingH, got.frameH) || near(got.backingW, got.frameW), `${what}: ${got.backingW}x${got.backingH} fills neither side of ${got.frameW}x${got.frameH}`);
+    const [roomW, roomH] = [got.frameW - 2 * got.ring, got.frameH - 2 * got.ring];
+    assert.ok(near(got.backingH, roomH) || near(got.backingW, roomW), `${what}: ${got.backingW}x${got.backingH} fills neither side of ${roomW}x${roomH}`);
     assert.ok(near(got.backingW * 3, got.backingH * 4, 4), `${what}: ${got.backingW}x${got.backingH} is not 4:3`);
   }
   assert.ok(got.backingW <= got.frameW + 0.01 && got.backingH <= got.frameH + 0.01, `${what}: larger than the frame`);
@@ -180,7 +190,7 @@ test('on 1366x768 and 1280x800 the picture fills the height; a changed window is
     // Smaller than 640x480 it is still as large as fits, the picture smoothed down.
     expectLayout(got, what);
     if (width !== 700) {
-      assert.ok(Math.abs(got.backingH - got.frameH) <= 1, `${what}: ${got.backingH} of ${got.frameH} high`);
+      assert.ok(Math.abs(got.backingH - (got.frameH - 2 * got.ring)) <= 1, `${what}: ${got.backingH} of ${got.frameH} high`);
       await expectPicture(page, 'menu-open');
     }
   }

@@ -133,6 +133,29 @@ class WebDriverPage {
     });
   }
 
+  async pressWith(modifier, name) {
+    const held = KeyValues[modifier], value = KeyValues[name] || name;
+    await this.call('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: held }, { type: 'keyDown', value },
+        { type: 'keyUp', value }, { type: 'keyUp', value: held }] }],
+    });
+  }
+
+  // A click at CSS pixels of the page (the viewport's).
+  async clickAt(x, y) {
+    await this.call('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }],
+    });
+  }
+
+  // No touch screen here: a click.
+  tapAt(x, y) { return this.clickAt(x, y); }
+
+  // The driver cannot emulate media features.
+  async emulateReducedMotion() { return false; }
+
   async element(selector) {
     const found = await this.call('POST', '/element', { using: 'css selector', value: selector });
     return found[ElementKey];

@@ -1,7 +1,8 @@
 // The web backend.
 //
 //   page_*            the page's side (web/page.js), called from here only
-//   present           copies what changed to the canvas
+//   present           copies what changed to the canvas, after the texts it shows
+//   textDrawn, tellTexts  the texts on the screen, for the page's words
 //   takeKeys          the page's queued keydowns into the key queue
 //   beforePoll/delay  the two ways the program waits, each handing the thread back
 //   answerPage        the configuration, when the page asked for it
@@ -14,10 +15,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/picture/canvas_scaler.h"
 #include "platform/picture/picture_fit.h"
+#include "platform/font.h"
 #include "platform/framebuffer.h"
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -56,6 +59,8 @@ EM_JS(void, page_show_messages, (const char* text, int size, int refused),
       { temporaPage.showMessages(UTF8ToString(text, size), refused !== 0); });
 EM_JS(void, page_give, (const char* what, const char* text, int size),
       { temporaPage.given(UTF8ToString(what), UTF8ToString(text, size)); });
+EM_JS(void, page_texts, (const char* text, int size),
+      { temporaPage.screenTexts(UTF8ToString(text, size)); });
 // 1 when the page asks for the configuration before it starts the program again.
 EM_ASYNC_JS(int, page_wait_for_restart, (int ended),
             { return await temporaPage.waitForRestart(ended !== 0); });
@@ -76,21 +81,83 @@ constexpr double LatestTimerMs = 2; // a timer later than this (a busy or hidden
 
 } // namespace
 
+// A text the program drew, as long as the screen shows it.
+struct ShownText {
+    int x, y; // its top-left corner on the screen
+    std::uint8_t colour;
+    std::uint8_t back = 0; // a pixel of its cells that is not its glyphs'
+    bool drawn = true;     // drawn since the page was last told
+    std::string text;
+};
+
 // Everything the web backend holds for the canvas: one per WebBackend.
 struct WebPageState {
     std::uint64_t shownGeneration = ~std::uint64_t{0};
     double lastHandBack = 0; // emscripten_get_now() when the browser last had the thread
     double timerLate = 0;    // how late a timer fires, averaged over the last ones
-    std::uint8_t rgba[ScreenHeight][ScreenWidth][4];
+    std::vector<ShownText> texts;
+    bool textsChanged = false;
+    alignas(4) std::uint8_t rgba[ScreenHeight][ScreenWidth][4]; // read by the page as 32-bit words
 };
 
 namespace {
 
 using PageState = WebPageState;
 
+// The screen holds far fewer texts; the oldest goes first past this.
+constexpr std::size_t MostShownTexts = 400;
+
+// Whether the screen still shows t as drawn: every pixel of its glyphs in its colour, and
+// some pixel of its cells in another (a text drawn in its background's colour erases, as
+// the dialog's cursor is erased). Sets t.back to the first such pixel.
+bool stillShown(ShownText& t) {
+    bool glyph = false, back = false;
+    for (std::size_t i = 0; i < t.text.size(); ++i) {
+        const std::uint8_t* rows = glyphRows(static_cast<unsigned char>(t.text[i]));
+        if (!rows) continue;
+        const int left = t.x + static_cast<int>(i) * GlyphSize;
+        for (int row = 0; row < GlyphSize; ++row) {
+            const int y = t.y + row;
+            if (y < 0 || y >= ScreenHeight) continue;
+            for (int col = 0; col < GlyphSize; ++col) {
+                const int x = left + col;
+                if (x < 0 || x >= ScreenWidth) continue;
+                const std::uint8_t pixel = framebuffer.pixels[y][x] & 15;
+                if (rows[row] & (0x80u >> col)) {
+                    if (pixel != t.colour) return false;
+                    glyph = true;
+                } else if (!back && pixel != t.colour) {
+                    t.back = pixel;
+                    back = true;
+                }
+            }
+        }
+    }
+    return glyph && back;
+}
+
+// The texts the screen shows, one a line: "x y colour back drawn text" (drawn 1 when drawn
+// since the last time), when they changed.
+void tellTexts(PageState& page) {
+    const std::size_t before = page.texts.size();
+    std::erase_if(page.texts, [](ShownText& t) { return !stillShown(t); });
+    if (!page.textsChanged && page.texts.size() == before) return;
+    page.textsChanged = false;
+    std::string told;
+    for (ShownText& t : page.texts) {
+        told += std::to_string(t.x) + ' ' + std::to_string(t.y) + ' ' + std::to_string(t.colour) + ' ' +
+                std::to_string(t.back) + (t.drawn ? " 1 " : " 0 ");
+        for (char c : t.text) told += c >= ' ' && c <= '~' ? c : ' ';
+        told += '\n';
+        t.drawn = false;
+    }
+    page_texts(told.data(), static_cast<int>(told.size()));
+}
+
 void present(PageState& page) {
     if (page.shownGeneration == framebuffer.generation) return;
     page.shownGeneration = framebuffer.generation;
+    tellTexts(page);
     ScreenRect a = takeChangedArea();
     if (a.x1 > a.x2 || a.y1 > a.y2) return;
     std::uint8_t colours[16][4];
@@ -127,6 +194,8 @@ WebBackend::~WebBackend() = default;
 int WebBackend::start() {
     PageState& page = *page_;
     page.shownGeneration = ~std::uint64_t{0};
+    page.texts.clear();
+    page.textsChanged = true;
     return page_start();
 }
 
@@ -179,6 +248,21 @@ void WebBackend::delay(std::uint16_t, double ms) {
         }
     }
     page.lastHandBack = emscripten_get_now();
+}
+
+void WebBackend::textDrawn(int x, int y, std::string_view text, int colour) {
+    PageState& page = *page_;
+    auto same = std::find_if(page.texts.begin(), page.texts.end(),
+                             [&](const ShownText& t) { return t.x == x && t.y == y; });
+    if (same == page.texts.end()) {
+        if (page.texts.size() >= MostShownTexts) page.texts.erase(page.texts.begin());
+        page.texts.push_back({x, y, 0, 0, true, {}});
+        same = page.texts.end() - 1;
+    }
+    same->text.assign(text);
+    same->colour = static_cast<std::uint8_t>(colour & 15);
+    same->drawn = true;
+    page.textsChanged = true;
 }
 
 void WebBackend::consoleLine(std::string_view line) {

@@ -36,6 +36,9 @@ public:
     void beforePoll(bool idle) override;
     void delay(std::uint16_t programMs, double ms) override;
     void consoleLine(std::string_view line) override;
+    // Kept until the screen no longer shows it; the page is told the texts shown at the
+    // next present, for its words (a screen reader's live region) and its steady cursor.
+    void textDrawn(int x, int y, std::string_view text, int colour) override;
 
     // What the page's "copy link" button is given: the configuration the program holds,
     // written by writer(user_data) when the page asks, at the program's next poll or delay.
