@@ -354,8 +354,8 @@ TEST(LessonRead, ManyFaultsGiveTheFirstFiftyAndACount) {
 }
 
 // A header of nearly 1 MiB reads with its parts no larger than it was written, as the
-// page's heap needs: letters in Romanian kept as they are; a line of control bytes, which
-// shows each as four characters, cut short with "...".
+// page's heap needs: letters in Romanian kept as they are; lines of control bytes, which
+// show each as four characters, cut short with "...".
 TEST(LessonRead, AHeaderIsNeverShownLargerThanWritten) {
     struct Case {
         const char* what;
@@ -365,6 +365,8 @@ TEST(LessonRead, AHeaderIsNeverShownLargerThanWritten) {
         {"Romanian letters", "# \xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d\n",
          "\xc8\x98tefan \xc8\x99i \xc4\x83\xc3\xae\xc3\xa2 \xe2\x80\x9e" "ciclul\xe2\x80\x9d", false},
         {"control bytes", "# ab\x01\x02\x1b\x7f\x01\x02\x1b\x7f\n", "ab\\x01\\x02", true},
+        // One line of them, read no further than shown.
+        {"one line of control bytes", "# ab" + std::string(999990, '\x01') + "\n", "ab\\x01\\x01", true},
     };
     for (const Case& c : cases) {
         std::string big = "# Title\n#\n";
