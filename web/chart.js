@@ -55,16 +55,30 @@
     if (parent) parent.appendChild(g);
     return g;
   }
+  // A group is filled again only when its piece changed: most pieces stand from one quantum
+  // to the next.
+  const filled = new WeakMap();
   function refill(g, markup) {
+    if (filled.get(g) === markup) return;
+    filled.set(g, markup);
     g.replaceChildren(...nodes(markup));
   }
   function rootAttributes(root) {
-    return parser.parseFromString(root + '</svg>', 'image/svg+xml').documentElement.attributes;
+    const out = {};
+    for (const a of Array.from(parser.parseFromString(root + '</svg>', 'image/svg+xml').documentElement.attributes))
+      if (a.name !== 'xmlns') out[a.name] = a.value;
+    return out;
   }
-  function setRoot(svg, root) {
-    for (const a of Array.from(rootAttributes(root))) if (a.name !== 'xmlns') svg.setAttribute(a.name, a.value);
+  function setAttributes(element, attributes) {
+    for (const name of Object.keys(attributes))
+      if (element.getAttribute(name) !== attributes[name]) element.setAttribute(name, attributes[name]);
   }
   const titleText = () => (nodes(pieces.title)[0] || { textContent: '' }).textContent;
+  // A long chart's root is given room for this many units more at a time, the strip around
+  // it cut to the chart's own width: the root's size, by which every element in it is laid
+  // out, then changes once in many quanta rather than at each, and a quantum costs the same
+  // at the thousandth as at the first.
+  const Room = 1024;
 
   function build() {
     const svg = document.createElementNS(NS, 'svg');
@@ -110,20 +124,29 @@
 
   function showPieces() {
     const d = dom;
-    setRoot(d.svg, pieces.root);
-    const title = titleText();
-    d.svg.setAttribute('aria-label', 'Schedule chart: ' + title);
+    if (d.root !== pieces.root) {
+      d.root = pieces.root;
+      d.rootAttributes = rootAttributes(pieces.root);
+    }
+    if (d.title !== pieces.title) {
+      d.title = pieces.title;
+      d.svg.setAttribute('aria-label', 'Schedule chart: ' + titleText());
+    }
     refill(d.head, pieces.head);
     refill(d.pairsLabel, pieces.pairsLabel);
     d.pairs.style.display = pieces.pairsLabel ? '' : 'none';
     refill(d.lines, pieces.lines);
     refill(d.tail, pieces.tail);
-    const width = Number(d.svg.getAttribute('width'));
-    const height = Number(d.svg.getAttribute('height'));
+    const root = d.rootAttributes;
+    const width = Number(root.width);
+    const height = Number(root.height);
     // A short chart fits the panel; a long one keeps its size and scrolls.
     const fits = width <= 1.6 * chart.clientWidth;
-    d.strip.style.width = fits ? '100%' : '';
-    d.svg.style.width = fits ? '100%' : width + 'px';
+    const room = fits ? width : Math.ceil(width / Room) * Room;
+    setAttributes(d.svg, Object.assign({}, root, { width: String(room), viewBox: `0 0 ${room} ${height}` }));
+    d.strip.style.width = fits ? '100%' : width + 'px';
+    d.strip.style.overflow = fits ? '' : 'hidden';
+    d.svg.style.width = fits ? '100%' : room + 'px';
     const scale = fits && width ? chart.clientWidth / width : 1;
     d.kept.hidden = fits || !labels;
     if (labels && !fits) {
@@ -132,8 +155,8 @@
       d.kept.setAttribute('viewBox', labels.join(' '));
       d.kept.setAttribute('width', String(labels[2]));
       d.kept.setAttribute('height', String(labels[3]));
-      d.kept.setAttribute('font-family', d.svg.getAttribute('font-family'));
-      d.kept.setAttribute('font-size', d.svg.getAttribute('font-size'));
+      d.kept.setAttribute('font-family', root['font-family']);
+      d.kept.setAttribute('font-size', root['font-size']);
       d.kept.style.width = labels[2] * scale + 'px';
       d.kept.style.marginTop = labels[1] * scale + 'px';
     }
@@ -144,7 +167,6 @@
   // One update of the module's: the columns from `from` on, the lines that changed, the
   // pieces; drawn on the page when it is shown.
   function update(u) {
-    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
     for (const name of Object.keys(pieces)) pieces[name] = u[name];
     columns.length = u.from;
     columns.push(...u.columns);
@@ -154,6 +176,8 @@
     sentences.length = Math.min(sentences.length, u.n);
     given = true;
     if (!dom || section.hidden) return;
+    // Read only where the chart is shown: before the first picture it would lay out the page.
+    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
     dropColumns(u.from);
     for (let k = u.from; k < u.n; ++k) addColumn(k);
     for (const kl of u.columnLines) setColumnLine(kl[0]);
