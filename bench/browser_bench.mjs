@@ -302,12 +302,11 @@ async function measureBrowsers(idleReference) {
           await sleep(10000);
           const seconds = (Date.now() - t0) / 1000;
           out('browsers_cpu_percent', kind, state, ((cpuSeconds(pids) - from) / seconds * 100).toFixed(3));
-          if (state !== 'dialog') {
-            const now = await wakeups();
-            const kinds = Object.keys(now).map((k) => `${k}=${now[k] - (woke[k] || 0)}`);
-            const all = Object.keys(now).reduce((n, k) => n + now[k] - (woke[k] || 0), 0);
-            out('browsers_wakeups', kind, state, all, seconds.toFixed(2), ...kinds);
-          }
+          // In the dialog too, where the cursor's delays wake it: the count's own check.
+          const now = await wakeups();
+          const kinds = Object.keys(now).map((k) => `${k}=${now[k] - (woke[k] || 0)}`);
+          const all = Object.keys(now).reduce((n, k) => n + now[k] - (woke[k] || 0), 0);
+          out('browsers_wakeups', kind, state, all, seconds.toFixed(2), ...kinds);
           await page.close();
         }
       }

@@ -553,6 +553,11 @@ def browsers(t, results):
                           "something due woke the idle page: the kinds say which")
                 else:
                     t.row(f"{text} ({len(rows)})", f"{fmt(0, m)}", fmt(0, lo, hi), "-", f"({by})")
+            rows = woke("dialog")
+            m, lo, hi = stats(number(r[3]) for r in rows)
+            if rows:
+                t.row(f"  the digit dialog's wake-ups over 10 s, the count's check ({len(rows)})", f"{fmt(0, m)}",
+                      fmt(0, lo, hi), "-", "report only")
 
 
 # ---- the drawing micro-benchmarks --------------------------------------------------------
