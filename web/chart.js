@@ -184,7 +184,7 @@
     const room = fits ? width : Math.ceil(width / Room) * Room;
     setAttributes(d.svg, Object.assign({}, root, { width: String(room), viewBox: `0 0 ${room} ${height}` }));
     d.strip.style.width = fits ? '100%' : width + 'px';
-    d.strip.style.overflow = fits ? '' : 'hidden';
+    d.strip.style.overflow = fits ? '' : 'clip'; // not a scroller: the labels stick in the chart's
     d.svg.style.width = fits ? '100%' : room + 'px';
     const scale = fits && width ? chart.clientWidth / width : 1;
     d.kept.hidden = fits || !labels;

@@ -4,8 +4,8 @@
 // device pixels, so the browser only copies it. The module fits it (tempora_picture_fit)
 // and scales it (CanvasScaler: blocks at a whole scale, between them one colour of the
 // program's or a blend of two neighbours where a pixel straddles their edge, the same in
-// every browser) into its memory, where the canvas's pixels are put from; a canvas too
-// large for it is scaled a band of rows at a time, the rows copied into the canvas's own. "Whole pixels only" keeps the largest whole multiple. A ring of
+// every browser) a band of rows at a time into its memory; the rows are copied into the
+// canvas's pixels here. "Whole pixels only" keeps the largest whole multiple. A ring of
 // RingWidth CSS pixels is kept free around it for the focus ring (shell.html's #screen).
 //
 // Adds to temporaPage: present (the program's), fit, picture, afterFirstPicture.
@@ -21,9 +21,8 @@
   const RingWidth = 2;
   let source = null; // the program's picture, 640x480 RGBA in the module's memory
   let words = null, ints = null; // the module's memory, as pixels and as numbers
-  let target = null; // the canvas's pixels: in the module's memory when it holds them whole
+  let target = null; // the canvas's pixels
   let targetWords = null;
-  let whole = false;
   let wholeOnly = page.remembered('tempora.wholePixels') === '1';
   wholeChoice.checked = wholeOnly;
 
@@ -65,10 +64,6 @@
     for (let ty = y1; ty <= y2;) {
       const n = _tempora_canvas_rows(source.byteOffset, ty, y2);
       if (n <= 0) break;
-      if (whole) { // painted in place
-        ty += n;
-        continue;
-      }
       const band = _tempora_canvas_band() >> 2;
       if (width === W) {
         targetWords.set(words.subarray(band, band + n * W), ty * W);
@@ -85,11 +80,8 @@
     if (target && target.width === W && target.height === H) return;
     canvas.width = W;
     canvas.height = H;
-    _tempora_canvas_resize(W, H);
-    whole = _tempora_canvas_whole() !== 0;
-    target = whole ? new ImageData(new Uint8ClampedArray(HEAPU8.buffer, _tempora_canvas_band(), W * H * 4), W, H)
-      : context.createImageData(W, H);
-    targetWords = whole ? null : new Uint32Array(target.data.buffer);
+    target = context.createImageData(W, H);
+    targetWords = new Uint32Array(target.data.buffer);
     pending = null;
     draw(0, 0, Width, Height);
   }

@@ -190,9 +190,9 @@ void CanvasScaler::paintRows(const Source& source, std::uint32_t alpha, const Sc
     }
 }
 
-void CanvasScaler::paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2, std::uint32_t* out,
-                         std::size_t stride) const {
-    if (stride == 0) stride = static_cast<std::size_t>(std::max(0, rect.x2 - rect.x1 + 1));
+void CanvasScaler::paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2,
+                         std::uint32_t* out) const {
+    const auto stride = static_cast<std::size_t>(std::max(0, rect.x2 - rect.x1 + 1));
     paintRows<true>(WordRows{picture}, 0xff000000u, rect, y1, y2, out, stride);
 }
 

@@ -29,10 +29,9 @@ public:
     ScreenRect reach(const ScreenRect& area) const;
 
     // Target rows y1..y2 of the columns x1..x2 of rect, from the picture as RGBA bytes
-    // (640x480 words, red in the low byte), into out: rect's width of words a row, or stride
-    // words when given. Alpha is always opaque.
-    void paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2, std::uint32_t* out,
-               std::size_t stride = 0) const;
+    // (640x480 words, red in the low byte), into out: rect's width of words a row. Alpha is
+    // always opaque.
+    void paint(const std::uint32_t* picture, const ScreenRect& rect, int y1, int y2, std::uint32_t* out) const;
 
     // The same from the framebuffer's pixel values, each shown as colours[value]: three
     // 8-bit channels in the low three bytes, in any order; the high byte of every word

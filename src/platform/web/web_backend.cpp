@@ -359,10 +359,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tempora_set_speed(double speed) {
 }
 
 // The canvas's pixels, scaled here rather than in the page's script: the first picture
-// is a few milliseconds of compiled code instead of tens of a script not yet optimised. A
-// canvas of up to WholeWords pixels is held whole in the module's memory, where the page
-// puts it from (no copy); a larger one (a 4K screen's would not fit) is asked for a band
-// of rows at a time, copied into the canvas's own pixels. Pure functions: the page calls
+// is a few milliseconds of compiled code instead of tens of a script not yet optimised. The
+// page asks for the rows of a changed rectangle a band at a time, so the module's memory
+// holds no canvas (one of a 4K screen would not fit in it). Pure functions: the page calls
 // them while the program waits, too.
 namespace {
 
@@ -372,7 +371,6 @@ struct CanvasBand {
     // Not zeroed: every row is painted before the page reads it.
     std::unique_ptr<std::uint32_t[]> rows;
     std::size_t rowWords = 0;
-    bool whole = false; // rows holds the whole canvas, each row at its place
     int fit[4] = {0, 0, 0, 0}; // the last tempora_picture_fit
 };
 
@@ -382,7 +380,6 @@ CanvasBand& canvasBand() {
 }
 
 constexpr std::size_t BandWords = 1 << 17; // 512 KB: a few bands for a whole canvas
-constexpr std::size_t WholeWords = std::size_t{1} << 21; // 8 MB: a 1920x1080 canvas, within the memory
 
 } // namespace
 
@@ -403,20 +400,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_picture_fit(int frameWidth, i
 extern "C" EMSCRIPTEN_KEEPALIVE void tempora_canvas_resize(int width, int height) {
     CanvasBand& band = canvasBand();
     band.scaler.resize(width, height);
-    const std::size_t pixels = static_cast<std::size_t>(band.scaler.width()) * static_cast<std::size_t>(band.scaler.height());
-    band.whole = pixels <= WholeWords;
-    const std::size_t words = band.whole ? pixels : std::max(BandWords, static_cast<std::size_t>(band.scaler.width()));
+    const std::size_t words = std::max(BandWords, static_cast<std::size_t>(band.scaler.width()));
     if (words > band.rowWords) {
-        band.rows.reset(); // the old one goes first: the memory never grows
         band.rows.reset(new std::uint32_t[words]);
         band.rowWords = words;
     }
     band.reached = {0, 0, -1, -1};
-}
-
-// 1 when the canvas is held whole (tempora_canvas_band is its first row), 0 when in bands.
-extern "C" EMSCRIPTEN_KEEPALIVE int tempora_canvas_whole() {
-    return canvasBand().whole ? 1 : 0;
 }
 
 // The canvas rectangle that the picture's area x, y, w, h reaches, as x1, y1, x2, y2
@@ -428,17 +417,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_canvas_reach(int x, int y, in
 }
 
 // Rows y1.. of the rectangle reached, from the picture (640x480 RGBA), into the band
-// (tempora_canvas_band): as many as it holds up to y2; held whole, all of them, in place.
-// Returns how many.
+// (tempora_canvas_band): as many as it holds up to y2. Returns how many.
 extern "C" EMSCRIPTEN_KEEPALIVE int tempora_canvas_rows(const std::uint32_t* picture, int y1, int y2) {
     CanvasBand& band = canvasBand();
     const tempora::ScreenRect& r = band.reached;
     if (r.x1 > r.x2 || y1 > y2 || y1 < r.y1 || y2 > r.y2) return 0;
-    if (band.whole) {
-        const auto stride = static_cast<std::size_t>(band.scaler.width());
-        band.scaler.paint(picture, r, y1, y2, band.rows.get() + static_cast<std::size_t>(y1) * stride + r.x1, stride);
-        return y2 - y1 + 1;
-    }
     const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
     const int fit = static_cast<int>(band.rowWords / width);
     const int last = std::min(y2, y1 + fit - 1);
