@@ -62,7 +62,7 @@ std::string_view commentText(std::string_view line) {
 // them it is cut short with "..." (a backslash only ever starts an escape, which is not
 // cut, nor is a letter's bytes).
 std::string shownText(std::string_view c, std::size_t room) {
-    std::string shown = printable(c);
+    std::string shown = printable(c, room);
     if (shown.size() <= room) return shown;
     std::size_t cut = room >= 3 ? room - 3 : 0;
     const std::size_t escape = shown.rfind('\\', cut);

@@ -1,6 +1,8 @@
 // Text for messages and the one reading of a speed.
 #include "text/printable.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace tempora {
@@ -44,10 +46,10 @@ bool invisible(char32_t code) {
 
 } // namespace
 
-std::string printable(std::string_view s) {
+std::string printable(std::string_view s, std::size_t most) {
     std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
+    out.reserve(most == std::string_view::npos ? s.size() : std::min(s.size() * 4, most) + 4);
+    for (std::size_t i = 0; i < s.size() && out.size() <= most;) {
         const unsigned char u = static_cast<unsigned char>(s[i]);
         if (u >= 0x20 && u < 0x7F && u != '\\') {
             out += s[i++];

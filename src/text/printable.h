@@ -11,7 +11,9 @@ namespace tempora {
 // they are, and each byte of what would act rather than show shown as \xHH: control
 // characters (C0, DEL, C1), bytes that are not UTF-8, the byte-order mark, line separators
 // and the bidirectional controls. A backslash is \x5c, so the text reads back unmistakably.
-std::string printable(std::string_view s);
+// With most, it stops once it has more than most bytes (the caller cuts it there): a line
+// of control bytes is never first written whole at four times its size.
+std::string printable(std::string_view s, std::size_t most = std::string_view::npos);
 
 // The characters of a UTF-8 text (its code points), for lines cut to a width.
 std::size_t displayWidth(std::string_view s);

@@ -102,9 +102,9 @@ const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
 // The header as tempora-script's handouts show it after the keys: the worksheet's paragraphs
 // (title, notes, task) and the answers' (the same, then Watch for, answer, the Run), as
 // pdftotext reads them, between the name line and the configuration, each paragraph's words.
-function sheetParts(args, words_) {
+function sheetParts(args, keys) {
   const dir = fs.mkdtempSync(path.join(tmp, 'sheets-'));
-  fs.writeFileSync(path.join(dir, 's.txt'), `${words_.join(' ')}\nworksheet w.pdf\nanswers a.pdf\n`);
+  fs.writeFileSync(path.join(dir, 's.txt'), `${keys.join(' ')}\nworksheet w.pdf\nanswers a.pdf\n`);
   execFileSync(script, [...args, '--out', dir, path.join(dir, 's.txt')], { stdio: ['ignore', 'ignore', 'inherit'] });
   const paragraphs = (pdf) => {
     const lines = execFileSync('/usr/bin/pdftotext', ['-layout', '-enc', 'UTF-8', path.join(dir, pdf), '-']).toString().split('\n');
