@@ -1,10 +1,12 @@
 // The page's figures in headless chromium, one per line as "NAME VALUE...", for bench/run.sh:
 //   node bench/browser_bench.mjs WEB_DIR REPEATS [PART]
-// PART is first (first frames), keys (key latency) or cpu (processor use and delay errors),
-// all in chromium; browsers (first frame, idle and digit dialog in each of the three
-// browsers); none: all four. The page is observed from outside: a script added before the page's own
-// records when the canvas gets a picture (putImageData), the frame after it, when a key went
-// down, and when the module was compiled and instantiated.
+// PART is first (first frames), keys (key latency), cpu (processor use and delay errors) or
+// chart (the live chart's work per quantum over a thousand quanta), all in chromium; browsers
+// (first frame, idle beside the idle reference with the page's wake-ups, and digit dialog in
+// each of the three browsers); none: all five. The page is observed from outside: a script
+// added before the page's own records when the canvas gets a picture (putImageData), the
+// frame after it, when a key went down, when the module was compiled and instantiated, and
+// what woke the page's scripts.
 //
 // Every page figure is held against a reference: the page's own shell (the same control bar
 // and styles), whose script only puts the same picture on the canvas with putImageData, and
@@ -37,17 +39,36 @@ if (wants('first')) {
 // Before the page's scripts: every putImageData (its time, how long it took, its area), the
 // frame that follows each, every keydown, the first canvas context asked for (the page's
 // script has started), and the module's compilation and instantiation, in either form.
+// The page's wake-ups too: every timer, frame callback and message that runs a script of
+// the page, by kind (the observer's own frames are not counted).
 function observe() {
-  const seen = { presents: [], frames: [], keys: [], marks: {} };
+  const seen = { presents: [], frames: [], keys: [], marks: {}, wakeups: {} };
   window.temporaBench = seen;
   const mark = (name) => { if (!(name in seen.marks)) seen.marks[name] = performance.now(); };
+  const frame = window.requestAnimationFrame.bind(window);
+  const woken = (kind, f) => (typeof f !== 'function' ? f : function (...args) {
+    seen.wakeups[kind] = (seen.wakeups[kind] || 0) + 1;
+    return f.apply(this, args);
+  });
+  for (const [name, kind] of [['setTimeout', 'timer'], ['setInterval', 'timer'], ['requestAnimationFrame', 'frame']]) {
+    const original = window[name];
+    window[name] = function (f, ...rest) { return original.call(window, woken(kind, f), ...rest); };
+  }
+  const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+  Object.defineProperty(MessagePort.prototype, 'onmessage', {
+    configurable: true, get: onmessage.get, set(f) { onmessage.set.call(this, woken('message', f)); },
+  });
+  const listen = EventTarget.prototype.addEventListener;
+  EventTarget.prototype.addEventListener = function (type, f, ...rest) {
+    return listen.call(this, type, type === 'message' && this instanceof MessagePort ? woken('message', f) : f, ...rest);
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     const at = performance.now();
     const result = put.apply(this, args);
     const rect = args.length >= 7 ? args.slice(3, 7) : [0, 0, args[0].width, args[0].height];
     seen.presents.push({ at, took: performance.now() - at, rect });
-    requestAnimationFrame(() => seen.frames.push({ present: at, frame: performance.now() }));
+    frame(() => seen.frames.push({ present: at, frame: performance.now() }));
     return result;
   };
   const getContext = HTMLCanvasElement.prototype.getContext;
@@ -84,9 +105,9 @@ const browser = (await launchBrowser({ name: 'chromium' })).puppeteer;
 const forms = { single: pathToFileURL(path.join(webDir, 'tempora.html')).href, served: `${server.url}index.html` };
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-reference-'));
 
-async function open(url) {
+async function open(url, viewport = { width: 1400, height: 1000 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 1000 });
+  await page.setViewport(viewport);
   await page.evaluateOnNewDocument(observe);
   await page.goto(url, { waitUntil: 'load' });
   return page;
@@ -123,6 +144,13 @@ async function makeReference() {
     i = j;
   }
   const shell = fs.readFileSync(path.join(here, '..', 'web', 'shell.html'), 'utf8');
+  const blink = `const other = new ImageData(W, H);
+    new Uint32Array(other.data.buffer).fill(0xffffffff);
+    let on = false;
+    setInterval(() => {
+      on = !on;
+      context.putImageData(on ? other : picture, 0, 0, cursor[0], cursor[1], cursor[2], cursor[3]);
+    }, 150);`;
   const script = `<script>
   (function () {
     'use strict';
@@ -148,13 +176,7 @@ async function makeReference() {
       for (let x = 0; x < W; ++x) px[y * W + x] = abgr[indices[row + column[x]]];
     }
     context.putImageData(picture, 0, 0);
-    const other = new ImageData(W, H);
-    new Uint32Array(other.data.buffer).fill(0xffffffff);
-    let on = false;
-    setInterval(() => {
-      on = !on;
-      context.putImageData(on ? other : picture, 0, 0, cursor[0], cursor[1], cursor[2], cursor[3]);
-    }, 150);
+    ${blink}
   })();
 </script>`;
   const file = path.join(scratch, 'reference.html');
@@ -181,7 +203,26 @@ async function makeReference() {
     out('size', 'payload', Buffer.byteLength(payloadText), zlib.gzipSync(payloadText, { level: 9 }).length);
     out('payload_module_bytes', module[1].length);
   }
-  return { reference: pathToFileURL(file).href, payload: pathToFileURL(payloadFile).href };
+  // The idle reference: the picture put once and nothing after, the observer its first
+  // script (as in measureBrowsers), for the idle page's wake-ups and processor time.
+  const idleFile = path.join(scratch, 'reference-idle.html');
+  const idleText = shell.replace('{{{ SCRIPT }}}', () => script.replace(blink, ''))
+    .replace('<head>', () => `<head>\n<script>(${observe})();</script>`);
+  fs.writeFileSync(idleFile, idleText);
+  return { reference: pathToFileURL(file).href, payload: pathToFileURL(payloadFile).href,
+    idle: pathToFileURL(idleFile).href };
+}
+
+// Whether a program is on PATH: a browser that is not installed is skipped.
+function onPath(name) {
+  return (process.env.PATH || '').split(path.delimiter).some((dir) => {
+    try {
+      fs.accessSync(path.join(dir, name), fs.constants.X_OK);
+      return true;
+    } catch {
+      return false;
+    }
+  });
 }
 
 // The processor time, in seconds, of the processes pids and all their descendants.
@@ -219,7 +260,9 @@ function cpuSeconds(pids) {
 // the processor time of the whole browser, every process, over 10 s idle and in the digit
 // dialog. WebKit twice: as it starts (its compositor on OpenGL, here Mesa's llvmpipe in
 // software, no GPU) and with compositing off, software drawing as chromium --disable-gpu.
-async function measureBrowsers() {
+// Idle, beside the idle reference in turns, the page's wake-ups over the same 10 s: an idle
+// page has nothing due, so nothing should run a script of it.
+async function measureBrowsers(idleReference) {
   const observed = path.join(scratch, 'tempora-observed.html');
   const html = fs.readFileSync(path.join(webDir, 'tempora.html'), 'utf8');
   fs.writeFileSync(observed, html.replace('<head>', () => `<head>\n<script>(${observe})();</script>`));
@@ -227,6 +270,11 @@ async function measureBrowsers() {
   const kinds = [['chromium', {}], ['firefox', {}], ['webkit', {}],
     ['webkit-software', { name: 'webkit', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]];
   for (const [kind, options] of kinds) {
+    const program = { firefox: 'firefox-esr', webkit: 'WebKitWebDriver' }[options.name || kind];
+    if (program && !onPath(program)) {
+      out('browsers_missing', kind, program);
+      continue;
+    }
     const b = await launchBrowser({ name: kind, ...options });
     try {
       for (let i = 0; i < Math.max(5, repeats); ++i) {
@@ -237,18 +285,28 @@ async function measureBrowsers() {
         await page.close();
       }
       out('browsers_version', kind, b.version.replace(/\s+/g, '_'));
+      const wakeups = () => page.evaluate(() => ({ ...temporaBench.wakeups }));
+      let page = null;
       for (let i = 0; i < repeats; ++i) {
-        for (const [state, words] of [['idle', []], ['dialog', ['F2', 'Enter']]]) {
-          const page = await b.newPage({ width: 1400, height: 1000 });
-          await page.goto(url);
-          await waitUntilSettled(page);
-          await typeWords(page, words);
+        for (const [state, words] of [['idle', []], ['idle-reference', null], ['dialog', ['F2', 'Enter']]]) {
+          page = await b.newPage({ width: 1400, height: 1000 });
+          await page.goto(words ? url : idleReference);
+          if (words) {
+            await waitUntilSettled(page);
+            await typeWords(page, words);
+          }
           await sleep(1000);
           const pids = processTree(b.pids());
+          const woke = await wakeups();
           const from = cpuSeconds(pids), t0 = Date.now();
           await sleep(10000);
           const seconds = (Date.now() - t0) / 1000;
           out('browsers_cpu_percent', kind, state, ((cpuSeconds(pids) - from) / seconds * 100).toFixed(3));
+          // In the dialog too, where the cursor's delays wake it: the count's own check.
+          const now = await wakeups();
+          const kinds = Object.keys(now).map((k) => `${k}=${now[k] - (woke[k] || 0)}`);
+          const all = Object.keys(now).reduce((n, k) => n + now[k] - (woke[k] || 0), 0);
+          out('browsers_wakeups', kind, state, all, seconds.toFixed(2), ...kinds);
           await page.close();
         }
       }
@@ -258,8 +316,50 @@ async function measureBrowsers() {
   }
 }
 
+// The live chart as it grows: Runs of the README's lesson (15 quanta each) at speed 16, one
+// after another in one page, until the chart holds BENCH_CHART_QUANTA quanta (1000 by
+// default), the panel open beside the canvas (1800x1000) with the chart shown. For each Run:
+// the main thread's time over it (CDP's TaskDuration; of it the scripts', the layouts' and
+// the style recalculations'), its quanta, the chart's columns and the page's nodes after it.
+async function measureChart() {
+  const lesson = fs.readFileSync(path.join(here, '..', 'lessons', '6-everything-at-once.lesson'), 'utf8');
+  const quanta = Number(process.env.BENCH_CHART_QUANTA || 1000);
+  const page = await open(`${forms.single}#lesson=${encodeURIComponent(lesson)}&speed=16`, { width: 1800, height: 1000 });
+  await waitUntilSettled(page);
+  await page.evaluate(() => {
+    window.benchRun = { quanta: 0, ended: 0 };
+    temporaPage.addEventListener('given', (e) => {
+      if (e.detail.what === 'quantum') ++window.benchRun.quanta;
+      else if (e.detail.what === 'run' && JSON.parse(e.detail.text).event === 'last') ++window.benchRun.ended;
+    });
+  });
+  const shown = await page.evaluate(() => !document.getElementById('side-content').hidden &&
+    document.getElementById('chart-shown').checked);
+  if (!shown) throw new Error('the live chart is not shown beside the canvas');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map((m) => [m.name, m.value]));
+  const first = ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', 'Space'];
+  let before = 0;
+  for (let run = 1; before < quanta; ++run) {
+    const from = await metrics();
+    const t0 = Date.now();
+    await typeWords(page, run === 1 ? first : ['Esc', 'F2', 'Enter', 'Space']);
+    await page.waitForFunction((r) => window.benchRun.ended >= r, { timeout: 60000, polling: 100 }, run);
+    const to = await metrics();
+    const seen = await page.evaluate(() => ({ quanta: window.benchRun.quanta,
+      columns: document.querySelectorAll('#chart #cells > g').length }));
+    const ms = (name) => ((to[name] - from[name]) * 1000).toFixed(3);
+    out('chart_run', run, seen.quanta - before, seen.quanta, seen.columns, ms('TaskDuration'), ms('ScriptDuration'),
+      ms('LayoutDuration'), ms('RecalcStyleDuration'), to.Nodes, Date.now() - t0);
+    before = seen.quanta;
+  }
+  await page.close();
+}
+
 try {
-  const { reference, payload } = await makeReference();
+  const { reference, payload, idle } = await makeReference();
   if (wants('first')) {
     // Navigation start (time 0 of performance.now) to the first picture on the canvas and
     // to the frame after it; the loads of the four pages take turns.
@@ -313,7 +413,8 @@ try {
     await page.close();
   }
 
-  if (wants('browsers')) await measureBrowsers();
+  if (wants('browsers')) await measureBrowsers(idle);
+  if (wants('chart')) await measureChart();
 
   if (wants('cpu')) {
     // The processor time of the page's main thread and of its whole renderer process over

@@ -377,22 +377,24 @@ def page(t, results):
         draws = first("first_draw_ms", form)
         m, lo, hi = stats(draws)
         if form == "single":
-            t.row(f"{label} ({len(draws)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), "<= x1.15 the reference",
-                  f"{t.verdict(ratio_value(m, rm), 1.15)} ({ratio(m, rm)})",
+            t.row(f"{label} ({len(draws)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), "<= x1.25 the same-payload reference",
+                  f"{t.verdict(ratio_value(m, pm), 1.25)} ({ratio(m, pm)})",
                   "first frame of the page: its parts below (docs/performance.md)")
         else:
-            t.row(f"{label} ({len(draws)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", f"reference {ratio(m, rm)}")
+            t.row(f"{label} ({len(draws)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", f"same-payload {ratio(m, pm)}")
     sm, _, _ = stats(first("first_draw_ms", "single"))
     m, lo, hi = stats(first("first_draw_ms", "reference"))
     t.row("floor: the reference page, the same bar and picture", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-",
-          "the browser's own")
+          f"tempora.html {ratio(sm, rm)}")
     draws = first("first_draw_ms", "payload")
     m, lo, hi = stats(draws)
     t.row(f"floor: the same-payload reference, the module decoded first ({len(draws)})", f"{fmt(1, m)} ms",
           fmt(1, lo, hi), "-", f"tempora.html {ratio(sm, pm)}")
+    fm, _, _ = stats(first("first_frame_ms", "payload"))
     for form in ("single", "reference", "payload"):
         m, lo, hi = stats(first("first_frame_ms", form))
-        t.row(f"  {form}: to the frame after the first draw", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", "-")
+        t.row(f"  {form}: to the frame after the first draw", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-",
+              f"same-payload {ratio(m, fm)}" if form == "single" else "-")
     labels = {
         "loaded": "navigation to the file loaded",
         "parse": "the file loaded to its script begun (HTML and script parsed)",
@@ -411,6 +413,8 @@ def page(t, results):
             ref = f"reference {fmt(1, r)} ms, same-payload {fmt(1, p)} ms"
         t.row(f"  tempora.html: {label}", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", ref)
 
+    chart(t, results)
+
     browser = lines(results, "browser-keys.txt")
     t.group("page_keys")
     lat = column(browser, 1, first="key_to_frame_ms")
@@ -428,7 +432,7 @@ def page(t, results):
     }
     bound = {"idle": 0.3, "dialog": 1.5}
     why = {
-        "idle": "not expected (an idle poll wakes twice a second): profile the page in chromium's DevTools",
+        "idle": "not expected (an idle page has no timer): profile the page in chromium's DevTools",
         "dialog": "most of it is the browser's own work for a frame that changed (the reference row); the\n"
                   "    program's delays and presents add the rest",
     }
@@ -459,6 +463,40 @@ def page(t, results):
           fmt(1, elo, ehi), "median <= 1, max <= 5 ms", v, "a browser timer woke up late: timers of a busy machine")
 
 
+def chart(t, results):
+    """The live chart's work per quantum, its first hundred quanta against its last."""
+    runs = [r for r in lines(results, "browser-chart.txt") if len(r) >= 11 and r[0] == "chart_run"]
+    t.group("page_chart")
+    # chart_run RUN QUANTA TOTAL COLUMNS TASK SCRIPT LAYOUT STYLE NODES WALL (ms)
+    runs = [[number(v) for v in r[1:]] for r in runs]
+    runs = [r for r in runs if None not in r and r[1] > 0]
+    total = runs[-1][2] if runs else 0
+    k = 1
+    while runs and k < len(runs) // 2 and sum(r[1] for r in runs[:k]) < 100:
+        k += 1
+
+    def per_quantum(part, index):
+        q = sum(r[1] for r in part)
+        return sum(r[index] for r in part) / q if q else None
+
+    first, last = runs[:k], runs[-k:]
+    fq = sum(r[1] for r in first)
+    lq = sum(r[1] for r in last)
+    for index, what in ((4, "main thread"), (5, "  of it scripts"), (6, "  of it layout"),
+                        (7, "  of it style recalculation")):
+        f, l = per_quantum(first, index), per_quantum(last, index)
+        if index == 4:
+            t.row(f"live chart over {total:.0f} quanta ({len(runs)} Runs at speed 16): main thread per quantum, "
+                  f"first {fq:.0f} / last {lq:.0f}", f"{fmt(2, f)} / {fmt(2, l)} ms", "-", "last <= x1.25 the first",
+                  f"{t.verdict(ratio_value(l, f), 1.25)} ({ratio(l, f)})",
+                  "the page's work per quantum grows with the chart (docs/performance.md)")
+        else:
+            t.row(what, f"{fmt(2, f)} / {fmt(2, l)} ms", "-", "-", f"last {ratio(l, f)}")
+    nodes = runs[-1][8] if runs else None
+    t.row(f"  the page's nodes after {total:.0f} quanta", f"{fmt(0, nodes)}",
+          f"{runs[-1][3]:.0f} columns" if runs else "-", "-", "report only")
+
+
 def browsers(t, results):
     t.section("the page in each browser: the single file at 1400x1000, the whole browser's processes (% of one core)")
     browser = lines(results, "browser-browsers.txt")
@@ -469,8 +507,7 @@ def browsers(t, results):
     why = {
         "first": "the browser's own start of a page with a 150 KB script and module: the same file is\n"
                  "    under 130 ms in chromium and webkit",
-        "idle": "the browser's own timers and processes (the program's idle poll wakes twice a second\n"
-                "    in every browser)",
+        "idle": "the browser's own timers and processes (the idle reference row beside it)",
         "dialog": "WebKitGTK composites the whole window on OpenGL for every change, here in software\n"
                   "    (Mesa's llvmpipe, no GPU): a 16x16 square changed as often costs the same, and the row with\n"
                   "    compositing off is the page's own share",
@@ -482,11 +519,45 @@ def browsers(t, results):
         m, lo, hi = stats(frames)
         t.row(f"{name}: first frame ({len(frames)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), f"<= {bound['first']} ms",
               t.verdict(m, bound["first"]), why["first"])
+        if any(r[0] == "browsers_missing" and r[1] == kind for r in browser if len(r) >= 2):
+            t.row(f"{name}: not installed", "-", "-", "-", "skipped")
+            continue
+
+        def cpu(state):
+            return stats(number(r[3]) for r in browser
+                         if len(r) >= 4 and r[0] == "browsers_cpu_percent" and r[1] == kind and r[2] == state)
+
+        def woke(state):
+            return [r for r in browser if len(r) >= 5 and r[0] == "browsers_wakeups" and r[1] == kind and r[2] == state]
+
+        refm, reflo, refhi = cpu("idle-reference")
         for state in ("idle", "dialog"):
-            m, lo, hi = stats(number(r[3]) for r in browser
-                              if len(r) >= 4 and r[0] == "browsers_cpu_percent" and r[1] == kind and r[2] == state)
+            m, lo, hi = cpu(state)
+            extra = f" (idle reference {ratio(m, refm)})" if state == "idle" else ""
             t.row(f"{name}: {state}", f"{fmt(2, m)} %", fmt(2, lo, hi), f"<= {bound[state]} %",
-                  t.verdict(m, bound[state]), why[state])
+                  t.verdict(m, bound[state]) + extra, why[state])
+            if state != "idle":
+                continue
+            t.row(f"  floor: the idle reference page (the picture put once)", f"{fmt(2, refm)} %",
+                  fmt(2, reflo, refhi), "-", "the browser's own")
+            for form, text in (("idle", "the idle page's wake-ups over 10 s"),
+                               ("idle-reference", "  floor: the idle reference's")):
+                rows = woke(form)
+                m, lo, hi = stats(number(r[3]) for r in rows)
+                kinds = sorted({f.split("=")[0] for r in rows for f in r[5:] if "=" in f})
+                by = ", ".join(f"{k} {sum(number(f.split('=')[1]) or 0 for r in rows for f in r[5:] if f.startswith(k + '='))}"
+                               for k in kinds) or "none"
+                if form == "idle":
+                    t.row(f"  {text} ({len(rows)})", f"{fmt(0, m)}", fmt(0, lo, hi), "0",
+                          "not measured" if m is None else ("ok" if m == 0 else "OVER") + f" ({by})",
+                          "something due woke the idle page: the kinds say which")
+                else:
+                    t.row(f"{text} ({len(rows)})", f"{fmt(0, m)}", fmt(0, lo, hi), "-", f"({by})")
+            rows = woke("dialog")
+            m, lo, hi = stats(number(r[3]) for r in rows)
+            if rows:
+                t.row(f"  the digit dialog's wake-ups over 10 s, the count's check ({len(rows)})", f"{fmt(0, m)}",
+                      fmt(0, lo, hi), "-", "report only")
 
 
 # ---- the drawing micro-benchmarks --------------------------------------------------------

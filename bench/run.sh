@@ -41,8 +41,15 @@ for f in "$tempora" "$script" "$bench/window_bench" "$bench/drawing_bench" "$ben
 done
 web=${WEB_BUILD:-build-web}
 [[ -f $web/tempora.html ]] || { echo "bench: $web/tempora.html is missing (make web)" >&2; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import convert node chromium firefox-esr WebKitWebDriver strace "$py"; do
+for tool in Xvfb xdotool xdpyinfo import convert node strace "$py"; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+# The page's figures need chromium; firefox-esr and WebKitWebDriver are measured where they
+# are installed (the table says which were not).
+have_chromium=1
+command -v chromium >/dev/null || { have_chromium=0; echo "bench: chromium is missing: the page is not measured" >&2; }
+for tool in firefox-esr WebKitWebDriver; do
+    command -v "$tool" >/dev/null || echo "bench: $tool is missing: its browser is skipped" >&2
 done
 
 only=${BENCH_ONLY:-}
@@ -590,12 +597,17 @@ measure_close() {
 
 # PART of bench/browser_bench.mjs.
 measure_browser() {
+    if ((!have_chromium)); then
+        : >"$results/browser-$1.txt"
+        return
+    fi
     node "$here/browser_bench.mjs" "$web" "$repeats" "$1" >"$results/browser-$1.txt" 2>"$results/browser-$1.err" ||
         fail "browser measurements ($1) failed (see $results/browser-$1.err)"
 }
 measure_page_first() { measure_browser first; }
 measure_page_keys() { measure_browser keys; }
 measure_page_cpu() { measure_browser cpu; }
+measure_page_chart() { measure_browser chart; }
 measure_page_browsers() { measure_browser browsers; }
 
 load_start=$(load_now)
@@ -642,7 +654,9 @@ chromium --version 2>/dev/null | head -1 >"$results/browser-version.txt"
 take page_first
 take page_keys
 take page_cpu
-say "the page in chromium, firefox and webkit (first frame, ${repeats} x 10 s idle and digit dialog each)"
+say "the page's live chart over 1000 quanta (67 Runs at speed 16, about 6 minutes)"
+take page_chart
+say "the page in chromium, firefox and webkit (first frame, ${repeats} x 10 s idle, idle reference and digit dialog each)"
 take page_browsers
 load_now >"$results/load-end.txt"
 

@@ -38,7 +38,6 @@
   let dom = null; // the SVG elements shown, built from the pieces
   let wrappers = new WeakSet();
   let own = new WeakSet();
-  const OwnRootAttributes = ['role', 'aria-label', 'style'];
   const LabelPrefix = 'Schedule chart: ';
 
   // SVG markup as nodes of this document.
@@ -55,16 +54,30 @@
     if (parent) parent.appendChild(g);
     return g;
   }
+  // A group is filled again only when its piece changed: most pieces stand from one quantum
+  // to the next.
+  const filled = new WeakMap();
   function refill(g, markup) {
+    if (filled.get(g) === markup) return;
+    filled.set(g, markup);
     g.replaceChildren(...nodes(markup));
   }
   function rootAttributes(root) {
-    return parser.parseFromString(root + '</svg>', 'image/svg+xml').documentElement.attributes;
+    const out = {};
+    for (const a of Array.from(parser.parseFromString(root + '</svg>', 'image/svg+xml').documentElement.attributes))
+      if (a.name !== 'xmlns') out[a.name] = a.value;
+    return out;
   }
-  function setRoot(svg, root) {
-    for (const a of Array.from(rootAttributes(root))) if (a.name !== 'xmlns') svg.setAttribute(a.name, a.value);
+  function setAttributes(element, attributes) {
+    for (const name of Object.keys(attributes))
+      if (element.getAttribute(name) !== attributes[name]) element.setAttribute(name, attributes[name]);
   }
   const titleText = () => (nodes(pieces.title)[0] || { textContent: '' }).textContent;
+  // A long chart's root is given room for this many units more at a time, the strip around
+  // it cut to the chart's own width: the root's size, by which every element in it is laid
+  // out, then changes once in many quanta rather than at each, and a quantum costs the same
+  // at the thousandth as at the first.
+  const Room = 1024;
 
   function build() {
     wrappers = new WeakSet();
@@ -124,7 +137,9 @@
     }
     const svg = dom.svg;
     const label = svg.getAttribute('aria-label') || '';
-    return pieces.top + `<svg xmlns="${NS}"${attributes(svg, OwnRootAttributes)}>\n` +
+    // The root's size as the module gave it: the page gives a long chart room to grow.
+    const root = Object.keys(dom.rootAttributes).map((n) => ` ${n}="${attribute(dom.rootAttributes[n])}"`).join('');
+    return pieces.top + `<svg xmlns="${NS}"${root}>\n` +
       `<title>${text(label.startsWith(LabelPrefix) ? label.slice(LabelPrefix.length) : label)}</title>\n` +
       Array.from(svg.childNodes, markup).join('') + '</svg>\n';
   }
@@ -148,20 +163,29 @@
 
   function showPieces() {
     const d = dom;
-    setRoot(d.svg, pieces.root);
-    const title = titleText();
-    d.svg.setAttribute('aria-label', LabelPrefix + title);
+    if (d.root !== pieces.root) {
+      d.root = pieces.root;
+      d.rootAttributes = rootAttributes(pieces.root);
+    }
+    if (d.title !== pieces.title) {
+      d.title = pieces.title;
+      d.svg.setAttribute('aria-label', LabelPrefix + titleText());
+    }
     refill(d.head, pieces.head);
     refill(d.pairsLabel, pieces.pairsLabel);
     d.pairsPart.style.display = pieces.pairsLabel ? '' : 'none';
     refill(d.lines, pieces.lines);
     refill(d.tail, pieces.tail);
-    const width = Number(d.svg.getAttribute('width'));
-    const height = Number(d.svg.getAttribute('height'));
+    const root = d.rootAttributes;
+    const width = Number(root.width);
+    const height = Number(root.height);
     // A short chart fits the panel; a long one keeps its size and scrolls.
     const fits = width <= 1.6 * chart.clientWidth;
-    d.strip.style.width = fits ? '100%' : '';
-    d.svg.style.width = fits ? '100%' : width + 'px';
+    const room = fits ? width : Math.ceil(width / Room) * Room;
+    setAttributes(d.svg, Object.assign({}, root, { width: String(room), viewBox: `0 0 ${room} ${height}` }));
+    d.strip.style.width = fits ? '100%' : width + 'px';
+    d.strip.style.overflow = fits ? '' : 'clip'; // not a scroller: the labels stick in the chart's
+    d.svg.style.width = fits ? '100%' : room + 'px';
     const scale = fits && width ? chart.clientWidth / width : 1;
     d.kept.hidden = fits || !labels;
     if (labels && !fits) {
@@ -170,8 +194,8 @@
       d.kept.setAttribute('viewBox', labels.join(' '));
       d.kept.setAttribute('width', String(labels[2]));
       d.kept.setAttribute('height', String(labels[3]));
-      d.kept.setAttribute('font-family', d.svg.getAttribute('font-family'));
-      d.kept.setAttribute('font-size', d.svg.getAttribute('font-size'));
+      d.kept.setAttribute('font-family', root['font-family']);
+      d.kept.setAttribute('font-size', root['font-size']);
       d.kept.style.width = labels[2] * scale + 'px';
       d.kept.style.marginTop = labels[1] * scale + 'px';
     }
@@ -182,7 +206,6 @@
   // One update of the module's: the columns from `from` on, the lines that changed, the
   // pieces; drawn on the page when it is shown.
   function update(u) {
-    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
     for (const name of Object.keys(pieces)) pieces[name] = u[name];
     columns.length = u.from;
     columns.push(...u.columns);
@@ -192,6 +215,8 @@
     sentences.length = Math.min(sentences.length, u.n);
     given = true;
     if (!dom || section.hidden) return;
+    // Read only where the chart is shown: before the first picture it would lay out the page.
+    const atEnd = chart.scrollLeft + chart.clientWidth >= chart.scrollWidth - 2;
     dropColumns(u.from);
     for (let k = u.from; k < u.n; ++k) addColumn(k);
     for (const kl of u.columnLines) setColumnLine(kl[0]);

@@ -288,6 +288,8 @@ void mainLoopPoll(void* user_data) {
     run.count.restart();
     if (!run.started) {
         run.started = true;
+        // The main screen on the canvas first: the chart and the lesson's text can follow it.
+        run.backend->presentNow();
         run.loadedForm = lessonText(model, "");
         giveChart(run, 0);
         return;

@@ -33,8 +33,10 @@
   let presented = false;
   let revealed = false;
 
+  let unshown = 0; // the timer that lays the page out if no picture comes
   function firstFit() {
     presented = true;
+    clearTimeout(unshown); // an idle page has no timer left to wake it
     fit();
     // The keys go to the canvas from the start, unless the refused lesson's panel took them.
     if (!document.activeElement || document.activeElement === document.body) canvas.focus();
@@ -215,5 +217,7 @@
   canvas.addEventListener('blur', () => canvas.classList.remove('keys-here'));
   frame.addEventListener('click', (e) => { if (e.target === canvas || e.target === frame) canvas.focus(); });
   // A module that never draws (refused by the browser, say) leaves the page laid out all the same.
-  window.addEventListener('load', () => setTimeout(() => { if (!presented) firstFit(); }, 3000));
+  window.addEventListener('load', () => {
+    if (!presented) unshown = setTimeout(() => { if (!presented) firstFit(); }, 3000);
+  });
 })(temporaPage);

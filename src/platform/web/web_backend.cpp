@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,9 @@ bool takeRequest(bool queued, std::string& request) {
 
 } // namespace
 
-WebBackend::WebBackend() : page_(std::make_unique<WebPageState>()) {}
+// Default-initialised: the picture's words are written whole by the first present (the
+// screen starts cleared) before the page reads any, so 1.2 MB need not be zeroed first.
+WebBackend::WebBackend() : page_(new WebPageState) {}
 
 WebBackend::~WebBackend() = default;
 
@@ -314,6 +317,10 @@ void WebBackend::delay(std::uint16_t, double ms) {
     page.lastHandBack = emscripten_get_now();
 }
 
+void WebBackend::presentNow() {
+    present(*page_);
+}
+
 void WebBackend::holdRun() {
     present(*page_);
     if (!page_holds()) return;
@@ -377,7 +384,9 @@ namespace {
 struct CanvasBand {
     tempora::CanvasScaler scaler;
     tempora::ScreenRect reached{0, 0, -1, -1};
-    std::vector<std::uint32_t> rows;
+    // Not zeroed: every row is painted before the page reads it.
+    std::unique_ptr<std::uint32_t[]> rows;
+    std::size_t rowWords = 0;
     int fit[4] = {0, 0, 0, 0}; // the last tempora_picture_fit
 };
 
@@ -407,7 +416,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* tempora_picture_fit(int frameWidth, i
 extern "C" EMSCRIPTEN_KEEPALIVE void tempora_canvas_resize(int width, int height) {
     CanvasBand& band = canvasBand();
     band.scaler.resize(width, height);
-    band.rows.resize(std::max(BandWords, static_cast<std::size_t>(band.scaler.width())));
+    const std::size_t words = std::max(BandWords, static_cast<std::size_t>(band.scaler.width()));
+    if (words > band.rowWords) {
+        band.rows.reset(new std::uint32_t[words]);
+        band.rowWords = words;
+    }
     band.reached = {0, 0, -1, -1};
 }
 
@@ -426,12 +439,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tempora_canvas_rows(const std::uint32_t* pic
     const tempora::ScreenRect& r = band.reached;
     if (r.x1 > r.x2 || y1 > y2 || y1 < r.y1 || y2 > r.y2) return 0;
     const auto width = static_cast<std::size_t>(r.x2 - r.x1 + 1);
-    const int fit = static_cast<int>(band.rows.size() / width);
+    const int fit = static_cast<int>(band.rowWords / width);
     const int last = std::min(y2, y1 + fit - 1);
-    band.scaler.paint(picture, r, y1, last, band.rows.data());
+    band.scaler.paint(picture, r, y1, last, band.rows.get());
     return last - y1 + 1;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* tempora_canvas_band() {
-    return canvasBand().rows.data();
+    return canvasBand().rows.get();
 }

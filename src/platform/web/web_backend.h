@@ -54,6 +54,10 @@ public:
         answerData_ = user_data;
     }
 
+    // Shows what the program drew so far now rather than at its next wait: the page's main
+    // puts the first picture on the canvas before the work that need not come before it.
+    void presentNow();
+
     // Called by the page's main at a wait before a quantum: while the page holds the Run
     // there (Predict in automatic mode, until the student answers or skips), waits,
     // answering the page's requests.
