@@ -75,7 +75,7 @@ BENCHMARK(BM_DrawLineWide);
 // The whole program headless, from start-up to its first idle poll: the main screen.
 void BM_MainScreen(benchmark::State& state) {
     for (auto _ : state) {
-        HeadlessBackend backend(std::vector<HeadlessStep>{}, 0, nullptr);
+        HeadlessBackend backend(std::vector<HeadlessStep>{}, 0);
         runProgram(backend);
         benchmark::DoNotOptimize(framebuffer.pixels[479][639]);
     }

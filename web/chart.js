@@ -17,7 +17,7 @@
   const NS = 'http://www.w3.org/2000/svg';
   let summaryCsv = '';
 
-  // The chart as the module's pieces: the text is theirs joined (text()).
+  // The chart as the module's pieces; joined in order, they are the chart's text.
   const pieces = { top: '', root: '', title: '', head: '', pairsLabel: '', lines: '', tail: '' };
   const columns = []; // {repaus, cell, pair} a column
   const columnLines = []; // the line left of each column, and the end's
@@ -30,27 +30,27 @@
   let labels = null;
   let grid = null;
 
-  function text() {
-    if (!given) return '';
-    const all = (part) => columns.map((c) => c[part]).join('');
-    return pieces.top + pieces.root + pieces.title + pieces.head +
-      '<g id="repaus">\n' + all('repaus') + '</g>\n<g id="cells">\n' + all('cell') + '</g>\n' +
-      (pieces.pairsLabel ? pieces.pairsLabel + '<g id="pairs" font-size="9">\n' + all('pair') + '</g>\n' : '') +
-      pieces.lines + columnLines.join('') + pieces.tail + '</svg>\n';
-  }
-
   // ---- the chart on the page ----------------------------------------------------------
+  // The shown SVG holds the module's elements in the order of its text, the text's line
+  // ends among them; the page's own groups around the pieces (wrappers), its highlight and
+  // its attributes on the root are the page's alone, and serialized() leaves them out.
   const parser = new DOMParser();
   let dom = null; // the SVG elements shown, built from the pieces
+  let wrappers = new WeakSet();
+  let own = new WeakSet();
+  const OwnRootAttributes = ['role', 'aria-label', 'style'];
+  const LabelPrefix = 'Schedule chart: ';
 
   // SVG markup as nodes of this document.
   function nodes(markup) {
     const doc = parser.parseFromString(`<svg xmlns="${NS}">${markup}</svg>`, 'image/svg+xml');
     return Array.from(doc.documentElement.childNodes, (n) => document.importNode(n, true));
   }
+  // A group of the module's (attributes), or a wrapper of the page's around a piece.
   function group(parent, attributes, markup) {
     const g = document.createElementNS(NS, 'g');
-    for (const name of Object.keys(attributes)) g.setAttribute(name, attributes[name]);
+    if (attributes) for (const name of Object.keys(attributes)) g.setAttribute(name, attributes[name]);
+    else wrappers.add(g);
     if (markup) g.append(...nodes(markup));
     if (parent) parent.appendChild(g);
     return g;
@@ -67,19 +67,33 @@
   const titleText = () => (nodes(pieces.title)[0] || { textContent: '' }).textContent;
 
   function build() {
+    wrappers = new WeakSet();
+    own = new WeakSet();
     const svg = document.createElementNS(NS, 'svg');
     svg.setAttribute('role', 'img');
-    const d = { svg, head: group(svg, {}), repaus: group(svg, { id: 'repaus' }), cells: group(svg, { id: 'cells' }),
-      pairsLabel: group(svg, {}), pairs: group(svg, { 'font-size': '9' }), lines: group(svg, {}),
-      columnLines: group(svg, {}), tail: group(svg, {}), marked: group(svg, {}),
-      columns: [], columnLines_: [] };
+    const d = { svg, columns: [], columnLines_: [] };
+    d.head = group(svg);
+    d.repaus = group(svg, { id: 'repaus' }, '\n');
+    svg.append('\n');
+    d.cells = group(svg, { id: 'cells' }, '\n');
+    svg.append('\n');
+    // The request pairs' label and group, left out while no column has a pair.
+    d.pairsPart = group(svg);
+    d.pairsLabel = group(d.pairsPart);
+    d.pairs = group(d.pairsPart, { id: 'pairs', 'font-size': '9' }, '\n');
+    d.pairsPart.append('\n');
+    d.lines = group(svg);
+    d.columnLines = group(svg);
+    d.tail = group(svg);
+    d.marked = group(svg);
+    own.add(d.marked);
     // The labels again, kept in view over the grid: the head alone, cut to the labels' box.
     const kept = document.createElementNS(NS, 'svg');
     kept.setAttribute('class', 'labels');
     kept.setAttribute('aria-hidden', 'true');
     d.kept = kept;
-    d.keptHead = group(kept, {});
-    d.keptPairs = group(kept, {});
+    d.keptHead = group(kept);
+    d.keptPairs = group(kept);
     const strip = document.createElement('div');
     strip.className = 'strip';
     strip.append(svg, kept);
@@ -91,14 +105,38 @@
     chart.replaceChildren(strip);
   }
 
+  // The shown chart written as the module writes SVG: its elements and text as they stand
+  // in the page, its title the chart's accessible name; '' while it is not shown.
+  function serialized() {
+    if (!dom) return '';
+    const text = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+    const attribute = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+    const attributes = (e, skipped) => Array.from(e.attributes).filter((a) => !skipped.includes(a.name))
+      .map((a) => ` ${a.name}="${attribute(a.value)}"`).join('');
+    function markup(n) {
+      if (n.nodeType === Node.TEXT_NODE) return text(n.data);
+      if (n.nodeType !== Node.ELEMENT_NODE || own.has(n)) return '';
+      const inner = Array.from(n.childNodes, markup).join('');
+      if (wrappers.has(n)) return n.style.display === 'none' ? '' : inner;
+      const name = n.localName;
+      return inner || name === 'text' || name === 'title' ? `<${name}${attributes(n, [])}>${inner}</${name}>`
+        : `<${name}${attributes(n, [])}/>`;
+    }
+    const svg = dom.svg;
+    const label = svg.getAttribute('aria-label') || '';
+    return pieces.top + `<svg xmlns="${NS}"${attributes(svg, OwnRootAttributes)}>\n` +
+      `<title>${text(label.startsWith(LabelPrefix) ? label.slice(LabelPrefix.length) : label)}</title>\n` +
+      Array.from(svg.childNodes, markup).join('') + '</svg>\n';
+  }
+
   function addColumn(k) {
     const c = columns[k];
-    dom.columns[k] = [group(dom.repaus, {}, c.repaus), group(dom.cells, {}, c.cell), group(dom.pairs, {}, c.pair)];
+    dom.columns[k] = [group(dom.repaus, null, c.repaus), group(dom.cells, null, c.cell), group(dom.pairs, null, c.pair)];
   }
   function setColumnLine(k) {
     let g = dom.columnLines_[k];
     if (!g) {
-      for (let i = dom.columnLines_.length; i <= k; ++i) dom.columnLines_[i] = group(dom.columnLines, {});
+      for (let i = dom.columnLines_.length; i <= k; ++i) dom.columnLines_[i] = group(dom.columnLines);
       g = dom.columnLines_[k];
     }
     refill(g, columnLines[k]);
@@ -112,10 +150,10 @@
     const d = dom;
     setRoot(d.svg, pieces.root);
     const title = titleText();
-    d.svg.setAttribute('aria-label', 'Schedule chart: ' + title);
+    d.svg.setAttribute('aria-label', LabelPrefix + title);
     refill(d.head, pieces.head);
     refill(d.pairsLabel, pieces.pairsLabel);
-    d.pairs.style.display = pieces.pairsLabel ? '' : 'none';
+    d.pairsPart.style.display = pieces.pairsLabel ? '' : 'none';
     refill(d.lines, pieces.lines);
     refill(d.tail, pieces.tail);
     const width = Number(d.svg.getAttribute('width'));
@@ -271,7 +309,7 @@
 
   Object.assign(classroom, {
     summaryCsv: () => summaryCsv,
-    // The chart on the page as text, as the module's pieces join; '' while it is not shown.
-    shownChart: () => (dom ? text() : ''),
+    // The chart on the page, written back as SVG text; '' while it is not shown.
+    shownChart: serialized,
   });
 })(temporaPage, temporaClassroom);

@@ -197,9 +197,9 @@
     const atEnd = runList.scrollTop + runList.clientHeight >= runList.scrollHeight - 2;
     runList.appendChild(listItem(q));
     if (atEnd) runList.scrollTop = runList.scrollHeight;
-    // The live region says the quantum as the screen shows it; its reason follows.
-    const words = (v ? v + ' ' : '') + q.sentence;
-    said.textContent = said.textContent.startsWith('Ciclu:') ? said.textContent + ' ' + words : words;
+    // The live region said the quantum as the screen showed it; its reason follows by
+    // itself (the region is read whole: the screen's words again would be said twice).
+    said.textContent = (v ? v + ' ' : '') + q.sentence;
     showScore();
   }
 
@@ -219,6 +219,9 @@
 
   function waits(w) {
     run.wait = w;
+    // Off under the keyboard's focus (Back to the first quantum), Back gives the keys to
+    // the canvas, not to the document.
+    if (!w.back && document.activeElement === back) canvas.focus();
     back.disabled = !w.back;
     if (w.event === 'back') steppedBack(w.k);
     if (!w.last && predictOn.checked) ask(w.k);
@@ -240,6 +243,7 @@
     } else if (r.event === 'closed') {
       run.open = false;
       run.wait = null;
+      if (document.activeElement === back) canvas.focus();
       back.disabled = true;
       stopAsking();
       classroom.holdAnswer(false);

@@ -1,6 +1,8 @@
 #include "page_events.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <string_view>
 
 #include "export/worksheet.h"
@@ -21,9 +23,10 @@ namespace {
 
 // ---- JSON, as the page reads it -------------------------------------------------------------
 
-// A JSON string: UTF-8 kept, quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
+// A JSON string: UTF-8 kept, quotes, backslashes and control characters escaped; written
+// onto out, which a caller may have sized for it (quotedSize).
+void appendQuoted(std::string& out, std::string_view s) {
+    out += '"';
     for (const char c : s) {
         if (c == '"' || c == '\\') {
             out += '\\';
@@ -36,7 +39,20 @@ std::string quoted(std::string_view s) {
             out += c;
         }
     }
-    return out + '"';
+    out += '"';
+}
+
+std::size_t quotedSize(std::string_view s) {
+    std::size_t n = 2;
+    for (const char c : s) n += c == '"' || c == '\\' ? 2 : static_cast<unsigned char>(c) < 0x20 ? 6 : 1;
+    return n;
+}
+
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(quotedSize(s));
+    appendQuoted(out, s);
+    return out;
 }
 
 // An object written a member at a time: Json().text("a", s).number("n", 3).done().
@@ -367,14 +383,33 @@ std::string answerPage(void* user_data, const std::string& request, WebBackend::
     return {};
 }
 
-void giveHeader(WebBackend& page, const LessonHeader& header) {
-    page.give("header", Json()
-                            .text("title", header.title)
-                            .member("notes", quotedList(header.notes))
-                            .text("task", header.task)
-                            .text("watchFor", header.watchFor)
-                            .text("answer", header.answer)
-                            .done());
+// The heap is fixed and a lesson of a MiB may have notes several times its size (controls
+// written out): the header's text is written once, at its size, without its comments.
+void giveHeader(WebBackend& page, LessonHeader header) {
+    header.comments = {};
+    header.commentsWithoutAnswers = {};
+    const std::pair<const char*, const std::string*> parts[] = {
+        {"title", &header.title}, {"task", &header.task}, {"watchFor", &header.watchFor}, {"answer", &header.answer}};
+    std::size_t size = sizeof "{\"notes\":[]}";
+    for (const std::string& note : header.notes) size += quotedSize(note) + 1;
+    for (const auto& part : parts) size += std::strlen(part.first) + 4 + quotedSize(*part.second);
+    std::string json;
+    json.reserve(size);
+    json += "{\"notes\":[";
+    for (std::size_t i = 0; i < header.notes.size(); ++i) {
+        if (i > 0) json += ',';
+        appendQuoted(json, header.notes[i]);
+    }
+    header.notes = {};
+    json += ']';
+    for (const auto& part : parts) {
+        json += ",\"";
+        json += part.first;
+        json += "\":";
+        appendQuoted(json, *part.second);
+    }
+    json += '}';
+    page.give("header", json);
 }
 
 } // namespace tempora

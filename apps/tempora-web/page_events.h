@@ -66,7 +66,7 @@ ProgramHooks pageHooks(PageRun& run);
 std::string answerPage(void* user_data, const std::string& request, WebBackend::At at);
 
 // The lesson's header in its parts, for the notes.
-void giveHeader(WebBackend& page, const LessonHeader& header);
+void giveHeader(WebBackend& page, LessonHeader header);
 
 
 } // namespace tempora

@@ -6,6 +6,7 @@
 //   showLines         a lesson's faults where a user started without a terminal sees them
 //   openPage          --page: the installed page in the default browser
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ constexpr int PollMs = 10;
 
 struct WindowApp {
     SdlBackend* backend = nullptr;
-    std::string lessonPath;         // empty: started without one
+    std::string lessonPath;         // the opened lesson's file; empty: none, or not a file
+    std::string lessonName;         // what the title and a save call it
     const Lesson* lesson = nullptr; // the opened lesson, as read
     std::string loadedForm;         // the configuration as it loaded, to tell a changed one
     bool started = false;           // the main loop has polled
@@ -127,8 +129,8 @@ void saveLesson(void* user_data) {
     }
     if (!ok) {
         const std::string folder = userFolder("DOCUMENTS");
-        std::string stem = app.lessonPath.empty() ? timeStamped("tempora", std::time(nullptr))
-                                                  : std::filesystem::path(app.lessonPath).stem().string() + "-saved";
+        std::string stem = app.lessonName.empty() ? timeStamped("tempora", std::time(nullptr))
+                                                  : app.lessonName + "-saved";
         if (folder.empty()) error = "no folder to write the lesson to (HOME is not set)";
         else ok = writeNewFile(folder, stem, "lesson", text, path, error);
     }
@@ -282,9 +284,21 @@ int main(int argc, char** argv) {
         showLines(messages, !read);
         if (!read) return 2;
         desc.lesson = &lesson;
-        app.lessonPath = operands[0];
         app.lesson = &lesson;
-        backend.setTitle("TEMPORA - " + printable(fs::path(operands[0]).stem().string()));
+        // A lesson from a pipe (tempora <(...)) has no folder or name of its own: its
+        // header's title names it, and a save goes to the documents folder.
+        struct stat st {};
+        if (::stat(operands[0].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            app.lessonPath = operands[0];
+            app.lessonName = fs::path(operands[0]).stem().string();
+        } else {
+            // A file's name of it: no folder, a length a title holds.
+            std::string name = lesson.header.title.substr(0, 80);
+            for (char& c : name)
+                if (c == '/') c = '-';
+            app.lessonName = name.empty() ? "lesson" : name;
+        }
+        backend.setTitle("TEMPORA - " + printable(app.lessonName));
     }
 
     backend.setWholePixels(arguments.wholePixels);

@@ -373,13 +373,7 @@ Worksheet worksheetOf(const SchedulerModel& m, const BodyRequests& requests, con
         w.priority[p] = static_cast<std::uint8_t>(m.asyncPriority[p] == 1);
     }
     w.automatic = m.automaticMode;
-    // The requests a Run of these counts can reach, as save writes them.
-    for (int c = 0; c < w.cycles; ++c)
-        for (int q = 0; q < w.quanta && q < RequestQuanta; ++q)
-            for (int p = 1; p <= ProcessCount; ++p)
-                if (const std::int16_t code = requests.code[c][q][p]; code != 0)
-                    w.requests.push_back("request " + number(c) + "." + number(q) + " " + number(p) + " " +
-                                         number(code) + " " + number(processNumber(requests.target[c][q][p])));
+    w.requests = requestLines(m, requests); // as save writes them
     return w;
 }
 

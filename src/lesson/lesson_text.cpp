@@ -442,8 +442,12 @@ bool readMessages(std::string_view text, const std::string& name, Lesson& lesson
     if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") &&
         text.size() <= 2 * MaxLessonBytes) {
         if (!fromUtf16(text, converted)) {
+            // The line it went wrong on: the lines read well before it.
+            const auto line = 1 + std::count(converted.begin(), converted.end(), '\n');
             lesson = Lesson{};
-            messages.assign(1, {printable(name) + ": starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8", false});
+            messages.assign(1, {printable(name) + ":" + std::to_string(line) +
+                                    ": the file starts as UTF-16 but is not UTF-16 here; save it as UTF-8",
+                                false});
             return false;
         }
         text = converted;
@@ -656,19 +660,25 @@ std::string lessonText(const SchedulerModel& m, const std::string& header) {
     line(std::string("mode ") + (m.automaticMode ? "automatic" : "manual"), "automatic or manual");
 
     bool first = true;
+    for (const std::string& text : requestLines(m, bodyRequests)) {
+        line(text, first ? "cycle.quantum process code target: the body's request" : nullptr);
+        first = false;
+    }
+    return out;
+}
+
+std::vector<std::string> requestLines(const SchedulerModel& m, const BodyRequests& requests) {
+    std::vector<std::string> lines;
     for (int c = 0; c < TableCycles; ++c)
         for (int q = 0; q < RequestQuanta; ++q)
             for (int p = 1; p <= ProcessCount; ++p) {
-                const std::int16_t code = bodyRequests.code[c][q][p];
+                const std::int16_t code = requests.code[c][q][p];
                 // One the counts have left behind never runs, and would not read back.
                 if (code == 0 || c >= m.cycleCount || q >= m.quantaPerCycle) continue;
-                std::string text = "request " + std::to_string(c) + "." + std::to_string(q) + " " +
-                                   std::to_string(p) + " " + std::to_string(code) + " " +
-                                   std::to_string(processNumber(bodyRequests.target[c][q][p]));
-                line(text, first ? "cycle.quantum process code target: the body's request" : nullptr);
-                first = false;
+                lines.push_back("request " + std::to_string(c) + "." + std::to_string(q) + " " + std::to_string(p) +
+                                " " + std::to_string(code) + " " + std::to_string(processNumber(requests.target[c][q][p])));
             }
-    return out;
+    return lines;
 }
 
 bool configurationUnchanged(const SchedulerModel& m, std::string_view loadedForm) {

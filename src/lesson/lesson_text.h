@@ -29,6 +29,7 @@
 
 #include "lesson/lesson.h"
 #include "model/scheduler_model.h"
+#include "run/run.h"
 
 namespace tempora {
 
@@ -51,6 +52,10 @@ bool readLessonFile(const std::string& path, Lesson& lesson, std::string& error,
 // The configuration the model holds, and the bodies' requests, as a lesson; `header`
 // becomes the comment lines at the top (one '#' line per '\n'-separated line).
 std::string lessonText(const SchedulerModel& m, const std::string& header);
+
+// The bodies' requests that a Run of the model's counts reaches, each as a lesson writes it:
+// "request 1.0 1 1 3". The one writer of request lines, for lessonText and the handouts.
+std::vector<std::string> requestLines(const SchedulerModel& m, const BodyRequests& requests);
 
 // Whether the model still holds the configuration a lesson loaded: loadedForm is
 // lessonText(m, "") taken right after the lesson was applied.

@@ -87,6 +87,9 @@ std::string mainReason(const QuantumRecord& r) {
                name(p) + " runs" + requestGivesWay(d, "the new slot") + ".";
     case QuantumRule::SlotGoesOn:
         if (d.slot < 0) return name(p) + " keeps the processor.";
+        if (d.quantaLeft < 0)
+            return slotName(d) + "'s quanta are used up, but no slot starts after it (a table left over from "
+                                 "other counts), so " + name(p) + " keeps the processor.";
         if (p == d.slotProcess)
             return slotName(d) + " goes on (" +
                    (d.quantaLeft <= 0 ? std::string("its last quantum")

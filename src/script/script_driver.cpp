@@ -382,7 +382,16 @@ ScriptResult runScript(ScriptReader& reader, const ScriptOptions& options,
         }
     };
 
-    RecordingBackend backend(nextStep, options.graphicsError, snapshot);
+    // The backend asks for the next word's step and has each mark taken here.
+    struct Words {
+        decltype(nextStep)* next;
+        decltype(snapshot)* mark;
+    } words{&nextStep, &snapshot};
+    HeadlessCallouts callouts;
+    callouts.user_data = &words;
+    callouts.nextStep = [](void* w, HeadlessStep& step) { return (*static_cast<Words*>(w)->next)(step); };
+    callouts.mark = [](void* w, std::size_t index, std::uint64_t timeMs) { (*static_cast<Words*>(w)->mark)(index, timeMs); };
+    RecordingBackend backend(callouts, options.graphicsError);
     recording = &backend;
     run.backend = &backend;
     ProgramDesc desc;

@@ -76,9 +76,9 @@ std::string joined(const std::vector<std::int16_t>& v) {
     return s;
 }
 
-// The variant's lesson text: the teacher's title, notes and task, then its configuration.
-std::string variantText(const Lesson& l, Draw& d, const std::string& name, int k, int count, std::uint64_t seed,
-                        const std::vector<int>& processes) {
+// The variant's header: the teacher's title (with the variant's number and the seed), notes
+// and task, as comment lines.
+std::string variantHead(const Lesson& l, const std::string& name, int k, int count, std::uint64_t seed) {
     std::string head = "# " + (l.header.title.empty() ? l.title : l.header.title) + " (" + name + ", variant " +
                        std::to_string(k) + " of " + std::to_string(count) + ", seed " + std::to_string(seed) + ")\n";
     auto paragraph = [&](const std::string& word, const std::string& text) {
@@ -97,15 +97,17 @@ std::string variantText(const Lesson& l, Draw& d, const std::string& name, int k
     };
     for (const std::string& note : l.header.notes) paragraph("", note);
     paragraph("Task:", l.header.task);
-    std::string text = head + "cycles " + std::to_string(l.cycles) + "\nquanta " + std::to_string(l.quanta) + "\n";
+    return head;
+}
+
+// The lesson's configuration with its tables drawn anew, to be read as a lesson (its
+// requests are the lesson's, put in as read).
+std::string drawnConfiguration(const Lesson& l, Draw& d, const std::vector<int>& processes) {
+    std::string text = "cycles " + std::to_string(l.cycles) + "\nquanta " + std::to_string(l.quanta) + "\n";
     for (int c = 0; c < l.cycles; ++c) text += drawnRow(d, c, l.quanta, processes);
     if (!l.repaus.empty()) text += "repaus" + joined(l.repaus) + "\n";
     if (!l.priority.empty()) text += "priority" + joined(l.priority) + "\n";
-    text += std::string("mode ") + (l.automatic ? "automatic" : "manual") + "\n";
-    for (const LessonRequest& r : l.requests)
-        text += "request " + std::to_string(r.cycle) + "." + std::to_string(r.quantum) + " " + std::to_string(r.process) +
-                " " + std::to_string(r.code) + " " + std::to_string(r.target) + "\n";
-    return text;
+    return text + "mode " + (l.automatic ? "automatic" : "manual") + "\n";
 }
 
 std::string runOf(const ForecastedRun& run) {
@@ -135,15 +137,18 @@ std::string writeVariants(const VariantsOrder& order, std::string& made) {
         const int k = static_cast<int>(variants.size()) + 1;
         std::string number = std::to_string(k);
         if (number.size() < 2) number.insert(0, 1, '0'); // names sort as their numbers, up to 99
-        Variant v{order.stem + "-" + number, variantText(l, d, order.stem, k, order.count, order.seed, processes), ""};
+        Variant v{order.stem + "-" + number, drawnConfiguration(l, d, processes), ""};
         Lesson lesson;
         std::string error;
         std::vector<std::string> warnings;
         if (!readLesson(v.text, v.name + ".lesson", lesson, error, warnings))
             return "a variant the lesson reader refused: " + error;
+        lesson.requests = l.requests;
         resetSchedulerModel();
         bodyRequests = BodyRequests{};
         applyLesson(lesson);
+        // Written as save writes a configuration, under the teacher's header.
+        v.text = variantHead(l, order.stem, k, order.count, order.seed) + lessonText(model, "");
         v.run = runOf(forecastCurrentRun());
         if (runs.insert(v.run).second) variants.push_back(std::move(v)); // else the Run of one made already
     }

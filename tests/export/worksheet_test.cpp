@@ -279,6 +279,52 @@ TEST(WorksheetWords, TheAnswersOfAChangedLessonAreItsRun) {
                 << "cell " << q.cell << ", P" << p;
 }
 
+// Lesson 6 run, then 7 put in Repaus and the quanta cut to 3, as a class does after a Run:
+// the answers are still the Run made, with the configuration it was made of; the worksheet
+// is the configuration as it stands.
+TEST(WorksheetWords, AChangeAfterTheRunLeavesItsAnswers) {
+    TempDir dir;
+    RunScript s;
+    s.openRun().keys("Space wait run Esc").sleep(7).setQuanta(3).keys("wait 5000 answers a.pdf worksheet w.pdf");
+    std::ofstream(dir.path / "s.txt") << s.text;
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson",
+                             std::string(TEMPORA_SOURCE_DIR) + "/lessons/6-everything-at-once.lesson", "--out",
+                             dir.path.string(), (dir.path / "s.txt").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string answers = words(pdfText(dir.path / "a.pdf"));
+    EXPECT_NE(answers.find("The Run, quantum by quantum: 2 7 7 3 3 | 1 1 5 7 7 | 7 7 7 2 2"), std::string::npos)
+        << answers;
+    EXPECT_NE(answers.find("quanta per cycle: 5"), std::string::npos) << answers;
+    EXPECT_NE(answers.find("stare / state Gata Gata Gata Repaus Gata Repaus Gata Repaus Gata Repaus"),
+              std::string::npos)
+        << answers;
+    // The grid's slot row: a column for each of the Run's 15 quanta.
+    EXPECT_NE(answers.find("slot 2 5 5 3 3 1 1 4 5 5 5 5 5 2 2 P1"), std::string::npos) << answers;
+    const std::string worksheet = words(pdfText(dir.path / "w.pdf"));
+    EXPECT_NE(worksheet.find("quanta per cycle: 3"), std::string::npos) << worksheet;
+    EXPECT_NE(worksheet.find("stare / state Gata Gata Gata Repaus Gata Repaus Repaus Repaus Gata Repaus"),
+              std::string::npos)
+        << worksheet;
+}
+
+// A lesson's name too long for the heading is cut before the sheet's kind, which stays.
+TEST(WorksheetWords, ALongNameIsCutBeforeTheSheetsKind) {
+    TempDir dir;
+    const std::string name(238, 'n');
+    std::ofstream(dir.path / (name + ".lesson")) << "quanta 2\ncycle 0: 1/1 2/1\n";
+    std::ofstream(dir.path / "s.txt") << "worksheet w.pdf\n";
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (dir.path / (name + ".lesson")).string(), "--out",
+                             dir.path.string(), (dir.path / "s.txt").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = pdfText(dir.path / "w.pdf");
+    const std::string heading = text.substr(0, text.find('\n'));
+    const std::size_t cut = heading.find("n...");
+    EXPECT_NE(cut, std::string::npos) << heading;
+    EXPECT_LT(cut, heading.find("Fisa de lucru / worksheet")) << heading;
+    EXPECT_EQ(heading.find(name), std::string::npos) << heading;
+    EXPECT_LE(heading.size(), 120u) << "the heading runs off the page: " << heading;
+}
+
 // A teacher's Romanian letters, in a comment and in the file's name, print as written.
 TEST(WorksheetWords, ATeachersLettersPrintAsWritten) {
     TempDir dir;

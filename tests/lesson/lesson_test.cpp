@@ -259,7 +259,33 @@ TEST(LessonRead, AUtf16LessonReadsAsItsText) {
         EXPECT_EQ(l->source, text);
     }
     EXPECT_FALSE(readLesson(std::string("\xFF\xFE#\x00 \x00\x00\xDC", 8), "l", little, messages));
-    EXPECT_EQ(messages, std::vector<std::string>{"l: starts as UTF-16 but is not UTF-16 throughout; save it as UTF-8"});
+    EXPECT_EQ(messages, std::vector<std::string>{"l:1: the file starts as UTF-16 but is not UTF-16 here; save it as UTF-8"});
+
+    // The program takes the file as the page does: the same configuration, and the same
+    // answer to a broken one.
+    TempDir dir;
+    const std::string lesson = text + "cycle 0: 1/1 5/2\r\ncycle 1: 2/3\r\nrepaus 2\r\n";
+    std::ofstream(dir.path / "s.txt") << "state s.json\n";
+    std::string states[2];
+    for (int form = 0; form < 2; ++form) {
+        const fs::path folder = dir.path / (form ? "utf16" : "utf8");
+        fs::create_directories(folder);
+        std::ofstream(folder / "l.lesson", std::ios::binary) << (form ? utf16(lesson, true) : lesson);
+        BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (folder / "l.lesson").string(), "--out",
+                                 folder.string(), (dir.path / "s.txt").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        states[form] = readFile(folder / "s.json");
+    }
+    EXPECT_NE(states[0], "");
+    EXPECT_EQ(states[0], states[1]);
+    std::ofstream(dir.path / "broken.lesson", std::ios::binary) << std::string("\xFF\xFE#\x00 \x00\x00\xDC", 8);
+    BinaryRun r = runBinary({TEMPORA_SCRIPT_BINARY, "--lesson", (dir.path / "broken.lesson").string(),
+                             (dir.path / "s.txt").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("broken.lesson:1: the file starts as UTF-16 but is not UTF-16 here; save it as UTF-8"),
+              std::string::npos)
+        << r.err;
 }
 
 // A pipe gives its lesson; a FIFO that nobody writes to is given up on, not waited for for
@@ -371,6 +397,11 @@ TEST(LessonRead, OddCyclesLoadWithOneWarningEach) {
         // The quanta add up, but the slot without quanta stops the slots before the last.
         {"quanta 3\ncycle 0: 1/2 2/0 3/1",
          {"l:2: warning: cycle 0: slot 1 has no quanta; as written, the Run never ends this cycle"}},
+        // A slot without a process stands for the base process's: its quanta decide as well.
+        {"quanta 3\ncycle 0: 1/2 -/0 3/1",
+         {"l:2: warning: cycle 0: slot 1 has no process; the base process stands in; as written, the Run "
+          "never ends this cycle"}},
+        {"quanta 3\ncycle 0: 1/3 -/0", {"l:2: warning: cycle 0: slot 1 has no process; the base process stands in"}},
         {"quanta 2\ncycle 0:", {"l:2: warning: cycle 0: the quanta add up to 0, not 2; as written, the Run never ends this cycle"}},
         // Start-up's table stands where a cycle is left out.
         {"cycles 2", {"l:1: warning: cycle 1 is not given: the quanta add up to 0, not 1; as written, the Run never ends this cycle"}},

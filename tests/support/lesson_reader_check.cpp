@@ -14,8 +14,12 @@ namespace {
 
 const char* const Name = "fuzz.lesson";
 
+// Letters of any language (UTF-8), but nothing that would act rather than show: what
+// printable() would escape in it is its backslashes alone.
 bool oneReadableLine(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    std::string backslashes;
+    for (char c : s) backslashes += c == '\\' ? std::string("\\x5c") : std::string(1, c);
+    return printable(s) == backslashes;
 }
 
 bool namesItsLine(const std::string& s) {

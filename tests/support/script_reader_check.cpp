@@ -41,8 +41,12 @@ bool sameWords(const std::vector<ScriptWord>& a, const std::vector<ScriptWord>& 
     return true;
 }
 
+// Letters of any language (UTF-8), but nothing that would act rather than show: what
+// printable() would escape in it is its backslashes alone.
 bool allPrintable(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    std::string backslashes;
+    for (char c : s) backslashes += c == '\\' ? std::string("\\x5c") : std::string(1, c);
+    return printable(s) == backslashes;
 }
 
 // Through a pipe, read by the reader's own buffer; inputs beyond a pipe's room are skipped.

@@ -1,7 +1,7 @@
-// The page for every student: by keyboard alone, with a screen reader, zoomed, on a phone,
-// with less motion; and axe-core's rules in every state of the page. The canvas is held
-// against tempora-script's picture for the same keys, and the live region against what
-// the program drew.
+// The page for every student: by keyboard alone (the panel's Run section too), with a
+// screen reader, zoomed, on a phone, with less motion; and axe-core's rules in every state
+// of the page. The canvas is held against tempora-script's picture for the same keys, and
+// the live region against what the program drew and tempora-script's reasons.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -85,7 +85,8 @@ test('by keyboard alone: Tab goes from the canvas through every control and back
   assert.equal(await focused(page), 'screen', `Tab never came back to the canvas: ${order.join(' ')}`);
   const prepared = fs.readdirSync(lessons).filter((n) => n.endsWith('.lesson')).sort();
   assert.deepEqual(order, ['side-close', ...prepared, 'save-lesson', 'save-chart', 'save-summary', 'save-picture',
-    'picture-scale', 'chart-shown', 'touch-shown', 'guide-open', 'chart', 'SUMMARY', 'guide-close',
+    'save-worksheet', 'save-answers', 'picture-scale', 'chart-shown', 'touch-shown', 'guide-open',
+    'predict-on', 'compare', 'run-list', 'chart', 'SUMMARY', 'guide-close',
     'open', 'copy', 'speed', 'whole', 'steady', 'full']);
   // Tab typed at the canvas was never the program's; nor is a key typed at a control.
   await expectPicture(page, 'start-up', 'after the Tabs');
@@ -188,6 +189,87 @@ test('every control works with Enter, Space and the arrows, and keeps the focus'
     await page.close();
   });
 
+  await t.test('the notes\' Show answer, Predict and its answers, Back and Compare in a manual Run', async () => {
+    // The first lesson in manual mode: a Space for each of its four quanta.
+    const text = fs.readFileSync(lessonPath('1-one-cycle.lesson'), 'utf8').replace('mode automatic', 'mode manual');
+    assert.match(text, /mode manual/);
+    const page = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=manual.lesson');
+    const state = () => page.evaluate(() => {
+      const e = (id) => document.getElementById(id);
+      const visible = (id) => !e(id).hidden && e(id).offsetParent !== null;
+      return { answer: visible('notes-answer'), asked: visible('predict'), said: visible('predict-said') ? e('predict-said').textContent : '',
+        ran: e('run-list').children.length, back: !e('back').disabled, compare: e('compare').getAttribute('aria-pressed') };
+    });
+    // Where Tab goes from an element on, as far as the canvas: ids, or a button's name.
+    const tabsFrom = (id, n) => page.evaluate((id) => document.getElementById(id).focus(), id).then(async () => {
+      const seen = [];
+      for (let i = 0; i < n; ++i) {
+        await page.press('Tab');
+        seen.push(await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.id || e.getAttribute('aria-label') || e.textContent;
+        }));
+      }
+      return seen;
+    });
+    // Show answer: reached by Tab from the last of the classroom's toggles, Enter shows, Space hides.
+    assert.deepEqual(await tabsFrom('guide-open', 1), ['answer-shown']);
+    await page.press('Enter');
+    assert.equal((await state()).answer, true, 'Enter on Show answer');
+    await page.press(' ');
+    assert.equal((await state()).answer, false, 'Space on Hide answer');
+    assert.equal(await focused(page), 'answer-shown');
+    // Predict by Space, then the Run: the question's buttons come after the section's toggles.
+    await page.evaluate(() => document.getElementById('predict-on').focus());
+    await page.press(' ');
+    assert.equal(await page.evaluate(() => document.getElementById('predict-on').checked), true, 'Space on Predict');
+    await page.evaluate(() => document.getElementById('screen').focus());
+    await typeWords(page, openRun);
+    await waitUntilSettled(page);
+    assert.equal((await state()).asked, true, 'the question is asked before the first quantum');
+    assert.deepEqual(await tabsFrom('predict-on', 12), ['compare', ...Array.from({ length: 10 }, (_, i) => `Process ${i + 1}`), 'Skip']);
+    // Enter on an answer: said, and the keys back on the canvas, where Space runs the quantum.
+    await page.evaluate(() => document.querySelector('#predict-buttons [aria-label="Process 1"]').focus());
+    await page.press('Enter');
+    assert.deepEqual(await state(), { answer: false, asked: false, said: 'You said 1. Space runs the quantum.', ran: 0, back: false,
+      compare: 'false' });
+    assert.equal(await focused(page), 'screen');
+    await typeWords(page, ['Space']);
+    await page.waitForFunction(() => document.getElementById('run-list').children.length === 1);
+    await waitUntilSettled(page);
+    // Space on the next answer.
+    assert.equal((await state()).asked, true);
+    await page.evaluate(() => document.querySelector('#predict-buttons [aria-label="Process 2"]').focus());
+    await page.press(' ');
+    assert.equal((await state()).said, 'You said 2. Space runs the quantum.');
+    await typeWords(page, ['Space']);
+    await page.waitForFunction(() => document.getElementById('run-list').children.length === 2);
+    await waitUntilSettled(page);
+    // Back by Enter, reached by Tab from Predict: the second quantum is taken back.
+    assert.equal((await state()).back, true);
+    assert.deepEqual(await tabsFrom('predict-on', 1), ['back']);
+    await page.press('Enter');
+    await page.waitForFunction(() => document.getElementById('run-list').children.length === 1);
+    await waitUntilSettled(page);
+    assert.deepEqual([await focused(page), (await state()).back], ['back', true]);
+    // Again, back before the first quantum: Back is off there, and the keys go to the canvas.
+    await page.press('Enter');
+    await page.waitForFunction(() => document.getElementById('run-list').children.length === 0);
+    await waitUntilSettled(page);
+    assert.deepEqual([await focused(page), (await state()).back], ['screen', false], 'the focus went with Back');
+    // Compare by Space and by Enter: the reference kept, then dropped.
+    await page.evaluate(() => document.getElementById('compare').focus());
+    await page.press(' ');
+    await page.waitForFunction(() => document.getElementById('compare').getAttribute('aria-pressed') === 'true');
+    assert.match(await page.evaluate(() => document.getElementById('compare-note').textContent), /^Reference: manual, \d+ quanta\./);
+    await page.press('Enter');
+    await page.waitForFunction(() => document.getElementById('compare').getAttribute('aria-pressed') === 'false');
+    assert.equal(await focused(page), 'compare');
+    assert.deepEqual(await page.errors(), []);
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
   await t.test('a refused lesson\'s panel has the focus on its button', async () => {
     const page = await openPage(pageUrl + '#lesson=' + encodeURIComponent('cycles 9\n'));
     assert.equal(await page.evaluate(() => temporaPage.state), 'refused');
@@ -203,7 +285,7 @@ test('every control works with Enter, Space and the arrows, and keeps the focus'
   });
 });
 
-test('the live region says what the screen shows: a menu, a dialog and its digit, a help page, three quanta of a Run', async () => {
+test('the live region says what the screen shows: a menu, a dialog and its digit, a help page, the quanta of a Run and why', async () => {
   const page = await openPage();
   assert.equal(await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -236,7 +318,7 @@ test('the live region says what the screen shows: a menu, a dialog and its digit
   await page.close();
 
   // The quanta of a Run (four, automatic), each said as its process is written, as
-  // tempora-script's trace has them.
+  // tempora-script's trace has them, then its reason, as tempora-script explains it.
   const lesson = '1-one-cycle.lesson';
   const run = await openPage(pageUrl + lessonLink(lesson) + '&speed=16');
   await typeWords(run, openRun);
@@ -245,11 +327,13 @@ test('the live region says what the screen shows: a menu, a dialog and its digit
   await typeWords(run, ['Space']);
   await waitUntilSettled(run, { timeoutMs: 60000, settleMs: 1500 });
   const file = path.join(tmp, 'run.txt');
-  fs.writeFileSync(file, [...openRun, 'Space', 'wait 60000'].join(' ') + '\n');
-  execFileSync(script, ['--lesson', lessonPath(lesson), '--trace', path.join(tmp, 'run.csv'), file], { stdio: 'ignore' });
+  fs.writeFileSync(file, [...openRun, 'Space', 'wait 60000', 'explain why.txt'].join(' ') + '\n');
+  execFileSync(script, ['--lesson', lessonPath(lesson), '--trace', path.join(tmp, 'run.csv'), '--out', tmp, file], { stdio: 'ignore' });
   const rows = fs.readFileSync(path.join(tmp, 'run.csv'), 'utf8').trim().split('\n').slice(1).map((r) => r.split(','));
+  const why = fs.readFileSync(path.join(tmp, 'why.txt'), 'utf8').trim().split('\n');
   assert.equal(rows.length, 4);
-  assert.deepEqual(await heard(run), rows.map((r) => `Ciclu: ${r[1]}, Cuanta: ${r[2]}, Proces: ${r[4]}.`));
+  assert.equal(why.length, 4);
+  assert.deepEqual(await heard(run), rows.flatMap((r, k) => [`Ciclu: ${r[1]}, Cuanta: ${r[2]}, Proces: ${r[4]}.`, why[k]]));
   assert.deepEqual(await run.errors(), []);
   await run.close();
 });
@@ -264,6 +348,11 @@ test('axe-core finds no serious or critical violation in any state of the page',
     { what: 'panel with notes and chart', url: pageUrl + lessonLink('3-repaus.lesson') + '&speed=16',
       words: [...openRun, 'Space'], wait: 60000 },
     { what: 'a Run', url: pageUrl + '#speed=16', words: openRun },
+    // The Run's section: the answer shown, Predict asking, a comparison with its differences.
+    { what: 'the answer shown', url: pageUrl + lessonLink('3-repaus.lesson'), click: '#answer-shown', shown: 'notes-answer' },
+    { what: 'Predict asking', url: pageUrl + '#speed=16', click: '#predict-on', words: openRun, shown: 'predict' },
+    { what: 'a comparison', url: pageUrl + lessonLink('3-repaus.lesson') + '&speed=16', words: [...openRun, 'Space'], wait: 60000,
+      then: [{ click: '#compare' }, { words: ['Esc', 'F2', 'Enter', 'Space'], wait: 60000 }], shown: 'compare-section' },
     { what: 'a refused lesson', url: pageUrl + faulty },
     { what: 'narrow window with the tab', url: pageUrl, viewport: { width: 1024, height: 768 } },
     { what: 'the panel opened by its tab', url: pageUrl, viewport: { width: 1024, height: 768 }, click: '#side-open' },
@@ -281,6 +370,12 @@ test('axe-core finds no serious or critical violation in any state of the page',
       if (s.words) await typeWords(page, s.words);
       if (s.busy) await sleep(500);
       else await waitUntilSettled(page, { timeoutMs: s.wait || 20000 });
+      for (const step of s.then || []) {
+        if (step.click) await page.click(step.click);
+        if (step.words) await typeWords(page, step.words);
+        await waitUntilSettled(page, { timeoutMs: step.wait || 20000 });
+      }
+      if (s.shown) assert.ok(await shown(page, s.shown), `${s.what}: ${s.shown} is not shown`);
       assert.deepEqual(await axeViolations(page), [], s.what);
       assert.deepEqual(await page.errors(), []);
       await page.evaluate(() => localStorage.clear());

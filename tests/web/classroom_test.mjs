@@ -1,6 +1,8 @@
 // The classroom around the canvas, from the single file opened from file://: the prepared
-// lessons, their notes, the saves (lesson, chart, summary, picture) held byte for byte
-// against tempora-script for the same keys, the live chart, the refused lesson's panel,
+// lessons, their notes (the header as tempora-script's handouts show it, the answer behind
+// Show answer, kept back once the configuration changed), the saves (lesson, chart,
+// summary, picture) held byte for byte against tempora-script for the same keys, the live
+// chart (its shown SVG written back: tempora-script's chart), the refused lesson's panel,
 // the guide and the keys for touch.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -86,7 +88,53 @@ const shown = (page, id) => page.evaluate((id) => {
   return !e.hidden && e.offsetParent !== null;
 }, id);
 
-test('each prepared lesson of the list runs as tempora-script --lesson runs it; its notes are shown, as text', async (t) => {
+// A lesson's text in a file of the test's own.
+function writeLesson(name, text) {
+  const file = path.join(fs.mkdtempSync(path.join(tmp, 'lesson-')), name);
+  fs.writeFileSync(file, text);
+  return file;
+}
+
+// The words of a text, one blank between them: the page runs a paragraph's lines on where
+// the handouts break them.
+const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
+
+// The header as tempora-script's handouts show it after the keys: the worksheet's paragraphs
+// (title, notes, task) and the answers' (the same, then Watch for, answer, the Run), as
+// pdftotext reads them, between the name line and the configuration, each paragraph's words.
+function sheetParts(args, words_) {
+  const dir = fs.mkdtempSync(path.join(tmp, 'sheets-'));
+  fs.writeFileSync(path.join(dir, 's.txt'), `${words_.join(' ')}\nworksheet w.pdf\nanswers a.pdf\n`);
+  execFileSync(script, [...args, '--out', dir, path.join(dir, 's.txt')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const paragraphs = (pdf) => {
+    const lines = execFileSync('/usr/bin/pdftotext', ['-layout', '-enc', 'UTF-8', path.join(dir, pdf), '-']).toString().split('\n');
+    const from = lines.findIndex((l) => l.startsWith('Nume / name:'));
+    const to = lines.findIndex((l) => l.startsWith('Cicluri / cycles:'));
+    assert.ok(from >= 0 && to > from, `${pdf}: no header between the name and the configuration`);
+    return lines.slice(from + 1, to).join('\n').split(/\n\s*\n/).map(words).filter((p) => p);
+  };
+  return { worksheet: paragraphs('w.pdf'), answers: paragraphs('a.pdf') };
+}
+
+// What the answers sheet adds to the worksheet.
+function addedByAnswers(sheets) {
+  assert.deepEqual(sheets.answers.slice(0, sheets.worksheet.length), sheets.worksheet, 'the answers begin as the worksheet');
+  return sheets.answers.slice(sheets.worksheet.length);
+}
+
+// The notes as the page shows them: the paragraphs shown, those behind Show answer, the
+// changed marker, the button.
+const notesOf = (page) => page.evaluate(() => {
+  const visible = (e) => !e.hidden && e.offsetParent !== null;
+  const paragraphs = (id) => Array.from(document.querySelectorAll(`#${id} p`), (p) => p.textContent);
+  const b = document.getElementById('answer-shown');
+  return { notes: paragraphs('notes'), answer: paragraphs('notes-answer'),
+    answerShown: visible(document.getElementById('notes-answer')),
+    changed: visible(document.getElementById('notes-changed')) ? document.getElementById('notes-changed').textContent : '',
+    button: visible(b) ? `${b.textContent} ${b.getAttribute('aria-expanded')}` : '' };
+});
+
+test('each prepared lesson of the list runs as tempora-script --lesson runs it; its notes are its handouts\' header, the answer behind Show answer until the Run has ended', async (t) => {
   const { page, errors } = await openPage(pageUrl + '#speed=16');
   const buttons = await page.evaluate(() => Array.from(document.querySelectorAll('#prepared button'), (b) => b.dataset.name));
   assert.deepEqual(buttons, prepared, 'the list holds the lessons of lessons/');
@@ -94,19 +142,29 @@ test('each prepared lesson of the list runs as tempora-script --lesson runs it; 
     await t.test(name, async () => {
       const text = fs.readFileSync(lessonPath(name), 'utf8');
       await startPrepared(page, name);
-      const header = text.split('\n').filter((l, i, all) => all.slice(0, i + 1).every((m) => m.startsWith('#')))
-        .map((l) => l.replace(/^# ?/, '')).join('\n').replace(/\n+$/, '');
-      // The words as written, in paragraphs.
-      const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
-      const notes = await page.evaluate(() => document.getElementById('notes').textContent);
-      assert.equal(words(notes), words(header));
-      assert.equal(notes.split('\n\n').length, header.split('\n\n').length, 'a paragraph for each');
-      assert.ok(await shown(page, 'notes'), 'the notes are shown');
       assert.equal(await page.evaluate(() => temporaPage.setting('lesson')), text);
+      const sheets = sheetParts(['--lesson', lessonPath(name)], []);
+      // Title, notes and task, a paragraph each, as the worksheet has them; the rest waits.
+      let notes = await notesOf(page);
+      assert.deepEqual(notes.notes.map(words), sheets.worksheet);
+      assert.ok(await shown(page, 'notes'), 'the notes are shown');
+      assert.deepEqual([notes.answerShown, notes.button, notes.changed], [false, 'Show answer false', '']);
+      // Shown: Watch for and the answer, as the answers sheet adds them (each prepared
+      // lesson's answer ends in its Run, which the sheet writes from the forecast).
+      await page.click('#answer-shown');
+      notes = await notesOf(page);
+      assert.deepEqual([notes.answerShown, notes.button], [true, 'Hide answer true']);
+      assert.equal(words(notes.answer.join(' ')), addedByAnswers(sheets).join(' '));
+      assert.match(notes.answer[0], /^Watch for: /);
+      await page.click('#answer-shown');
+      assert.deepEqual((({ answerShown, button }) => [answerShown, button])(await notesOf(page)), [false, 'Show answer false']);
       await typeWords(page, run);
       await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
       const want = scriptFiles(['--lesson', lessonPath(name)], run);
       assert.equal(comparePictures(await readCanvas(page), want.shot), '', `${name}: the canvas differs from tempora-script's`);
+      // The Run has ended: the answer shows by itself.
+      notes = await notesOf(page);
+      assert.deepEqual([notes.answerShown, notes.button], [true, 'Hide answer true'], 'the answer after the Run');
       await typeWords(page, ['Esc']);
       await waitUntilSettled(page);
     });
@@ -115,17 +173,65 @@ test('each prepared lesson of the list runs as tempora-script --lesson runs it; 
   await page.close();
 });
 
+test('a configuration changed from the lesson as loaded: the notes say so and keep the answer back, as the answers sheet does, until it is the lesson\'s again', async () => {
+  // The header fixture the module's reader is tested on (Romanian letters, the Romanian
+  // words for Watch for and the answer, a title's paragraph going on).
+  const fixture = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../lesson/parts.lesson');
+  const text = fs.readFileSync(fixture, 'utf8');
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=parts.lesson');
+  const twoCycles = ['F2', 'Enter', '2', 'Enter'];
+  const oneCycle = ['F2', 'Enter', '1', 'Enter'];
+  const loaded = sheetParts(['--lesson', fixture], []);
+  let notes = await notesOf(page);
+  assert.deepEqual(notes.notes.map(words), loaded.worksheet);
+  assert.deepEqual(notes.notes, ['Lec\u021bia 8: procesul de baz\u0103 \u0219i cozile', 'the title\'s paragraph goes on: a note',
+    'A plain note, on two lines.', 'Task: say which process runs each quantum.']);
+  await page.click('#answer-shown');
+  notes = await notesOf(page);
+  // (The sheet's own last line is the Run it forecasts: this answer was written without it.)
+  assert.deepEqual(notes.answer.map(words), addedByAnswers(loaded).filter((p) => !p.startsWith('The Run, quantum by quantum:')));
+  assert.deepEqual(notes.answer, ['Watch for: the base process\'s slot goes to 7.', 'Answer: 2 7 7 3.']);
+
+  await typeWords(page, twoCycles);
+  await waitUntilSettled(page);
+  await page.waitForFunction(() => !document.getElementById('notes-changed').hidden);
+  notes = await notesOf(page);
+  // tempora-script marks its handouts and keeps the answer back too.
+  const changed = sheetParts(['--lesson', fixture], twoCycles);
+  const marker = '(The notes were written for the lesson as loaded; the configuration has changed.)';
+  assert.deepEqual(changed.worksheet, [...loaded.worksheet, marker]);
+  assert.deepEqual(changed.answers.slice(0, loaded.worksheet.length + 1), [...loaded.worksheet, '(The lesson\'s Watch for ' +
+    'and answer were written for the lesson as loaded; the configuration has changed, so they are left out.)']);
+  assert.ok(!changed.answers.some((p) => /^(Watch for|Answer):/.test(p)), 'the answers sheet keeps them back');
+  assert.deepEqual(notes.notes.map(words), loaded.worksheet);
+  assert.deepEqual([notes.changed, notes.answerShown, notes.button],
+    ['Written for the lesson as loaded; the configuration has changed.', false, '']);
+  // The lesson's own configuration again: its answer fits again, shown as it was left.
+  await typeWords(page, oneCycle);
+  await waitUntilSettled(page);
+  await page.waitForFunction(() => document.getElementById('notes-changed').hidden);
+  assert.deepEqual(sheetParts(['--lesson', fixture], [...twoCycles, ...oneCycle]), loaded);
+  notes = await notesOf(page);
+  assert.deepEqual([notes.changed, notes.answerShown, notes.button], ['', true, 'Hide answer true']);
+  assert.deepEqual(notes.answer, ['Watch for: the base process\'s slot goes to 7.', 'Answer: 2 7 7 3.']);
+  await errors.check();
+  await page.close();
+});
+
 test('a lesson\'s comments are shown as text, never as markup, from a link or a dropped file', async () => {
   const text = '# <img src=x onerror="window.injected=1"> & <b>bold</b>\n# <script>window.injected=2</script>\n#\n#   indented\n# - a list\ncycles 1\n# not a note\n';
   const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=x.lesson');
   const notes = await page.evaluate(() => ({
-    text: document.getElementById('notes').textContent,
-    elements: document.getElementById('notes').children.length,
+    paragraphs: Array.from(document.querySelectorAll('#notes p'), (p) => p.textContent),
+    // The page's own paragraphs and nothing of the lesson's markup.
+    elements: Array.from(document.querySelectorAll('#notes *'), (e) => e.tagName.toLowerCase()).join(' '),
     images: document.querySelectorAll('#notes-section img, #refusal img').length,
     injected: window.injected === undefined ? 'none' : window.injected,
   }));
-  assert.deepEqual(notes, { text: '<img src=x onerror="window.injected=1"> & <b>bold</b> <script>window.injected=2</script>\n\n  indented\n- a list',
-    elements: 0, images: 0, injected: 'none' });
+  // The title, the rest of its paragraph, then a paragraph of its own, its lines kept.
+  assert.deepEqual(notes, { paragraphs: ['<img src=x onerror="window.injected=1"> & <b>bold</b>',
+    '<script>window.injected=2</script>', '  indented\n- a list'], elements: 'p p p', images: 0, injected: 'none' });
+  assert.deepEqual(sheetParts(['--lesson', writeLesson('x.lesson', text)], []).worksheet, notes.paragraphs.map(words));
   // Dropped: the new lesson's notes replace them; none without a header.
   await page.evaluate(() => {
     const data = new DataTransfer();
@@ -162,7 +268,7 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
       const chart = await save(page, '#save-chart');
       assert.match(chart.name, new RegExp(`^${stem}${dated}-chart\\.svg$`));
       assert.equal(chart.bytes.toString(), want.chart.toString());
-      await page.waitForFunction(() => temporaClassroom.shownChart() !== '' && document.querySelector('#chart img'));
+      await page.waitForFunction(() => temporaClassroom.shownChart() !== '' && document.querySelector('#chart svg'));
       const live = await page.evaluate(() => temporaClassroom.shownChart());
       assert.equal(live, want.chart.toString(), 'the live chart is the saved one');
       const summary = await save(page, '#save-summary');
@@ -422,17 +528,17 @@ test('the live chart: the lesson\'s states and levels before the first quantum, 
     const chart = document.getElementById('chart');
     chart.scrollLeft = chart.scrollWidth;
     const c = chart.getBoundingClientRect();
-    const labels = document.querySelector('#chart img.labels');
-    const whole = document.querySelector('#chart img:not(.labels)');
+    const labels = document.querySelector('#chart svg.labels');
+    const whole = document.querySelector('#chart svg:not(.labels)');
     return { scrolls: chart.scrollWidth > chart.clientWidth + 100, chartLeft: c.left,
       labels: labels && labels.getBoundingClientRect().left, whole: whole.getBoundingClientRect().left,
-      alt: whole.alt, labelsWidth: labels && labels.getBoundingClientRect().width };
+      name: whole.getAttribute('aria-label'), labelsWidth: labels && labels.getBoundingClientRect().width };
   });
   assert.ok(view.scrolls, 'the chart does not scroll');
   assert.ok(view.whole < view.chartLeft - 100, 'the chart was not scrolled');
   assert.ok(view.labels !== null && Math.abs(view.labels - view.chartLeft) <= 1, `the labels stand at ${view.labels}, the chart at ${view.chartLeft}`);
   assert.ok(view.labelsWidth >= 150, 'the labels are cut');
-  assert.match(view.alt, /^Schedule chart: three-runs: cycles 5, quanta 3, repaus 7, priority 10, mode automatic \(45 quanta, 15 cycles, 3 Runs\)$/);
+  assert.match(view.name, /^Schedule chart: three-runs: cycles 5, quanta 3, repaus 7, priority 10, mode automatic \(45 quanta, 15 cycles, 3 Runs\)$/);
   await errors.check();
   await page.close();
 });

@@ -16,6 +16,7 @@
 
 #include "support/scaled_picture.h"
 #include "lesson/lesson_header.h"
+#include "lesson/lesson_text.h"
 #include "window_fixture.h"
 
 namespace tempora {
@@ -249,6 +250,46 @@ TEST_F(WindowActions, PictureKeysWriteNewPngsAndNeverReachTheProgram) {
     ASSERT_EQ("", showsHeadlessPhases(joined(dialog), "after-picture-keys"));
     ASSERT_EQ("", type({"Enter"}));
     EXPECT_EQ("", showsHeadless(joined(dialog) + " Enter", "after-enter"));
+}
+
+// A lesson as another editor writes it (a byte-order mark, CR line ends, blank comment
+// lines between paragraphs): Ctrl+S keeps every paragraph of its header but the answer,
+// and the saved file reads back, as tempora-script's save of the same keys.
+TEST_F(WindowActions, CtrlSKeepsTheHeaderOfALessonWithCrAndAByteOrderMark) {
+    const std::string lessons = workDir + "/lessons";
+    fs::create_directories(lessons);
+    std::string text = "\xEF\xBB\xBF";
+    for (const char c : readFile(std::string(TEMPORA_SOURCE_DIR) + "/lessons/2-base-process.lesson"))
+        text += c == '\n' ? '\r' : c;
+    const std::string opened = lessons + "/mac.lesson";
+    std::ofstream(opened, std::ios::binary) << text;
+    programArguments = {opened};
+    ASSERT_EQ("", startServer(1280, 800));
+    ASSERT_EQ("", launch(folders()));
+    const std::vector<std::string> keys = {"F5", "Enter"};
+    ASSERT_EQ("", type(keys));
+    ASSERT_EQ("", type({"Ctrl+S"}));
+    waitForFiles(server, lessons, 2);
+    const std::string saved = readFile(lessons + "/mac-saved.lesson");
+    const LessonHeader header = readLessonHeader(text);
+    ASSERT_FALSE(header.task.empty());
+    EXPECT_EQ(readLessonHeader(saved).comments, header.commentsWithoutAnswers) << saved;
+    EXPECT_EQ(readLessonHeader(saved).task, header.task) << saved;
+    EXPECT_EQ(readLessonHeader(saved).notes, header.notes) << saved;
+    std::string error;
+    headlessOptions = {"--lesson", opened};
+    headless(joined(keys) + " save by-script.lesson", 0, error);
+    ASSERT_EQ("", error);
+    std::string byScript;
+    for (const auto& e : fs::recursive_directory_iterator(workDir))
+        if (e.path().filename() == "by-script.lesson") byScript = readFile(e.path().string());
+    ASSERT_NE("", byScript);
+    EXPECT_EQ(settingsOf(byScript), settingsOf(saved));
+    // It reads back: no setting given twice.
+    Lesson back;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(readLessonFile(lessons + "/mac-saved.lesson", back, messages)) << messages.front();
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // The lesson goes beside the opened one, with its comment header and what the menus

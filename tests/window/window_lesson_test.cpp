@@ -1,6 +1,10 @@
 // `tempora LESSON` opens the window with the lesson: the displays and the Run screen show
 // what tempora-script --lesson shows for the same keys.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "window_fixture.h"
 
@@ -27,6 +31,20 @@ TEST_P(WindowLesson, ShowsWhatTheHeadlessProgramShowsWithIt) {
     ASSERT_EQ("", type({"Esc", "F2", "Down", "Down", "Down", "Down", "Enter"}));
     EXPECT_EQ("", showsHeadless(joined(run), "Run screen"));
     EXPECT_TRUE(isRunning(program));
+}
+
+// A lesson from a pipe (tempora <(...)) and one in a file named with a teacher's letters:
+// the title is the lesson's own, its letters as written.
+TEST_F(WindowTest, TheTitleNamesALessonFromAPipeOrWithLetters) {
+    ASSERT_EQ("", startServer());
+    const std::string fifo = workDir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "# Lec\xC8\x9Bia 8: procesul de baz\xC4\x83\ncycles 2\n"; });
+    programArguments = {fifo};
+    headlessOptions = {"--lesson", std::string(TEMPORA_SOURCE_DIR) + "/lessons/4-three-cycles.lesson"};
+    const std::string started = launch();
+    writer.join();
+    EXPECT_EQ("TEMPORA - Lec\xC8\x9Bia 8: procesul de baz\xC4\x83", windowTitle(server, window)) << started;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lessons, WindowLesson,

@@ -79,5 +79,30 @@ TEST_F(WindowPage, SaysWhenXdgOpenCannotStart) {
     EXPECT_EQ("tempora: cannot start xdg-open: No such file or directory\n", readFile(program.stderrPath));
 }
 
+// A folder named with a terminal's control bytes is said with them escaped, in both of
+// the lines that name the page: none of them reaches the terminal.
+TEST_F(WindowPage, ControlBytesInThePageFolderAreEscaped) {
+    const std::string odd = workDir + "/pre\x1b]0;pwned\x07" "fix";
+    const std::string shown = workDir + "/pre\\x1b]0;pwned\\x07fix/share/tempora/web/tempora.html";
+    fs::create_directories(odd + "/bin");
+    fs::copy_file(TEMPORA_BINARY, odd + "/bin/tempora");
+    ProgramEnvironment e;
+    e.binary = odd + "/bin/tempora";
+    e.arguments = {"--page"};
+    e.variables = {"PATH=" + bin};
+    ASSERT_EQ("", startProgram(program, e, workDir));
+    EXPECT_EQ(1, waitForExit(program, PictureTimeoutMs));
+    EXPECT_EQ("tempora: the page is not installed (" + shown + ")\n", readFile(program.stderrPath));
+
+    // Installed there, and an xdg-open that fails.
+    fs::create_directories(odd + "/share/tempora/web");
+    std::ofstream(odd + "/share/tempora/web/tempora.html") << "<!doctype html><title>TEMPORA</title>\n";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 4\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    ASSERT_EQ("", startProgram(program, e, workDir));
+    EXPECT_EQ(1, waitForExit(program, PictureTimeoutMs));
+    EXPECT_EQ("tempora: xdg-open could not open " + shown + "\n", readFile(program.stderrPath));
+}
+
 } // namespace
 } // namespace tempora

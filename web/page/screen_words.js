@@ -122,7 +122,7 @@
       const process = after(between, 'Proces:');
       if (!process || !process.drawn) return '';
       const value = (label) => { const s = after(between, label); return s ? s.words : ''; };
-      // (The quantum's explanation, once the module gives one, is to follow this.)
+      // (The quantum's reason follows it: web/run_panel.js.)
       return `Ciclu: ${value('Ciclu:')}, Cuanta: ${value('Cuanta:')}, Proces: ${process.words}.`;
     }
     const changed = between.filter((l) => !seen.has(l.words));

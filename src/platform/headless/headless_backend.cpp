@@ -5,18 +5,11 @@
 
 namespace tempora {
 
-HeadlessBackend::HeadlessBackend(StepSource source, int graphicsError, MarkHook mark)
-    : source_(std::move(source)), graphicsError_(graphicsError), mark_(std::move(mark)) {}
+HeadlessBackend::HeadlessBackend(const HeadlessCallouts& callouts, int graphicsError)
+    : callouts_(callouts), graphicsError_(graphicsError) {}
 
-HeadlessBackend::HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark)
-    : HeadlessBackend(
-          [list = std::make_shared<std::vector<HeadlessStep>>(std::move(steps)),
-           next = std::size_t{0}](HeadlessStep& step) mutable {
-              if (next == list->size()) return false;
-              step = (*list)[next++];
-              return true;
-          },
-          graphicsError, std::move(mark)) {}
+HeadlessBackend::HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, const HeadlessCallouts& callouts)
+    : callouts_(callouts), steps_(std::move(steps)), given_(true), graphicsError_(graphicsError) {}
 
 int HeadlessBackend::start() {
     return graphicsError_;
@@ -27,7 +20,10 @@ void HeadlessBackend::stop() {}
 bool HeadlessBackend::haveStep() {
     if (haveCurrent_) return true;
     if (sourceDone_) return false;
-    if (source_ && source_(current_)) {
+    const bool next = given_ ? nextGiven_ < steps_.size()
+                             : callouts_.nextStep && callouts_.nextStep(callouts_.user_data, current_);
+    if (next) {
+        if (given_) current_ = steps_[nextGiven_++];
         haveCurrent_ = true;
         return true;
     }
@@ -60,7 +56,7 @@ void HeadlessBackend::feed(std::uint64_t limit) {
             break;
         case HeadlessStep::Kind::Mark:
             if (!keyQueueEmpty()) return; // taken once the program has the keys
-            if (mark_) mark_(index_, stepTime_ > now_ ? stepTime_ : now_);
+            if (callouts_.mark) callouts_.mark(callouts_.user_data, index_, stepTime_ > now_ ? stepTime_ : now_);
             break;
         }
         haveCurrent_ = false;

@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,16 +36,22 @@ struct HeadlessStep {
     std::uint32_t waitMs; // Kind::Wait
 };
 
+// What the backend asks of its caller, each given user_data; either may be null.
+struct HeadlessCallouts {
+    void* user_data = nullptr;
+    // Gives the next step; false when there is none (the end of the script).
+    bool (*nextStep)(void* user_data, HeadlessStep& step) = nullptr;
+    // Called for a Mark step, with its index in the steps, at the moment it is taken.
+    void (*mark)(void* user_data, std::size_t step, std::uint64_t timeMs) = nullptr;
+};
+
 class HeadlessBackend : public Backend {
   public:
-    // Gives the next step; false when there is none (the end of the script).
-    using StepSource = std::function<bool(HeadlessStep& step)>;
-    // Called for a Mark step, with its index in the steps, at the moment it is taken.
-    using MarkHook = std::function<void(std::size_t step, std::uint64_t timeMs)>;
     static constexpr std::size_t NoStep = static_cast<std::size_t>(-1);
 
-    HeadlessBackend(StepSource source, int graphicsError, MarkHook mark);
-    HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, MarkHook mark);
+    HeadlessBackend(const HeadlessCallouts& callouts, int graphicsError);
+    // The steps given whole; callouts.nextStep is not asked.
+    HeadlessBackend(std::vector<HeadlessStep> steps, int graphicsError, const HeadlessCallouts& callouts = {});
 
     int start() override;
     void stop() override;
@@ -73,7 +78,10 @@ class HeadlessBackend : public Backend {
     // Makes current_ the next step not carried out; false when the source has no more.
     bool haveStep();
 
-    StepSource source_;
+    HeadlessCallouts callouts_;
+    std::vector<HeadlessStep> steps_; // the steps given whole
+    bool given_ = false;              // and not from callouts_.nextStep
+    std::size_t nextGiven_ = 0;
     HeadlessStep current_{};
     bool haveCurrent_ = false;
     bool sourceDone_ = false;
@@ -81,7 +89,6 @@ class HeadlessBackend : public Backend {
     std::uint64_t stepTime_ = 0;
     std::uint64_t now_ = 0;
     int graphicsError_;
-    MarkHook mark_;
     std::string console_;
     std::int64_t programOffset_ = 0; // program time minus the clock, from scaled delays
     std::uint64_t delayCarryUs_ = 0; // the part of a scaled delay below a millisecond

@@ -26,9 +26,13 @@ protected:
         std::string error;
         ASSERT_TRUE(parseScript(script, words, error)) << error;
         clearKeyQueue();
-        backend = std::make_unique<HeadlessBackend>(
-            headlessSteps(words), 0,
-            [this](std::size_t step, std::uint64_t t) { taken.push_back({words[step].name, t}); });
+        HeadlessCallouts callouts;
+        callouts.user_data = this;
+        callouts.mark = [](void* self, std::size_t step, std::uint64_t t) {
+            HeadlessClock& c = *static_cast<HeadlessClock*>(self);
+            c.taken.push_back({c.words[step].name, t});
+        };
+        backend = std::make_unique<HeadlessBackend>(headlessSteps(words), 0, callouts);
         setBackend(backend.get());
     }
     void TearDown() override { setBackend(nullptr); }
@@ -167,13 +171,14 @@ TEST_F(HeadlessClock, ProgramEndingFirstNamesThePendingWord) {
 // program cannot move.
 TEST(HeadlessDeadlines, ADeadlineStepLastsToTheDelaysEndOrTheNextPoll) {
     std::size_t asked = 0; // steps asked for
-    HeadlessBackend backend(
-        [&](HeadlessStep& step) {
-            ++asked;
-            step = {HeadlessStep::Kind::NextDeadline, {}, 0};
-            return true;
-        },
-        0, nullptr);
+    HeadlessCallouts callouts;
+    callouts.user_data = &asked;
+    callouts.nextStep = [](void* asked, HeadlessStep& step) {
+        ++*static_cast<std::size_t*>(asked);
+        step = {HeadlessStep::Kind::NextDeadline, {}, 0};
+        return true;
+    };
+    HeadlessBackend backend(callouts, 0);
     clearKeyQueue();
     setBackend(&backend);
     for (double speed : {1.0, 0.5}) {
@@ -199,11 +204,19 @@ TEST(HeadlessDeadlines, ADeadlineStepLastsToTheDelaysEndOrTheNextPoll) {
 TEST(HeadlessDeadlines, ScaledDelaysNeverTakeTheProgramsTimeBack) {
     for (double speed : {0.25, 0.5, 0.99, 2.0, 16.0}) {
         SCOPED_TRACE(speed);
-        std::vector<std::uint64_t> atMarks;
-        HeadlessBackend* clock = nullptr;
-        HeadlessBackend backend({{HeadlessStep::Kind::Wait, {}, 1}, {HeadlessStep::Kind::Mark, {}, 0}}, 0,
-                                [&](std::size_t, std::uint64_t) { atMarks.push_back(clock->programTime()); });
-        clock = &backend;
+        struct Marks {
+            std::vector<std::uint64_t> at;
+            HeadlessBackend* clock = nullptr;
+        } marks;
+        std::vector<std::uint64_t>& atMarks = marks.at;
+        HeadlessCallouts callouts;
+        callouts.user_data = &marks;
+        callouts.mark = [](void* m, std::size_t, std::uint64_t) {
+            Marks& marks = *static_cast<Marks*>(m);
+            marks.at.push_back(marks.clock->programTime());
+        };
+        HeadlessBackend backend({{HeadlessStep::Kind::Wait, {}, 1}, {HeadlessStep::Kind::Mark, {}, 0}}, 0, callouts);
+        marks.clock = &backend;
         setBackend(&backend);
         setDelaySpeed(speed);
         delayMs(100);
@@ -221,7 +234,7 @@ TEST(HeadlessProgram, QuietTimePassesAtOnce) {
     std::vector<ScriptWord> words;
     std::string error;
     ASSERT_TRUE(parseScript("wait 86400000 F2 wait 10", words, error)) << error;
-    HeadlessBackend backend(headlessSteps(words), 0, nullptr);
+    HeadlessBackend backend(headlessSteps(words), 0);
     int passes = 0;
     ProgramDesc desc;
     desc.hooks.user_data = &passes;
