@@ -58,11 +58,12 @@ try {
   await predict.click(`#prepared button[data-name="${lesson}"]`);
   await sleep(1000);
   await waitUntilSettled(predict);
-  await predict.evaluate(() => { const p = document.getElementById('predict-on'); if (!p.checked) p.click(); });
-  await typeWords(predict, ['F5', 'Enter', 'Space']);
+  if (!(await predict.evaluate(() => document.getElementById('predict-on').checked))) await predict.click('#predict-on');
+  await predict.click('#screen'); // the keys go to the program again
+  await typeWords(predict, ['F5', 'Enter', 'F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter']);
   for (const process of [2, 9]) {
     await predict.waitForFunction(() => !document.getElementById('predict').hidden);
-    await predict.click(`#predict-buttons button:nth-child(${process})`);
+    await predict.click(`#predict-buttons button[aria-label="Process ${process}"]`);
     await typeWords(predict, ['Space']);
     await waitUntilSettled(predict);
   }
