@@ -6,8 +6,32 @@
 
 namespace tempora {
 
-BenchBackend::BenchBackend(BenchOptions options) : options_(std::move(options)) {
-    setPresentHooks(this);
+namespace {
+
+BenchBackend& backendOf(void* user_data) {
+    return *static_cast<BenchBackend*>(user_data);
+}
+
+} // namespace
+
+BenchBackend::BenchBackend(BenchOptions options) : options_(options) {
+    SdlPresentHooks hooks;
+    hooks.user_data = this;
+    hooks.openPresenter = [](void* self, SDL_Window* window) { return backendOf(self).openPresenter(window); };
+    hooks.presentWhole = [](void* self, SDL_Window*) { return backendOf(self).presentWhole(); };
+    hooks.renderDeviceReset = [](void* self, SDL_Window* window) {
+        if (backendOf(self).renderer_) backendOf(self).createRenderer(window);
+    };
+    hooks.closePresenter = [](void* self) { backendOf(self).closePresenter(); };
+    hooks.sent = [](void* self, const ScreenRect* rects, int count) {
+        const BenchOptions& o = backendOf(self).options_;
+        if (o.sent) o.sent(o.user_data, rects, count);
+    };
+    hooks.presented = [](void* self, std::uint64_t generation) {
+        const BenchOptions& o = backendOf(self).options_;
+        if (o.presented) o.presented(o.user_data, generation);
+    };
+    setPresentHooks(hooks);
 }
 
 void BenchBackend::beforePoll(bool idle) {
@@ -34,7 +58,7 @@ bool BenchBackend::openPresenter(SDL_Window* window) {
     return createRenderer(window);
 }
 
-bool BenchBackend::presentWhole(SDL_Window*) {
+bool BenchBackend::presentWhole() {
     if (!options_.renderer) return false;
     if (!texture_) return true;
     void* pixels = nullptr;
@@ -59,23 +83,11 @@ bool BenchBackend::presentWhole(SDL_Window*) {
     return true;
 }
 
-void BenchBackend::renderDeviceReset(SDL_Window* window) {
-    if (renderer_) createRenderer(window);
-}
-
 void BenchBackend::closePresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
     renderer_ = nullptr;
-}
-
-void BenchBackend::sent(const ScreenRect* rects, int count) {
-    if (options_.sent) options_.sent(rects, count);
-}
-
-void BenchBackend::presented(std::uint64_t generation) {
-    if (options_.presented) options_.presented(generation);
 }
 
 } // namespace tempora

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -19,24 +18,22 @@ struct BenchOptions {
     // Every poll returns at once, never yielding or waiting: what the waiting saves.
     bool pollWaits = true;
     // Called after every present with the framebuffer generation it showed.
-    std::function<void(std::uint64_t generation)> presented;
+    void (*presented)(void* user_data, std::uint64_t generation) = nullptr;
     // Called by every present with the framebuffer rectangles it sent (count -1: whole).
-    std::function<void(const ScreenRect* rects, int count)> sent;
+    void (*sent)(void* user_data, const ScreenRect* rects, int count) = nullptr;
+    void* user_data = nullptr;
 };
 
-class BenchBackend : public SdlBackend, private SdlPresentHooks {
+class BenchBackend : public SdlBackend {
   public:
     explicit BenchBackend(BenchOptions options);
 
     void beforePoll(bool idle) override;
 
   private:
-    bool openPresenter(SDL_Window* window) override;
-    bool presentWhole(SDL_Window* window) override;
-    void renderDeviceReset(SDL_Window* window) override;
-    void closePresenter() override;
-    void presented(std::uint64_t generation) override;
-    void sent(const ScreenRect* rects, int count) override;
+    bool openPresenter(SDL_Window* window);
+    bool presentWhole();
+    void closePresenter();
     bool createRenderer(SDL_Window* window);
 
     BenchOptions options_;

@@ -60,13 +60,13 @@ long statusField(const char* name) {
 }
 
 BenchOptions parseOptions(int argc, char** argv, int first,
-                          std::function<void(std::uint64_t)> presented = nullptr) {
+                          void (*presented)(void*, std::uint64_t) = nullptr) {
     BenchOptions o;
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--renderer") == 0) o.renderer = true;
         if (std::strcmp(argv[i], "--no-wait") == 0) o.pollWaits = false;
     }
-    o.presented = std::move(presented);
+    o.presented = presented;
     return o;
 }
 
@@ -81,7 +81,7 @@ StartupFigures startup;
 
 extern "C" void onAlarm(int) { raise(SIGTERM); }
 
-void onFirstPresent(std::uint64_t) {
+void onFirstPresent(void*, std::uint64_t) {
     if (startup.firstPresentMs >= 0) return;
     startup.firstPresentMs = static_cast<double>(monotonicNs() - startup.t0) / 1e6;
     startup.threads = std::max(startup.threads, statusField("Threads"));
@@ -149,7 +149,7 @@ int runPlain(int argc, char** argv) {
 
 const char* shotPath = nullptr;
 
-void writeShot(std::uint64_t generation) {
+void writeShot(void*, std::uint64_t generation) {
     std::string tmp = std::string(shotPath) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return;
@@ -216,7 +216,7 @@ std::size_t pictureHash() {
     return std::hash<std::string_view>{}(pixels) ^ drawing.backgroundColour;
 }
 
-void recordFrame(std::uint64_t) {
+void recordFrame(void*, std::uint64_t) {
     std::int64_t t = monotonicNs(); // first: the hash is our cost, not the program's
     if (refreshHz < 0) {
         SDL_DisplayMode mode{};
@@ -245,14 +245,14 @@ struct PixelCount {
 };
 PixelCount pixelCount;
 
-void countSent(const ScreenRect* rects, int count) {
+void countSent(void*, const ScreenRect* rects, int count) {
     long n = 0;
     if (count < 0) n = long{ScreenWidth} * ScreenHeight;
     for (int i = 0; i < count; ++i) n += long{rects[i].x2 - rects[i].x1 + 1} * (rects[i].y2 - rects[i].y1 + 1);
     pixelCount.pending = n;
 }
 
-void countChanged(std::uint64_t) {
+void countChanged(void*, std::uint64_t) {
     PixelCount& c = pixelCount;
     if (c.presents > 0) {
         long changed = 0;

@@ -4,6 +4,8 @@
 //                      open, the lines under it, the panel's tab
 //   web-classroom.png  a prepared lesson after its Run: its notes, the live chart and the
 //                      guide beside the canvas
+//   web-predict.png    the same lesson run by hand with Predict on: one answer right, one
+//                      wrong with its reason, the score, the next question asked
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -46,6 +48,27 @@ try {
   await typeWords(classroom, ['F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter', 'Space']);
   await waitUntilSettled(classroom, { timeoutMs: 120000, settleMs: 1500 });
   write('web-classroom.png', await classroom.screenshot());
+
+  // Manual mode (F5, the first row), Predict on; lesson 6 runs 2 7 7 ... : the first answer
+  // right, the second wrong.
+  const predict = await browser.newPage({ width: 1920, height: 1080 });
+  await predict.goto(url);
+  await waitUntilSettled(predict);
+  await predict.evaluate(() => localStorage.setItem('tempora.guide', 'closed'));
+  await predict.click(`#prepared button[data-name="${lesson}"]`);
+  await sleep(1000);
+  await waitUntilSettled(predict);
+  if (!(await predict.evaluate(() => document.getElementById('predict-on').checked))) await predict.click('#predict-on');
+  await predict.click('#screen'); // the keys go to the program again
+  await typeWords(predict, ['F5', 'Enter', 'F2', 'Down', 'Down', 'Down', 'Down', 'Down', 'Down', 'Enter']);
+  for (const process of [2, 9]) {
+    await predict.waitForFunction(() => !document.getElementById('predict').hidden);
+    await predict.click(`#predict-buttons button[aria-label="Process ${process}"]`);
+    await typeWords(predict, ['Space']);
+    await waitUntilSettled(predict);
+  }
+  await predict.waitForFunction(() => !document.getElementById('predict').hidden);
+  write('web-predict.png', await predict.screenshot());
 } finally {
   await browser.close();
 }

@@ -187,7 +187,8 @@
     d.strip.style.overflow = fits ? '' : 'clip'; // not a scroller: the labels stick in the chart's
     d.svg.style.width = fits ? '100%' : room + 'px';
     const scale = fits && width ? chart.clientWidth / width : 1;
-    d.kept.hidden = fits || !labels;
+    // (An SVG element has no hidden property: its display says it.)
+    d.kept.style.display = fits || !labels ? 'none' : '';
     if (labels && !fits) {
       refill(d.keptHead, pieces.head);
       refill(d.keptPairs, pieces.pairsLabel);

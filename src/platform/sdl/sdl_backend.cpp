@@ -54,7 +54,7 @@ extern "C" void onStopSignal(int sig) {
 // What one start of the window holds: made afresh by every start.
 struct SdlWindowSession {
     bool started = false;
-    SdlPresentHooks* hooks = nullptr;
+    SdlPresentHooks hooks; // none until it starts
     SdlBackend* owner = nullptr; // for its title and window actions
     SDL_Window* window = nullptr;
     bool onX = false; // waits on the X connection, stop signals held back outside them
@@ -202,13 +202,17 @@ void settle(WindowState& win) {
     if (!SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
+void sentWhole(WindowState& win) {
+    if (win.hooks.sent) win.hooks.sent(win.hooks.user_data, nullptr, -1);
+}
+
 // Only the pixels that differ from the picture shown are painted and sent, unless the
 // window needs the whole picture again (expose, resize, a new surface, another background).
 void present(WindowState& win) {
     std::uint64_t generation = framebuffer.generation;
     ScreenRect bound = takeChangedArea();
-    if (win.hooks->presentWhole(win.window)) {
-        win.hooks->sent(nullptr, -1);
+    if (win.hooks.presentWhole && win.hooks.presentWhole(win.hooks.user_data, win.window)) {
+        sentWhole(win);
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(win.window)) {
         bool whole = win.redrawRequested || surface != win.paintedSurface || surface->w != win.paintedWidth ||
                      surface->h != win.paintedHeight || drawing.backgroundColour != win.shownBackground;
@@ -220,7 +224,7 @@ void present(WindowState& win) {
             win.paintedWidth = surface->w;
             win.paintedHeight = surface->h;
             win.shownBackground = drawing.backgroundColour;
-            win.hooks->sent(nullptr, -1);
+            sentWhole(win);
         } else {
             ChangedRects changed = takeChangedRects(framebuffer.pixels, win.shownPixels, bound);
             SDL_Rect rects[MaxChangedRects];
@@ -231,13 +235,13 @@ void present(WindowState& win) {
                 if (r.x1 <= r.x2 && r.y1 <= r.y2) rects[n++] = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
             }
             if (n > 0) SDL_UpdateWindowSurfaceRects(win.window, rects, n);
-            win.hooks->sent(changed.rects, changed.count);
+            if (win.hooks.sent) win.hooks.sent(win.hooks.user_data, changed.rects, changed.count);
         }
     }
     win.shownGeneration = generation;
     win.redrawRequested = false;
     win.lastPresent = now();
-    win.hooks->presented(generation);
+    if (win.hooks.presented) win.hooks.presented(win.hooks.user_data, generation);
 }
 
 bool presentPending(WindowState& win) { return win.redrawRequested || win.shownGeneration != framebuffer.generation; }
@@ -367,7 +371,7 @@ void handleEvent(WindowState& win, const SDL_Event& e) {
         win.redrawRequested = true;
         break;
     case SDL_RENDER_DEVICE_RESET:
-        win.hooks->renderDeviceReset(win.window);
+        if (win.hooks.renderDeviceReset) win.hooks.renderDeviceReset(win.hooks.user_data, win.window);
         win.redrawRequested = true;
         break;
     default:
@@ -466,7 +470,7 @@ void restoreSignalHandlers(WindowState& win) {
 }
 
 void closeWindow(WindowState& win) {
-    if (win.hooks) win.hooks->closePresenter();
+    if (win.hooks.closePresenter) win.hooks.closePresenter(win.hooks.user_data);
     if (win.window) SDL_DestroyWindow(win.window);
     win.window = nullptr;
     SDL_Quit();
@@ -588,7 +592,7 @@ int SdlBackend::start() {
     win.onX = onX11(win.window);
     if (SDL_GetWindowPixelFormat(win.window) == SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (!SDL_GetWindowSurface(win.window) || !hooks_->openPresenter(win.window)) {
+    if (!SDL_GetWindowSurface(win.window) || (hooks_.openPresenter && !hooks_.openPresenter(hooks_.user_data, win.window))) {
         closeWindow(win);
         releaseStopSignals();
         restoreSignalHandlers(win);

@@ -33,22 +33,21 @@ struct SDL_Window;
 namespace tempora {
 
 // Ways to present other than the window surface, for the comparisons in bench/, which
-// implements them; the program presents with these defaults. Called after the window is
-// made (false: it cannot be shown that way, the graphics error), for every present (true:
-// presented, the surface path is skipped), when SDL lost the render device, and before
-// the window closes.
-class SdlPresentHooks {
-public:
-    virtual ~SdlPresentHooks() = default;
-    virtual bool openPresenter(SDL_Window*) { return true; }
-    virtual bool presentWhole(SDL_Window*) { return false; }
-    virtual void renderDeviceReset(SDL_Window*) {}
-    virtual void closePresenter() {}
+// gives them; the program presents with none. Each may be null. Called after the window is
+// made (false: it cannot be shown that way, the graphics error; null: true), for every
+// present (true: presented, the surface path is skipped; null: false), when SDL lost the
+// render device, and before the window closes.
+struct SdlPresentHooks {
+    void* user_data = nullptr;
+    bool (*openPresenter)(void* user_data, SDL_Window* window) = nullptr;
+    bool (*presentWhole)(void* user_data, SDL_Window* window) = nullptr;
+    void (*renderDeviceReset)(void* user_data, SDL_Window* window) = nullptr;
+    void (*closePresenter)(void* user_data) = nullptr;
     // Called by every present with what it sent: the framebuffer rectangles (inclusive),
     // or count -1 for the whole picture.
-    virtual void sent(const ScreenRect* /*rects*/, int /*count*/) {}
+    void (*sent)(void* user_data, const ScreenRect* rects, int count) = nullptr;
     // Called after every present with the framebuffer generation it showed.
-    virtual void presented(std::uint64_t /*generation*/) {}
+    void (*presented)(void* user_data, std::uint64_t generation) = nullptr;
 };
 
 struct SdlWindowState;
@@ -89,7 +88,7 @@ public:
     void serviceWindow();
 
     // Hands the presents to hooks (bench/'s measurements); null puts the window's own back.
-    void setPresentHooks(SdlPresentHooks* hooks) { hooks_ = hooks ? hooks : &ownHooks_; }
+    void setPresentHooks(const SdlPresentHooks& hooks) { hooks_ = hooks; }
 
     // Set by start.
     const WindowActions& windowActions() const { return actions_; }
@@ -103,8 +102,7 @@ private:
     bool wholePixels_ = false;
     WindowActions actions_;
     std::string title_ = "TEMPORA";
-    SdlPresentHooks ownHooks_;
-    SdlPresentHooks* hooks_ = &ownHooks_;
+    SdlPresentHooks hooks_;
 };
 
 // The picture as the window of the program running (the current backend) shows it now, at
