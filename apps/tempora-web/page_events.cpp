@@ -1,5 +1,6 @@
 #include "page_events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -396,9 +397,37 @@ std::string answerPage(void* user_data, const std::string& request, WebBackend::
 
 // The heap is fixed and a lesson of a MiB may have notes several times its size (controls
 // written out): the header's text is written once, at its size, without its comments.
+namespace {
+
+// The panel shows at most this much of a header (its parts in order, the rest cut with
+// "..."): more is not read in a panel, and the page's heap is fixed, where a line of
+// control bytes shows at four times its size.
+constexpr std::size_t ShownHeaderMost = 256 * 1024;
+
+void cutToShow(std::string& part, std::size_t& left) {
+    if (part.size() > left) {
+        std::size_t end = left;
+        while (end > 0 && (static_cast<unsigned char>(part[end]) & 0xC0) == 0x80) --end;
+        part.resize(end);
+        part += "...";
+    }
+    left -= std::min(left, part.size());
+}
+
+} // namespace
+
 void giveHeader(WebBackend& page, LessonHeader header) {
     header.comments = {};
     header.commentsWithoutAnswers = {};
+    std::size_t left = ShownHeaderMost;
+    cutToShow(header.title, left);
+    cutToShow(header.task, left);
+    for (std::string& note : header.notes) cutToShow(note, left);
+    // One "..." says where the notes were cut.
+    while (header.notes.size() > 1 && header.notes.back() == "..." && header.notes[header.notes.size() - 2].ends_with("..."))
+        header.notes.pop_back();
+    cutToShow(header.watchFor, left);
+    cutToShow(header.answer, left);
     const std::pair<const char*, const std::string*> parts[] = {
         {"title", &header.title}, {"task", &header.task}, {"watchFor", &header.watchFor}, {"answer", &header.answer}};
     std::size_t size = sizeof "{\"notes\":[]}";

@@ -426,6 +426,8 @@ test('any lesson under 1 MiB leaves the page working: 50 faults and a count of t
     { what: 'Romanian letters', name: 'romanian.lesson',
       line: '# Procesul de baz\u0103 \u0219i \u201eciclul\u201d: \u00een fiecare cuant\u0103 \u00een\u0163elegem ce ruleaz\u0103.\n' },
     { what: 'control bytes', name: 'controls.lesson', line: '# ' + '\u0001\u0002\u001b\u007f'.repeat(60) + '\n' },
+    // One line, shown as \xHH at four times its size: the panel shows its start, cut.
+    { what: 'one line of control bytes', name: 'one-line.lesson', line: '# ' + '\u0001\u0002\u001b\u007f'.repeat(243000) + '\n' },
   ];
   for (const n of notes) {
     await t.test(`a valid lesson of 950 KB, its notes of ${n.what}`, async () => {
