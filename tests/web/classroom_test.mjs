@@ -134,6 +134,18 @@ const notesOf = (page) => page.evaluate(() => {
     button: visible(b) ? `${b.textContent} ${b.getAttribute('aria-expanded')}` : '' };
 });
 
+
+// The kept row labels stand over the chart's left part: a scrolling chart's only, never
+// over one that fits the panel.
+async function keptLabelsOnlyWhileScrolling(page) {
+  const kept = await page.evaluate(() => {
+    const chart = document.getElementById('chart');
+    return { shown: getComputedStyle(chart.querySelector('svg.labels')).display !== 'none',
+      scrolls: chart.scrollWidth > chart.clientWidth + 1 };
+  });
+  assert.equal(kept.shown, kept.scrolls, `the kept labels ${kept.shown ? 'shown' : 'hidden'} over a chart that ${kept.scrolls ? 'scrolls' : 'fits'}`);
+}
+
 test('each prepared lesson of the list runs as tempora-script --lesson runs it; its notes are its handouts\' header, the answer behind Show answer until the Run has ended', async (t) => {
   const { page, errors } = await openPage(pageUrl + '#speed=16');
   const buttons = await page.evaluate(() => Array.from(document.querySelectorAll('#prepared button'), (b) => b.dataset.name));
@@ -271,6 +283,7 @@ test('saved lesson, chart and summary are tempora-script\'s for the same keys, b
       await page.waitForFunction(() => temporaClassroom.shownChart() !== '' && document.querySelector('#chart svg'));
       const live = await page.evaluate(() => temporaClassroom.shownChart());
       assert.equal(live, want.chart.toString(), 'the live chart is the saved one');
+      await keptLabelsOnlyWhileScrolling(page);
       const summary = await save(page, '#save-summary');
       assert.match(summary.name, new RegExp(`^${stem}${dated}-summary\\.csv$`));
       assert.deepEqual(summary.bytes, want.summary);
@@ -512,6 +525,7 @@ test('the live chart: the lesson\'s states and levels before the first quantum, 
   });
   assert.deepEqual(await figures(), rows(none.summary));
   assert.ok((await figures())[6].endsWith(',sleeping'), 'process 7 in Repaus');
+  await keptLabelsOnlyWhileScrolling(page);
   // Three Runs of 15 quanta: wider than the panel, the chart scrolls; its labels stay.
   // (The menu opens again on its Run row; a Run takes 81 s of tempora-script's time.)
   const again = ['Esc', 'F2', 'Enter', 'Space'];
