@@ -199,6 +199,16 @@ protected:
                        "XDG_CONFIG_HOME=" + home + "/.config"};
         return e;
     }
+
+    // What tempora-script's save writes after the same keys ("" when it wrote nothing).
+    std::string savedByScript(const std::vector<std::string>& keys) {
+        std::string error;
+        headless(joined(keys) + " save by-script.lesson", 0, error);
+        EXPECT_EQ("", error);
+        for (const auto& e : fs::recursive_directory_iterator(workDir))
+            if (e.path().filename() == "by-script.lesson") return readFile(e.path().string());
+        return "";
+    }
 };
 
 // In a dialog with a typed digit, any key that reached the program would take the digit
@@ -276,13 +286,8 @@ TEST_F(WindowActions, CtrlSKeepsTheHeaderOfALessonWithCrAndAByteOrderMark) {
     EXPECT_EQ(readLessonHeader(saved).comments, header.commentsWithoutAnswers) << saved;
     EXPECT_EQ(readLessonHeader(saved).task, header.task) << saved;
     EXPECT_EQ(readLessonHeader(saved).notes, header.notes) << saved;
-    std::string error;
     headlessOptions = {"--lesson", opened};
-    headless(joined(keys) + " save by-script.lesson", 0, error);
-    ASSERT_EQ("", error);
-    std::string byScript;
-    for (const auto& e : fs::recursive_directory_iterator(workDir))
-        if (e.path().filename() == "by-script.lesson") byScript = readFile(e.path().string());
+    const std::string byScript = savedByScript(keys);
     ASSERT_NE("", byScript);
     EXPECT_EQ(settingsOf(byScript), settingsOf(saved));
     // It reads back: no setting given twice.
@@ -329,12 +334,7 @@ TEST_F(WindowActions, CtrlSSavesTheConfigurationBesideTheOpenedLesson) {
     ASSERT_FALSE(header.commentsWithoutAnswers.empty());
     EXPECT_EQ(0u, saved.rfind(header.commentsWithoutAnswers, 0)) << saved;
     EXPECT_EQ(readLessonHeader(saved).comments, header.commentsWithoutAnswers) << saved;
-    std::string error;
-    headless(joined(keys) + " save by-script.lesson", 0, error);
-    ASSERT_EQ("", error);
-    std::string byScript;
-    for (const auto& e : fs::recursive_directory_iterator(workDir))
-        if (e.path().filename() == "by-script.lesson") byScript = readFile(e.path().string());
+    const std::string byScript = savedByScript(keys);
     ASSERT_NE("", byScript);
     EXPECT_EQ(settingsOf(byScript), settingsOf(saved));
     EXPECT_NE(std::string::npos, saved.find("mode manual")) << saved;
