@@ -3,7 +3,8 @@
 // PART is first (first frames), keys (key latency), cpu (processor use and delay errors) or
 // chart (the live chart's work per quantum over a thousand quanta), all in chromium; browsers
 // (first frame, idle beside the idle reference with the page's wake-ups, and digit dialog in
-// each of the three browsers); none: all five. The page is observed from outside: a script
+// each of the three browsers); browsers_first (the first picture in parts beside its
+// references, as first, in each of the three browsers); none: all six. The page is observed from outside: a script
 // added before the page's own records when the canvas gets a picture (putImageData), the
 // frame after it, when a key went down, when the module was compiled and instantiated, and
 // what woke the page's scripts.
@@ -18,7 +19,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 import { launchBrowser, readCanvas, servePage, sleep, typeWords, waitUntilSettled } from '../tests/web/browser.mjs';
 
@@ -316,6 +317,74 @@ async function measureBrowsers(idleReference) {
   }
 }
 
+// A copy of a page with the observer as its first script (no WebDriver adds one before the
+// page's), written whole beside the references. The time it runs is the mark head: the
+// parser has reached the file's head.
+function observedCopy(file, name) {
+  const copy = path.join(scratch, name);
+  const first = `{ const head = performance.now(); (${observe})(); temporaBench.marks.head = head; }`;
+  const text = fs.readFileSync(file, 'utf8').replace('<head>', () => `<head>\n<script>${first}</script>`);
+  fs.writeFileSync(`${copy}.tmp`, text);
+  fs.renameSync(`${copy}.tmp`, copy);
+  return pathToFileURL(copy).href;
+}
+
+// The first picture in Firefox and WebKit (and chromium the same way, to hold the method
+// against the part first), broken down as the part first does: the single file, the
+// reference and the same-payload reference in turns, each with the observer as its first
+// script, a fresh page for each load. Firefox's timers at full precision
+// (privacy.reduceTimerPrecision off); WebKit's performance.now() is in whole ms.
+async function measureBrowsersFirst(reference, payload) {
+  const forms = [['single', observedCopy(path.join(webDir, 'tempora.html'), 'tempora-first.html')],
+    ['reference', observedCopy(fileURLToPath(reference), 'reference-first.html')],
+    ['payload', observedCopy(fileURLToPath(payload), 'reference-payload-first.html')]];
+  const kinds = [['chromium', {}], ['firefox', { firefoxPrefs: { 'privacy.reduceTimerPrecision': false } }],
+    ['webkit', {}], ['webkit-software', { name: 'webkit', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]];
+  for (const [kind, options] of kinds) {
+    const program = { firefox: 'firefox-esr', webkit: 'WebKitWebDriver' }[options.name || kind];
+    if (program && !onPath(program)) {
+      out('browsers_missing', kind, program);
+      continue;
+    }
+    const b = await launchBrowser({ name: kind, ...options });
+    try {
+      for (let i = 0; i < Math.max(9, repeats); ++i) {
+        for (const [form, url] of forms) {
+          const page = await b.newPage({ width: 1400, height: 1000 });
+          await page.goto(url);
+          if (form === 'single') await waitUntilSettled(page);
+          else await sleep(300);
+          // Only what the lines need: Firefox's driver is slow with large results.
+          const seen = await page.evaluate(() => {
+            const nav = performance.getEntriesByType('navigation')[0];
+            const b = temporaBench;
+            return { marks: b.marks, present: b.presents[0], frame: b.frames[0] && b.frames[0].frame,
+              before: b.frames[0] ? b.presents.filter((p) => p.at < b.frames[0].frame).length : 0,
+              responseEnd: nav && nav.responseEnd > 0 ? nav.responseEnd : undefined }; // Firefox: 0 for file://
+          });
+          await page.close();
+          const name = `${kind}:${form}`;
+          if (!seen.present || seen.frame === undefined) {
+            out('browsers_first_missing', name, i);
+            continue;
+          }
+          const f = (v) => (v === undefined || v === null ? '-' : v.toFixed(3));
+          const m = seen.marks;
+          out('first_draw_ms', name, f(seen.present.at));
+          out('first_frame_ms', name, f(seen.frame));
+          out('first_parts_ms', name, 'loaded', f(seen.responseEnd), 'script', f(m.script_start),
+            'compile', f(m.compile_start), f(m.compile_end), 'instantiate', f(m.instantiate_start),
+            f(m.instantiate_end), 'draw', f(seen.present.at), f(seen.present.took), 'presents', seen.before,
+            'head', f(m.head));
+        }
+      }
+      out('browsers_first_version', kind, b.version.replace(/\s+/g, '_'));
+    } finally {
+      await b.close();
+    }
+  }
+}
+
 // The live chart as it grows: Runs of the README's lesson (15 quanta each) at speed 16, one
 // after another in one page, until the chart holds BENCH_CHART_QUANTA quanta (1000 by
 // default), the panel open beside the canvas (1800x1000) with the chart shown. For each Run:
@@ -414,6 +483,7 @@ try {
   }
 
   if (wants('browsers')) await measureBrowsers(idle);
+  if (wants('browsers_first')) await measureBrowsersFirst(reference, payload);
   if (wants('chart')) await measureChart();
 
   if (wants('cpu')) {

@@ -335,7 +335,7 @@ def page_parts(rows, form, part):
         for i in range(2, len(r)):
             v[r[i]] = number(r[i + 1]) if i + 1 < len(r) else None
             s[r[i]] = number(r[i + 2]) if i + 2 < len(r) else None
-        loaded, script = v.get("loaded"), v.get("script")
+        loaded, script, head = v.get("loaded"), v.get("script"), v.get("head")
         cs, ce = v.get("compile"), s.get("compile")
         is_, ie = v.get("instantiate"), s.get("instantiate")
         draw = v.get("draw")
@@ -344,6 +344,7 @@ def page_parts(rows, form, part):
         pairs = {
             "loaded": (loaded, 0), "parse": (script, loaded), "glue": (cs, script), "compile": (ce, cs),
             "instantiate": (ie, ce), "main": (draw, ie), "draw": (s.get("draw"), 0),
+            "head": (head, 0), "head_script": (script, head),
         }
         a, b = pairs[part]
         if a is not None and b is not None:
@@ -619,6 +620,69 @@ def write_whole(path, text):
         sys.exit(2)
 
 
+PAGE_PARTS = {
+    "loaded": "navigation to the file loaded (responseEnd; WebKit stamps it after the script ran)",
+    "head": "navigation to the parser at the file's head (the observer's script)",
+    "head_script": "the head to its script begun (HTML and script parsed)",
+    "parse": "the file loaded to its script begun (below 0: begun before)",
+    "glue": "script begun to compiling the module (page.js, the module decoded)",
+    "compile": "compiling the module",
+    "instantiate": "instantiating it",
+    "main": "the program's start to its first present",
+    "draw": "the first putImageData",
+}
+
+
+def browsers_first(t, results):
+    """The first picture in each browser in parts, beside its two references, as page() does
+    for chromium: every page with the observer as its first script, a fresh page each load."""
+    t.section("the page's first picture in each browser, in parts, beside its references (ms from navigation start)")
+    browser = lines(results, "browser-browsers_first.txt")
+    t.group("page_browsers_first")
+    label = {"chromium": "chromium (software)", "firefox": "firefox-esr (software)",
+             "webkit": "webkit (its GL compositor on llvmpipe)", "webkit-software": "webkit, compositing off (software)"}
+    for kind in ("chromium", "firefox", "webkit", "webkit-software"):
+        version = next((r[2] for r in browser if len(r) >= 3 and r[0] == "browsers_first_version" and r[1] == kind), "")
+        name = f"{label[kind]} {version.replace('_', ' ')}".rstrip()
+        if any(r[0] == "browsers_missing" and r[1] == kind for r in browser if len(r) >= 2):
+            t.row(f"{name}: not installed", "-", "-", "-", "skipped")
+            continue
+
+        def first(what, form):
+            return [number(r[2]) for r in browser if len(r) >= 3 and r[0] == what and r[1] == f"{kind}:{form}"]
+
+        draws = first("first_draw_ms", "single")
+        if not draws:
+            continue
+        every = [v for form in ("single", "reference", "payload") for v in first("first_draw_ms", form) if v is not None]
+        step = "now() in whole ms" if all(v == int(v) for v in every) else "now() under 1 ms"
+        sm, lo, hi = stats(draws)
+        pm, _, _ = stats(first("first_draw_ms", "payload"))
+        t.row(f"{name}: navigation to first canvas draw, tempora.html ({len(draws)}; {step})", f"{fmt(1, sm)} ms",
+              fmt(1, lo, hi), "-", f"same-payload {ratio(sm, pm)}")
+        for form, text in (("reference", "the reference page, the same bar and picture"),
+                           ("payload", "the same-payload reference, the module decoded first")):
+            d = first("first_draw_ms", form)
+            m, lo, hi = stats(d)
+            t.row(f"  floor: {text} ({len(d)})", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", f"tempora.html {ratio(sm, m)}")
+        fm, _, _ = stats(first("first_frame_ms", "payload"))
+        for form in ("single", "reference", "payload"):
+            m, lo, hi = stats(first("first_frame_ms", form))
+            t.row(f"  {form}: to the frame after the first draw", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-",
+                  f"same-payload {ratio(m, fm)}" if form == "single" else "-")
+        for part, text in PAGE_PARTS.items():
+            m, lo, hi = stats(page_parts(browser, f"{kind}:single", part))
+            if m is None:
+                t.row(f"  tempora.html: {text}", "-", "-", "-", "not given")  # Firefox's file:// navigation
+                continue
+            ref = "-"
+            if part in ("loaded", "head", "head_script", "parse", "draw"):
+                r, _, _ = stats(page_parts(browser, f"{kind}:reference", part))
+                p, _, _ = stats(page_parts(browser, f"{kind}:payload", part))
+                ref = f"reference {fmt(1, r)} ms, same-payload {fmt(1, p)} ms"
+            t.row(f"  tempora.html: {text}", f"{fmt(1, m)} ms", fmt(1, lo, hi), "-", ref)
+
+
 def machine():
     model = "-"
     try:
@@ -639,7 +703,8 @@ def main(argv):
         print(f"bench: no figures in {results} yet", file=sys.stderr)
         return 1
     t = Table(results)
-    for part in (processor_use, system_calls, timing, memory, tempora_script, page, browsers, drawing):
+    for part in (processor_use, system_calls, timing, memory, tempora_script, page, browsers, browsers_first,
+                 drawing):
         part(t, results)
     load_start, load_end = text_of(results, "load-start.txt"), text_of(results, "load-end.txt")
     where = f"machine: {machine()}; load average {load_start} at start, {load_end} at end"

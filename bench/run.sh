@@ -609,6 +609,7 @@ measure_page_keys() { measure_browser keys; }
 measure_page_cpu() { measure_browser cpu; }
 measure_page_chart() { measure_browser chart; }
 measure_page_browsers() { measure_browser browsers; }
+measure_page_browsers_first() { measure_browser browsers_first; }
 
 load_start=$(load_now)
 echo "$load_start" >"$results/load-start.txt"
@@ -658,6 +659,8 @@ say "the page's live chart over 1000 quanta (67 Runs at speed 16, about 6 minute
 take page_chart
 say "the page in chromium, firefox and webkit (first frame, ${repeats} x 10 s idle, idle reference and digit dialog each)"
 take page_browsers
+say "the page's first picture in parts in chromium, firefox and webkit, beside its references (9 loads each)"
+take page_browsers_first
 load_now >"$results/load-end.txt"
 
 # ---- the table ----------------------------------------------------------------------------

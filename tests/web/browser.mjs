@@ -69,10 +69,10 @@ export function browserName() {
 }
 
 // The browser of TEMPORA_BROWSER (or name); chromiumArgs are added to Chromium's, env to
-// WebKit's environment.
-export async function launchBrowser({ name = browserName(), chromiumArgs = [], env = {} } = {}) {
+// WebKit's environment, firefoxPrefs to Firefox's profile.
+export async function launchBrowser({ name = browserName(), chromiumArgs = [], env = {}, firefoxPrefs = {} } = {}) {
   if (name === 'webkit') return launchWebKit({ env });
-  const browser = name === 'firefox' ? await launchFirefox() : await launchChromium(chromiumArgs);
+  const browser = name === 'firefox' ? await launchFirefox(firefoxPrefs) : await launchChromium(chromiumArgs);
   const version = await browser.version();
   return {
     name,
@@ -109,9 +109,11 @@ async function launchChromium(extraArgs) {
   return browser;
 }
 
-// firefox-esr from PATH; puppeteer makes it a profile of its own and removes it at close.
-function launchFirefox() {
-  return puppeteer.launch({ browser: 'firefox', executablePath: findOnPath('firefox-esr'), headless: true });
+// firefox-esr from PATH; puppeteer makes it a profile of its own (prefs added to it) and
+// removes it at close.
+function launchFirefox(prefs = {}) {
+  return puppeteer.launch({ browser: 'firefox', executablePath: findOnPath('firefox-esr'), headless: true,
+    extraPrefsFirefox: prefs });
 }
 
 class PuppeteerPage {
