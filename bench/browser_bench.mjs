@@ -4,10 +4,10 @@
 // chart (the live chart's work per quantum over a thousand quanta), all in chromium; browsers
 // (first frame, idle beside the idle reference with the page's wake-ups, and digit dialog in
 // each of the three browsers); browsers_first (the first picture in parts beside its
-// references, as first, in each of the three browsers); none: all six. The page is observed from outside: a script
-// added before the page's own records when the canvas gets a picture (putImageData), the
-// frame after it, when a key went down, when the module was compiled and instantiated, and
-// what woke the page's scripts.
+// references, as first, in each of the three browsers); none: all six. The page is observed
+// from outside: a script added before the page's own records when the canvas gets a picture
+// (putImageData), the frame after it, when a key went down, when the module was compiled and
+// instantiated, and what woke the page's scripts.
 //
 // Every page figure is held against a reference: the page's own shell (the same control bar
 // and styles), whose script only puts the same picture on the canvas with putImageData, and
