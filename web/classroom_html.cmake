@@ -1,0 +1,12 @@
+# Writes the single file (OUT): the module's page (IN) with the classroom's script (SCRIPT)
+# after the module's, at the end of the body; whole or not at all.
+file(READ ${IN} page)
+file(READ ${SCRIPT} script)
+string(FIND "${page}" "</body>" at REVERSE)
+if(at LESS 0)
+  message(FATAL_ERROR "${IN} has no </body>")
+endif()
+string(SUBSTRING "${page}" 0 ${at} head)
+string(SUBSTRING "${page}" ${at} -1 tail)
+file(WRITE ${OUT}.tmp "${head}<script>\n${script}</script>\n${tail}")
+file(RENAME ${OUT}.tmp ${OUT})
