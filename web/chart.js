@@ -126,6 +126,7 @@
     d.lines = group(svg);
     d.lines.style.display = 'none';
     const front = document.createElementNS(NS, 'svg');
+    front.setAttribute('class', 'front');
     front.setAttribute('aria-hidden', 'true');
     d.front = front;
     d.tail = group(front);
