@@ -1,5 +1,5 @@
 // The live chart beside the canvas, after web/classroom.js: the chart tempora-script's
-// `chart` writes, kept in the page as an SVG that grows a column per quantum. The module
+// `chart` writes, kept in the page as SVG that grows a column per quantum, in tiles. The module
 // gives its pieces ("chart": the head, lines and tail that do not grow with the Run, the new
 // columns and the lines that changed; src/schedule/schedule_chart.h), so a quantum costs the
 // same at the thousandth as at the first; joined they are the chart's text byte for byte. The
