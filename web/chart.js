@@ -376,7 +376,7 @@
 
   // The chart shown only after the program's first picture, which it must not delay.
   let built = false;
-  page.addEventListener('given', (e) => {
+  page.listen('given', (e) => {
     const what = e.detail.what;
     if (what === 'chart-labels') {
       labels = e.detail.text.split(' ').map(Number);

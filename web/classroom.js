@@ -13,7 +13,6 @@ var temporaClassroom = (function (page) {
   const byId = page.byId;
   const canvas = byId('screen');
   const side = byId('side');
-  const sideContent = byId('side-content');
   const notesSection = byId('notes-section');
   const notes = byId('notes');
   const notesTitle = byId('notes-title');
@@ -26,52 +25,12 @@ var temporaClassroom = (function (page) {
   const refusalLines = byId('refusal-lines');
   const touch = byId('touch');
   const touchShown = byId('touch-shown');
-  const stage = byId('stage');
-  const sideOpen = byId('side-open');
   const saveLesson = byId('save-lesson');
   const saveNote = byId('save-note');
   const GuideKey = 'tempora.guide';
-  const SideKey = 'tempora.side';
-  // The panel stands beside the canvas when the canvas, filling the height, leaves it this
-  // much of the width; else a tab opens it. Opened by hand it is never wider than the window.
-  const SideLeast = 240, SideMost = 640, SideChosen = 416;
   // A saved file's name keeps this much of the lesson's (browsers refuse long names).
   const LongestStem = 80;
-  let openedByTab = false;
-
-  // The panel beside the canvas takes the width the canvas leaves when it fills the height;
-  // where that is too little, a tab stands in for it, unless it was opened by hand. Placed
-  // each time the page fits the canvas.
-  function placeSide() {
-    const chosen = page.remembered(SideKey); // 'open', 'closed' or none
-    // The keys for touch beside the canvas (a phone on its side) take their width too.
-    const beside = !touch.hidden && getComputedStyle(byId('main')).flexDirection === 'row' ? touch.offsetWidth : 0;
-    const room = window.innerWidth - Math.floor(stage.clientHeight * 4 / 3) - beside;
-    const open = chosen === 'open' || (chosen !== 'closed' && room >= SideLeast);
-    openedByTab = open && room < SideLeast;
-    sideContent.hidden = !open;
-    sideOpen.hidden = open;
-    sideOpen.setAttribute('aria-expanded', String(open));
-    side.style.width = open ? Math.min(SideMost, window.innerWidth,
-      Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px' : '';
-  }
-  page.addEventListener('beforefit', placeSide);
   const layout = () => page.fit();
-  window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
-  sideOpen.addEventListener('click', (e) => {
-    page.remember(SideKey, 'open');
-    layout();
-    page.afterUse(e);
-    if (document.activeElement !== canvas) byId('side-close').focus();
-  });
-  function closeSide(e) {
-    page.remember(SideKey, 'closed');
-    layout();
-    page.afterUse(e);
-    if (document.activeElement !== canvas) (sideOpen.hidden ? canvas : sideOpen).focus();
-  }
-  byId('side-close').addEventListener('click', closeSide);
   // Esc in the panel closes what the panel opened: the guide when in it, else the panel
   // when its tab opened it; else the keys go back to the canvas.
   side.addEventListener('keydown', (e) => {
@@ -80,8 +39,8 @@ var temporaClassroom = (function (page) {
     if (!guide.hidden && guide.contains(document.activeElement)) {
       showGuide(false);
       guideOpen.focus();
-    } else if (openedByTab) {
-      closeSide();
+    } else if (page.sideOpenedByTab()) {
+      page.closeSide();
     } else {
       canvas.focus();
     }
@@ -147,7 +106,7 @@ var temporaClassroom = (function (page) {
     showNotes();
     page.afterUse(e);
   });
-  page.addEventListener('given', (e) => {
+  page.listen('given', (e) => {
     const what = e.detail.what;
     if (what === 'header') {
       header = JSON.parse(e.detail.text);
@@ -194,7 +153,7 @@ var temporaClassroom = (function (page) {
 
   // Every start and every refusal passes here: the notes follow the lesson in use.
   let starts = 0; // starts and refusals seen, so a watcher knows a new one came
-  page.addEventListener('messages', (e) => {
+  page.listen('messages', (e) => {
     ++starts;
     showRefusal(e.detail.text, e.detail.refused);
     showSaveLesson(e.detail.refused);

@@ -170,7 +170,7 @@
     page.afterUse(e);
   });
   // A key of the program's typed on the canvas while the Run is held lets it go, as a skip.
-  page.addEventListener('key', () => { if (page.holds()) answer(null); });
+  page.listen('key', () => { if (page.holds()) answer(null); });
 
   // ---- the Run -----------------------------------------------------------------------------
   function listItem(q) {
@@ -319,7 +319,7 @@
   });
 
   // ---- the module's events -----------------------------------------------------------------
-  page.addEventListener('given', (e) => {
+  page.listen('given', (e) => {
     const what = e.detail.what;
     if (what === 'quantum') quantumRan(JSON.parse(e.detail.text));
     else if (what === 'wait') waits(JSON.parse(e.detail.text));
@@ -329,8 +329,8 @@
       showReference();
     } else if (what === 'comparison') showComparison(JSON.parse(e.detail.text));
   });
-  page.addEventListener('messages', (e) => { compare.disabled = e.detail.refused; });
-  page.addEventListener('paused', (e) => {
+  page.listen('messages', (e) => { compare.disabled = e.detail.refused; });
+  page.listen('paused', (e) => {
     byId('paused').hidden = !e.detail.paused;
     page.fit();
   });
@@ -345,3 +345,5 @@
     results: resultsCsv,
   });
 })(temporaPage, temporaClassroom);
+// The classroom is in place: it hears what the program told before it came.
+temporaPage.caughtUp();

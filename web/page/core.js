@@ -2,6 +2,7 @@
 // of web/page/, bundled in this order into the module's script (web/CMakeLists.txt):
 //   core.js          temporaPage, the one object the program and the parts speak through
 //   canvas.js        the canvas's size and drawing, the steady cursor
+//   side.js          the classroom's panel beside the canvas, or its tab
 //   keys.js          the key queue, the focus, taps on the menu titles
 //   full_screen.js   full screen and Esc in it
 //   address.js       the lesson and speed of the address, a file chosen or dropped
@@ -17,12 +18,17 @@
 //   given       detail {what, text}: a text the program gives ("chart", "summary")
 //   screen      detail {texts, removed}: the texts the screen shows, when they changed
 //   stopped     the program ended (Exit) or was stopped by a fault of the module
+// The classroom's scripts may come after the program has started (the single file puts
+// them after the module's, so that the first picture does not wait for them): they listen
+// with listen, and once all are in place (caughtUp) they hear what was told before.
 var temporaPage = (function () {
   'use strict';
   const page = new EventTarget();
   const byId = (id) => document.getElementById(id);
   const canvas = byId('screen');
   const notice = byId('notice');
+  let early = []; // [type, detail] told before the classroom caught up; null after
+  const late = []; // [type, listener, how many of early it heard live]
 
   Object.assign(page, {
     // 'loading', 'busy', 'waiting' (an idle poll with no key queued), 'ended', 'refused'
@@ -32,7 +38,21 @@ var temporaPage = (function () {
     escapeKept: false, // in full screen with Esc the program's (Keyboard Lock)
     byId,
     tell(type, detail) {
+      if (early) early.push([type, detail]);
       page.dispatchEvent(new CustomEvent(type, { detail }));
+    },
+    // A listener of the classroom's: it hears too what was told before it came.
+    listen(type, listener) {
+      page.addEventListener(type, listener);
+      if (early) late.push([type, listener, early.length]);
+    },
+    caughtUp() {
+      const told = early || [];
+      early = null;
+      told.forEach(([type, detail], i) => {
+        for (const [t, listener, from] of late) if (t === type && i < from) listener(new CustomEvent(type, { detail }));
+      });
+      late.length = 0;
     },
     // A line of the page's own under the canvas (the program's messages are below it).
     say(text) {
@@ -82,5 +102,7 @@ var temporaPage = (function () {
   let byPointer = false;
   window.addEventListener('pointerdown', () => { byPointer = true; }, true);
   window.addEventListener('keydown', () => { byPointer = false; }, true);
+  // Every script has run by the page's load: nothing more is kept for a late listener.
+  window.addEventListener('load', () => { if (early) page.caughtUp(); });
   return page;
 })();

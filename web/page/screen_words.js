@@ -130,7 +130,24 @@
     return sentence(changed.length === between.length || before.length === 0 ? between : changed);
   }
 
+  // The texts of the first picture are read once it is shown: the picture comes first.
+  let early = null;
+  function readEarly() {
+    if (early === null) return;
+    const told = early;
+    early = null;
+    read(told);
+  }
   page.screenTexts = function (told) {
+    if (!page.hasPicture()) {
+      if (early === null) page.afterFirstPicture(readEarly);
+      early = told; // a later picture's texts stand for the earlier ones
+      return;
+    }
+    readEarly();
+    read(told);
+  };
+  function read(told) {
     const texts = parse(told);
     const now = new Set(texts.map((t) => `${t.x} ${t.y} ${t.text}`));
     const removed = shown.filter((t) => !now.has(`${t.x} ${t.y} ${t.text}`));
@@ -138,5 +155,5 @@
     const words = describe(linesOf(texts));
     if (words) said.textContent = words;
     page.tell('screen', { texts, removed });
-  };
+  }
 })(temporaPage);

@@ -9,6 +9,8 @@ namespace {
 
 // The low three bytes of p and q mixed, q's weight w/256; the high byte is left 0.
 std::uint32_t mix(std::uint32_t p, std::uint32_t q, int w) {
+    // Two neighbours of one colour, as most are: that colour, exactly as the sums give it.
+    if (((p ^ q) & 0xffffffu) == 0) return p & 0xffffffu;
     const std::uint32_t v = 256 - static_cast<std::uint32_t>(w), u = static_cast<std::uint32_t>(w);
     const std::uint32_t r = ((p & 255) * v + (q & 255) * u + 128) >> 8;
     const std::uint32_t g = (((p >> 8) & 255) * v + ((q >> 8) & 255) * u + 128) >> 8;
