@@ -418,7 +418,7 @@ async function measureChart() {
     await page.waitForFunction((r) => window.benchRun.ended >= r, { timeout: 60000, polling: 100 }, run);
     const to = await metrics();
     const seen = await page.evaluate(() => ({ quanta: window.benchRun.quanta,
-      columns: document.querySelectorAll('#chart #cells > g').length }));
+      columns: document.querySelectorAll('#chart .cells > g').length }));
     const ms = (name) => ((to[name] - from[name]) * 1000).toFixed(3);
     out('chart_run', run, seen.quanta - before, seen.quanta, seen.columns, ms('TaskDuration'), ms('ScriptDuration'),
       ms('LayoutDuration'), ms('RecalcStyleDuration'), to.Nodes, Date.now() - t0);

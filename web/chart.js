@@ -1,5 +1,5 @@
 // The live chart beside the canvas, after web/classroom.js: the chart tempora-script's
-// `chart` writes, kept in the page as an SVG that grows a column per quantum. The module
+// `chart` writes, kept in the page as SVG that grows a column per quantum, in tiles. The module
 // gives its pieces ("chart": the head, lines and tail that do not grow with the Run, the new
 // columns and the lines that changed; src/schedule/schedule_chart.h), so a quantum costs the
 // same at the thousandth as at the first; joined they are the chart's text byte for byte. The
@@ -31,14 +31,22 @@
   let grid = null;
 
   // ---- the chart on the page ----------------------------------------------------------
-  // The shown SVG holds the module's elements in the order of its text, the text's line
-  // ends among them; the page's own groups around the pieces (wrappers), its highlight and
-  // its attributes on the root are the page's alone, and serialized() leaves them out.
+  // The shown chart is a stack of SVGs of the same size and scale: the back holds the head
+  // (and its accessible name), then a tile per Tile columns with their cells, pairs, rows'
+  // lines and column lines, then the front with the tail and the highlight. A quantum
+  // changes the last tile only (and the back's and front's few elements), so the browser's
+  // style, layout and paint of a quantum do not grow with the Run. The page's own groups
+  // around the pieces (wrappers), its highlight, the rows' lines cut to each tile and its
+  // attributes on the roots are the page's alone, and serialized() leaves them out: it writes
+  // the module's elements in the order of its text.
   const parser = new DOMParser();
   let dom = null; // the SVG elements shown, built from the pieces
   let wrappers = new WeakSet();
   let own = new WeakSet();
   const LabelPrefix = 'Schedule chart: ';
+  const Tile = 128; // columns a tile
+  // A tile is this many units wider than its columns: a column line's text runs on.
+  const TilePad = 60;
 
   // SVG markup as nodes of this document.
   function nodes(markup) {
@@ -72,6 +80,9 @@
     for (const name of Object.keys(attributes))
       if (element.getAttribute(name) !== attributes[name]) element.setAttribute(name, attributes[name]);
   }
+  function setStyle(element, name, value) {
+    if (element.style[name] !== value) element.style[name] = value;
+  }
   const titleText = () => (nodes(pieces.title)[0] || { textContent: '' }).textContent;
   // A long chart's root is given room for this many units more at a time, the strip around
   // it cut to the chart's own width: the root's size, by which every element in it is laid
@@ -79,26 +90,47 @@
   // at the thousandth as at the first.
   const Room = 1024;
 
+  // The tile of column k and of the line on its left; all in one until the grid is known.
+  const tileOf = (k) => (grid ? Math.floor(k / Tile) : 0);
+  function tile(t) {
+    while (dom.tiles.length <= t) {
+      const svg = document.createElementNS(NS, 'svg');
+      svg.setAttribute('class', 'tile');
+      svg.setAttribute('aria-hidden', 'true');
+      const tl = { svg, columns: [], lines: [] }; // the columns' groups, the lines' wrappers
+      tl.repaus = group(svg);
+      tl.cells = group(svg);
+      tl.cells.setAttribute('class', 'cells');
+      tl.pairs = group(svg);
+      tl.pairs.setAttribute('font-size', '9');
+      tl.rows = group(svg);
+      own.add(tl.rows);
+      tl.columnLines = group(svg);
+      dom.tiles.push(tl);
+      dom.strip.insertBefore(svg, dom.front);
+      if (dom.rootAttributes) placeTile(dom.tiles.length - 1);
+    }
+    return dom.tiles[t];
+  }
+
   function build() {
     wrappers = new WeakSet();
     own = new WeakSet();
     const svg = document.createElementNS(NS, 'svg');
     svg.setAttribute('role', 'img');
-    const d = { svg, columns: [], columnLines_: [] };
+    const d = { svg, tiles: [] };
     d.head = group(svg);
-    d.repaus = group(svg, { id: 'repaus' }, '\n');
-    svg.append('\n');
-    d.cells = group(svg, { id: 'cells' }, '\n');
-    svg.append('\n');
-    // The request pairs' label and group, left out while no column has a pair.
-    d.pairsPart = group(svg);
-    d.pairsLabel = group(d.pairsPart);
-    d.pairs = group(d.pairsPart, { id: 'pairs', 'font-size': '9' }, '\n');
-    d.pairsPart.append('\n');
+    // The request pairs' label, left out while no column has a pair.
+    d.pairsLabel = group(svg);
+    // The rows' lines as the module gives them, not shown: each tile draws its part of them.
     d.lines = group(svg);
-    d.columnLines = group(svg);
-    d.tail = group(svg);
-    d.marked = group(svg);
+    d.lines.style.display = 'none';
+    const front = document.createElementNS(NS, 'svg');
+    front.setAttribute('class', 'front');
+    front.setAttribute('aria-hidden', 'true');
+    d.front = front;
+    d.tail = group(front);
+    d.marked = group(front);
     own.add(d.marked);
     // The labels again, kept in view over the grid: the head alone, cut to the labels' box.
     const kept = document.createElementNS(NS, 'svg');
@@ -109,7 +141,7 @@
     d.keptPairs = group(kept);
     const strip = document.createElement('div');
     strip.className = 'strip';
-    strip.append(svg, kept);
+    strip.append(svg, front, kept);
     d.strip = strip;
     dom = d;
     for (let k = 0; k < columns.length; ++k) addColumn(k);
@@ -124,41 +156,74 @@
     if (!dom) return '';
     const text = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
     const attribute = (t) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
-    const attributes = (e, skipped) => Array.from(e.attributes).filter((a) => !skipped.includes(a.name))
-      .map((a) => ` ${a.name}="${attribute(a.value)}"`).join('');
+    const attributes = (e) => Array.from(e.attributes).map((a) => ` ${a.name}="${attribute(a.value)}"`).join('');
     function markup(n) {
       if (n.nodeType === Node.TEXT_NODE) return text(n.data);
       if (n.nodeType !== Node.ELEMENT_NODE || own.has(n)) return '';
       const inner = Array.from(n.childNodes, markup).join('');
-      if (wrappers.has(n)) return n.style.display === 'none' ? '' : inner;
+      if (wrappers.has(n)) return inner;
       const name = n.localName;
-      return inner || name === 'text' || name === 'title' ? `<${name}${attributes(n, [])}>${inner}</${name}>`
-        : `<${name}${attributes(n, [])}/>`;
+      return inner || name === 'text' || name === 'title' ? `<${name}${attributes(n)}>${inner}</${name}>`
+        : `<${name}${attributes(n)}/>`;
     }
+    // The module's groups around the columns, with what each tile holds of them.
+    const columnGroup = (tag, part) => `${tag}\n${dom.tiles.map((t) => markup(t[part])).join('')}</g>\n`;
     const svg = dom.svg;
     const label = svg.getAttribute('aria-label') || '';
     // The root's size as the module gave it: the page gives a long chart room to grow.
     const root = Object.keys(dom.rootAttributes).map((n) => ` ${n}="${attribute(dom.rootAttributes[n])}"`).join('');
+    const pairsLabel = markup(dom.pairsLabel);
     return pieces.top + `<svg xmlns="${NS}"${root}>\n` +
       `<title>${text(label.startsWith(LabelPrefix) ? label.slice(LabelPrefix.length) : label)}</title>\n` +
-      Array.from(svg.childNodes, markup).join('') + '</svg>\n';
+      markup(dom.head) + columnGroup('<g id="repaus">', 'repaus') + columnGroup('<g id="cells">', 'cells') +
+      (pairsLabel ? pairsLabel + columnGroup('<g id="pairs" font-size="9">', 'pairs') : '') +
+      markup(dom.lines) + dom.tiles.map((t) => markup(t.columnLines)).join('') + markup(dom.tail) + '</svg>\n';
   }
 
   function addColumn(k) {
     const c = columns[k];
-    dom.columns[k] = [group(dom.repaus, null, c.repaus), group(dom.cells, null, c.cell), group(dom.pairs, null, c.pair)];
+    const t = tile(tileOf(k));
+    t.columns.push([group(t.repaus, null, c.repaus), group(t.cells, null, c.cell), group(t.pairs, null, c.pair)]);
   }
   function setColumnLine(k) {
-    let g = dom.columnLines_[k];
-    if (!g) {
-      for (let i = dom.columnLines_.length; i <= k; ++i) dom.columnLines_[i] = group(dom.columnLines);
-      g = dom.columnLines_[k];
-    }
-    refill(g, columnLines[k]);
+    const t = tile(tileOf(k));
+    const i = grid ? k - tileOf(k) * Tile : k;
+    for (let j = t.lines.length; j <= i; ++j) t.lines[j] = group(t.columnLines);
+    refill(t.lines[i], columnLines[k]);
   }
+  // Columns n on and lines n + 1 on dropped, and the tiles left with neither.
   function dropColumns(n) {
-    for (const c of dom.columns.splice(n)) for (const g of c) g.remove();
-    for (const g of dom.columnLines_.splice(n + 1)) g.remove();
+    const last = tileOf(n);
+    for (const t of dom.tiles.splice(last + 1)) t.svg.remove();
+    const t = dom.tiles[last];
+    if (!t) return;
+    const first = grid ? last * Tile : 0;
+    for (const c of t.columns.splice(n - first)) for (const g of c) g.remove();
+    for (const g of t.lines.splice(n + 1 - first)) g.remove();
+  }
+
+  // Tile t's size and its part of the rows' lines; the same scale as the back's.
+  function placeTile(t) {
+    const d = dom;
+    const tl = d.tiles[t];
+    const root = d.rootAttributes;
+    const room = Number(d.svg.getAttribute('width'));
+    const height = root.height;
+    // A tile reaches from the chart's left edge to its own columns' right, so that every
+    // layer is laid over the others at the same place and scale.
+    const right = grid ? Math.min(room, grid[0] + (t + 1) * Tile * grid[1] + TilePad) : room;
+    setAttributes(tl.svg, { width: String(right), height, viewBox: `0 0 ${right} ${height}`,
+      'font-family': root['font-family'], 'font-size': root['font-size'], fill: root.fill });
+    // Its height from its own ratio, not its content's: a tile out of view is not laid out.
+    setStyle(tl.svg, 'width', d.fits ? right / room * 100 + '%' : right + 'px');
+    setStyle(tl.svg, 'aspectRatio', `${right} / ${height}`);
+    let rows = pieces.lines;
+    if (grid) {
+      const from = grid[0] + t * Tile * grid[1];
+      const to = Math.min(grid[0] + columns.length * grid[1], from + Tile * grid[1]);
+      rows = to > from ? rows.replace(/ x1="-?\d+"/g, ` x1="${from}"`).replace(/ x2="-?\d+"/g, ` x2="${to}"`) : '';
+    }
+    refill(tl.rows, rows);
   }
 
   function showPieces() {
@@ -173,7 +238,6 @@
     }
     refill(d.head, pieces.head);
     refill(d.pairsLabel, pieces.pairsLabel);
-    d.pairsPart.style.display = pieces.pairsLabel ? '' : 'none';
     refill(d.lines, pieces.lines);
     refill(d.tail, pieces.tail);
     const root = d.rootAttributes;
@@ -182,11 +246,21 @@
     // A short chart fits the panel; a long one keeps its size and scrolls.
     const fits = width <= 1.6 * chart.clientWidth;
     const room = fits ? width : Math.ceil(width / Room) * Room;
-    setAttributes(d.svg, Object.assign({}, root, { width: String(room), viewBox: `0 0 ${room} ${height}` }));
-    d.strip.style.width = fits ? '100%' : width + 'px';
-    d.strip.style.overflow = fits ? '' : 'clip'; // not a scroller: the labels stick in the chart's
-    d.svg.style.width = fits ? '100%' : room + 'px';
     const scale = fits && width ? chart.clientWidth / width : 1;
+    const whole = Object.assign({}, root, { width: String(room), viewBox: `0 0 ${room} ${height}` });
+    setAttributes(d.svg, whole);
+    delete whole.version;
+    setAttributes(d.front, whole);
+    setStyle(d.strip, 'width', fits ? '100%' : width + 'px');
+    setStyle(d.strip, 'overflow', fits ? '' : 'clip'); // not a scroller: the labels stick in the chart's
+    setStyle(d.svg, 'width', fits ? '100%' : room + 'px');
+    setStyle(d.front, 'width', fits ? '100%' : room + 'px');
+    // A tile's size follows the chart's scale and room; the rows' lines the last tile's.
+    const again = d.fits !== fits || d.room !== room;
+    d.scale = scale;
+    d.fits = fits;
+    d.room = room;
+    for (let t = again ? 0 : Math.max(0, d.tiles.length - 2); t < d.tiles.length; ++t) placeTile(t);
     // (An SVG element has no hidden property: its display says it.)
     d.kept.style.display = fits || !labels ? 'none' : '';
     if (labels && !fits) {
@@ -200,7 +274,6 @@
       d.kept.style.width = labels[2] * scale + 'px';
       d.kept.style.marginTop = labels[1] * scale + 'px';
     }
-    d.scale = scale;
     d.height = height;
   }
 
@@ -309,6 +382,7 @@
       labels = e.detail.text.split(' ').map(Number);
     } else if (what === 'chart-grid') {
       grid = e.detail.text.split(' ').map(Number);
+      if (dom) build(); // the tiles follow the grid
     } else if (what === 'chart') {
       update(JSON.parse(e.detail.text));
       if (!built && shownChoice.checked) {

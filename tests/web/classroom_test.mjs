@@ -506,6 +506,57 @@ test('Save lesson never saves a refused lesson as a configuration; a 3,000-chara
   });
 });
 
+// Nine Runs of 15 quanta: past the first tiles of the shown chart's columns (they are drawn
+// 128 at a time); the chart is still tempora-script's, and the columns either side of a
+// tile's edge say their quanta's sentences under the pointer and the keyboard.
+test('the live chart over more than one tile of columns: tempora-script\'s chart, the columns at a tile\'s edge said and marked', async () => {
+  const text = '# Nine Runs\ncycles 5\nquanta 3\ncycle 0: 5/3\ncycle 1: 1/1 2/2\ncycle 2: 3/3\ncycle 3: 5/3\ncycle 4: 4/1 5/2\n' +
+    'repaus 7\npriority 10\nmode automatic\n';
+  const file = path.join(tmp, 'nine-runs.lesson');
+  fs.writeFileSync(file, text);
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=nine-runs.lesson&speed=16');
+  await page.waitForFunction(() => temporaClassroom.shownChart() !== '');
+  const again = ['Esc', 'F2', 'Enter', 'Space'];
+  const runs = [...run];
+  for (let r = 1; r < 9; ++r) runs.push('wait 100000', ...again);
+  for (const word of runs) {
+    if (word.startsWith('wait')) await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+    else await typeWords(page, [word]);
+  }
+  await waitUntilSettled(page, { timeoutMs: 120000, settleMs: 1500 });
+  const want = scriptFiles(['--lesson', file], runs);
+  await page.waitForFunction((svg) => temporaClassroom.shownChart() === svg, {}, want.chart.toString());
+  assert.match(want.chart.toString(), /\(135 quanta, 45 cycles, 9 Runs\)/);
+  // The last Run's list holds columns 120 to 134: 127 and 128 are its items 7 and 8.
+  const items = await page.evaluate(() => Array.from(document.querySelectorAll('#run-list li'), (li) => li.textContent));
+  assert.equal(items.length, 15);
+  const marked = () => page.evaluate(() => {
+    const r = document.querySelector('#chart rect[stroke="#AA5500"]');
+    return { x: r && r.getAttribute('x'), sentence: document.getElementById('chart-sentence').textContent };
+  });
+  for (const k of [127, 128]) {
+    // Under the pointer, the chart scrolled to it.
+    await page.evaluate((k) => {
+      const chart = document.getElementById('chart');
+      chart.scrollLeft = 180 + k * 20 - 300;
+      const svg = chart.querySelector('svg:not(.labels)');
+      const box = svg.getBoundingClientRect();
+      const x = box.left + (180 + k * 20 + 10) * box.width / Number(svg.getAttribute('width'));
+      chart.dispatchEvent(new PointerEvent('pointermove', { clientX: x, clientY: box.top + 150, bubbles: true }));
+    }, k);
+    assert.deepEqual(await marked(), { x: String(180 + k * 20), sentence: items[k - 120] }, `column ${k} under the pointer`);
+  }
+  // From the last column, Left to 128 and to 127.
+  await page.evaluate(() => document.getElementById('chart').focus());
+  await typeWords(page, ['End']);
+  for (let k = 134; k > 128; --k) await typeWords(page, ['ArrowLeft']);
+  assert.deepEqual(await marked(), { x: String(180 + 128 * 20), sentence: items[8] }, 'column 128 by the keys');
+  await typeWords(page, ['ArrowLeft']);
+  assert.deepEqual(await marked(), { x: String(180 + 127 * 20), sentence: items[7] }, 'column 127 by the keys');
+  await errors.check();
+  await page.close();
+});
+
 test('the live chart: the lesson\'s states and levels before the first quantum, its figures as a table, its row labels in view while the quanta scroll', async () => {
   const text = '# Three Runs\ncycles 5\nquanta 3\ncycle 0: 5/3\ncycle 1: 5/3\ncycle 2: 5/3\ncycle 3: 5/3\ncycle 4: 5/3\n' +
     'repaus 7\npriority 10\nmode automatic\n';
