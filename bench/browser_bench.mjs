@@ -256,19 +256,10 @@ function cpuSeconds(pids) {
   return ticks / 100; // USER_HZ
 }
 
-// The same three figures in each browser, measured the same way in all: the single file's
-// first frame (its copy with the observer as its first script, as no WebDriver adds one), and
-// the processor time of the whole browser, every process, over 10 s idle and in the digit
-// dialog. WebKit twice: as it starts (its compositor on OpenGL, here Mesa's llvmpipe in
-// software, no GPU) and with compositing off, software drawing as chromium --disable-gpu.
-// Idle, beside the idle reference in turns, the page's wake-ups over the same 10 s: an idle
-// page has nothing due, so nothing should run a script of it.
-async function measureBrowsers(idleReference) {
-  const observed = path.join(scratch, 'tempora-observed.html');
-  const html = fs.readFileSync(path.join(webDir, 'tempora.html'), 'utf8');
-  fs.writeFileSync(observed, html.replace('<head>', () => `<head>\n<script>(${observe})();</script>`));
-  const url = pathToFileURL(observed).href;
-  const kinds = [['chromium', {}], ['firefox', {}], ['webkit', {}],
+// body(kind, browser) in each of the browsers measured, each launched afresh and closed
+// after; one that is not installed is said to be missing. firefoxPrefs: Firefox's profile.
+async function inEachBrowser(firefoxPrefs, body) {
+  const kinds = [['chromium', {}], ['firefox', firefoxPrefs ? { firefoxPrefs } : {}], ['webkit', {}],
     ['webkit-software', { name: 'webkit', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]];
   for (const [kind, options] of kinds) {
     const program = { firefox: 'firefox-esr', webkit: 'WebKitWebDriver' }[options.name || kind];
@@ -278,43 +269,57 @@ async function measureBrowsers(idleReference) {
     }
     const b = await launchBrowser({ name: kind, ...options });
     try {
-      for (let i = 0; i < Math.max(5, repeats); ++i) {
-        const page = await b.newPage({ width: 1400, height: 1000 });
-        await page.goto(url);
-        await waitUntilSettled(page);
-        out('browsers_first_frame_ms', kind, (await page.evaluate(() => temporaBench.frames[0].frame)).toFixed(3));
-        await page.close();
-      }
-      out('browsers_version', kind, b.version.replace(/\s+/g, '_'));
-      const wakeups = () => page.evaluate(() => ({ ...temporaBench.wakeups }));
-      let page = null;
-      for (let i = 0; i < repeats; ++i) {
-        for (const [state, words] of [['idle', []], ['idle-reference', null], ['dialog', ['F2', 'Enter']]]) {
-          page = await b.newPage({ width: 1400, height: 1000 });
-          await page.goto(words ? url : idleReference);
-          if (words) {
-            await waitUntilSettled(page);
-            await typeWords(page, words);
-          }
-          await sleep(1000);
-          const pids = processTree(b.pids());
-          const woke = await wakeups();
-          const from = cpuSeconds(pids), t0 = Date.now();
-          await sleep(10000);
-          const seconds = (Date.now() - t0) / 1000;
-          out('browsers_cpu_percent', kind, state, ((cpuSeconds(pids) - from) / seconds * 100).toFixed(3));
-          // In the dialog too, where the cursor's delays wake it: the count's own check.
-          const now = await wakeups();
-          const kinds = Object.keys(now).map((k) => `${k}=${now[k] - (woke[k] || 0)}`);
-          const all = Object.keys(now).reduce((n, k) => n + now[k] - (woke[k] || 0), 0);
-          out('browsers_wakeups', kind, state, all, seconds.toFixed(2), ...kinds);
-          await page.close();
-        }
-      }
+      await body(kind, b);
     } finally {
       await b.close();
     }
   }
+}
+
+// The same three figures in each browser, measured the same way in all: the single file's
+// first frame (its copy with the observer as its first script, as no WebDriver adds one), and
+// the processor time of the whole browser, every process, over 10 s idle and in the digit
+// dialog. WebKit twice: as it starts (its compositor on OpenGL, here Mesa's llvmpipe in
+// software, no GPU) and with compositing off, software drawing as chromium --disable-gpu.
+// Idle, beside the idle reference in turns, the page's wake-ups over the same 10 s: an idle
+// page has nothing due, so nothing should run a script of it.
+async function measureBrowsers(idleReference) {
+  const url = observedCopy(path.join(webDir, 'tempora.html'), 'tempora-observed.html');
+  await inEachBrowser(null, async (kind, b) => {
+    for (let i = 0; i < Math.max(5, repeats); ++i) {
+      const page = await b.newPage({ width: 1400, height: 1000 });
+      await page.goto(url);
+      await waitUntilSettled(page);
+      out('browsers_first_frame_ms', kind, (await page.evaluate(() => temporaBench.frames[0].frame)).toFixed(3));
+      await page.close();
+    }
+    out('browsers_version', kind, b.version.replace(/\s+/g, '_'));
+    const wakeups = () => page.evaluate(() => ({ ...temporaBench.wakeups }));
+    let page = null;
+    for (let i = 0; i < repeats; ++i) {
+      for (const [state, words] of [['idle', []], ['idle-reference', null], ['dialog', ['F2', 'Enter']]]) {
+        page = await b.newPage({ width: 1400, height: 1000 });
+        await page.goto(words ? url : idleReference);
+        if (words) {
+          await waitUntilSettled(page);
+          await typeWords(page, words);
+        }
+        await sleep(1000);
+        const pids = processTree(b.pids());
+        const woke = await wakeups();
+        const from = cpuSeconds(pids), t0 = Date.now();
+        await sleep(10000);
+        const seconds = (Date.now() - t0) / 1000;
+        out('browsers_cpu_percent', kind, state, ((cpuSeconds(pids) - from) / seconds * 100).toFixed(3));
+        // In the dialog too, where the cursor's delays wake it: the count's own check.
+        const now = await wakeups();
+        const kinds = Object.keys(now).map((k) => `${k}=${now[k] - (woke[k] || 0)}`);
+        const all = Object.keys(now).reduce((n, k) => n + now[k] - (woke[k] || 0), 0);
+        out('browsers_wakeups', kind, state, all, seconds.toFixed(2), ...kinds);
+        await page.close();
+      }
+    }
+  });
 }
 
 // A copy of a page with the observer as its first script (no WebDriver adds one before the
@@ -338,51 +343,39 @@ async function measureBrowsersFirst(reference, payload) {
   const forms = [['single', observedCopy(path.join(webDir, 'tempora.html'), 'tempora-first.html')],
     ['reference', observedCopy(fileURLToPath(reference), 'reference-first.html')],
     ['payload', observedCopy(fileURLToPath(payload), 'reference-payload-first.html')]];
-  const kinds = [['chromium', {}], ['firefox', { firefoxPrefs: { 'privacy.reduceTimerPrecision': false } }],
-    ['webkit', {}], ['webkit-software', { name: 'webkit', env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } }]];
-  for (const [kind, options] of kinds) {
-    const program = { firefox: 'firefox-esr', webkit: 'WebKitWebDriver' }[options.name || kind];
-    if (program && !onPath(program)) {
-      out('browsers_missing', kind, program);
-      continue;
-    }
-    const b = await launchBrowser({ name: kind, ...options });
-    try {
-      for (let i = 0; i < Math.max(9, repeats); ++i) {
-        for (const [form, url] of forms) {
-          const page = await b.newPage({ width: 1400, height: 1000 });
-          await page.goto(url);
-          if (form === 'single') await waitUntilSettled(page);
-          else await sleep(300);
-          // Only what the lines need: Firefox's driver is slow with large results.
-          const seen = await page.evaluate(() => {
-            const nav = performance.getEntriesByType('navigation')[0];
-            const b = temporaBench;
-            return { marks: b.marks, present: b.presents[0], frame: b.frames[0] && b.frames[0].frame,
-              before: b.frames[0] ? b.presents.filter((p) => p.at < b.frames[0].frame).length : 0,
-              responseEnd: nav && nav.responseEnd > 0 ? nav.responseEnd : undefined }; // Firefox: 0 for file://
-          });
-          await page.close();
-          const name = `${kind}:${form}`;
-          if (!seen.present || seen.frame === undefined) {
-            out('browsers_first_missing', name, i);
-            continue;
-          }
-          const f = (v) => (v === undefined || v === null ? '-' : v.toFixed(3));
-          const m = seen.marks;
-          out('first_draw_ms', name, f(seen.present.at));
-          out('first_frame_ms', name, f(seen.frame));
-          out('first_parts_ms', name, 'loaded', f(seen.responseEnd), 'script', f(m.script_start),
-            'compile', f(m.compile_start), f(m.compile_end), 'instantiate', f(m.instantiate_start),
-            f(m.instantiate_end), 'draw', f(seen.present.at), f(seen.present.took), 'presents', seen.before,
-            'head', f(m.head));
+  await inEachBrowser({ 'privacy.reduceTimerPrecision': false }, async (kind, b) => {
+    for (let i = 0; i < Math.max(9, repeats); ++i) {
+      for (const [form, url] of forms) {
+        const page = await b.newPage({ width: 1400, height: 1000 });
+        await page.goto(url);
+        if (form === 'single') await waitUntilSettled(page);
+        else await sleep(300);
+        // Only what the lines need: Firefox's driver is slow with large results.
+        const seen = await page.evaluate(() => {
+          const nav = performance.getEntriesByType('navigation')[0];
+          const b = temporaBench;
+          return { marks: b.marks, present: b.presents[0], frame: b.frames[0] && b.frames[0].frame,
+            before: b.frames[0] ? b.presents.filter((p) => p.at < b.frames[0].frame).length : 0,
+            responseEnd: nav && nav.responseEnd > 0 ? nav.responseEnd : undefined }; // Firefox: 0 for file://
+        });
+        await page.close();
+        const name = `${kind}:${form}`;
+        if (!seen.present || seen.frame === undefined) {
+          out('browsers_first_missing', name, i);
+          continue;
         }
+        const f = (v) => (v === undefined || v === null ? '-' : v.toFixed(3));
+        const m = seen.marks;
+        out('first_draw_ms', name, f(seen.present.at));
+        out('first_frame_ms', name, f(seen.frame));
+        out('first_parts_ms', name, 'loaded', f(seen.responseEnd), 'script', f(m.script_start),
+          'compile', f(m.compile_start), f(m.compile_end), 'instantiate', f(m.instantiate_start),
+          f(m.instantiate_end), 'draw', f(seen.present.at), f(seen.present.took), 'presents', seen.before,
+          'head', f(m.head));
       }
-      out('browsers_first_version', kind, b.version.replace(/\s+/g, '_'));
-    } finally {
-      await b.close();
     }
-  }
+    out('browsers_first_version', kind, b.version.replace(/\s+/g, '_'));
+  });
 }
 
 // The live chart as it grows: Runs of the README's lesson (15 quanta each) at speed 16, one

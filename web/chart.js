@@ -90,13 +90,19 @@
   // at the thousandth as at the first.
   const Room = 1024;
 
+  // An SVG of the stack over the back, which alone is named to assistive technology.
+  function layer(className) {
+    const svg = document.createElementNS(NS, 'svg');
+    svg.setAttribute('class', className);
+    svg.setAttribute('aria-hidden', 'true');
+    return svg;
+  }
+
   // The tile of column k and of the line on its left; all in one until the grid is known.
   const tileOf = (k) => (grid ? Math.floor(k / Tile) : 0);
   function tile(t) {
     while (dom.tiles.length <= t) {
-      const svg = document.createElementNS(NS, 'svg');
-      svg.setAttribute('class', 'tile');
-      svg.setAttribute('aria-hidden', 'true');
+      const svg = layer('tile');
       const tl = { svg, columns: [], lines: [] }; // the columns' groups, the lines' wrappers
       tl.repaus = group(svg);
       tl.cells = group(svg);
@@ -125,17 +131,13 @@
     // The rows' lines as the module gives them, not shown: each tile draws its part of them.
     d.lines = group(svg);
     d.lines.style.display = 'none';
-    const front = document.createElementNS(NS, 'svg');
-    front.setAttribute('class', 'front');
-    front.setAttribute('aria-hidden', 'true');
+    const front = layer('front');
     d.front = front;
     d.tail = group(front);
     d.marked = group(front);
     own.add(d.marked);
     // The labels again, kept in view over the grid: the head alone, cut to the labels' box.
-    const kept = document.createElementNS(NS, 'svg');
-    kept.setAttribute('class', 'labels');
-    kept.setAttribute('aria-hidden', 'true');
+    const kept = layer('labels');
     d.kept = kept;
     d.keptHead = group(kept);
     d.keptPairs = group(kept);

@@ -95,6 +95,15 @@ function writeLesson(name, text) {
   return file;
 }
 
+// The page with the lesson text at speed 16, once its live chart is shown, and the lesson
+// in a file for tempora-script.
+async function openChartPage(name, text) {
+  const file = writeLesson(name, text);
+  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + `&name=${name}&speed=16`);
+  await page.waitForFunction(() => temporaClassroom.shownChart() !== '');
+  return { file, page, errors };
+}
+
 // The words of a text, one blank between them: the page runs a paragraph's lines on where
 // the handouts break them.
 const words = (t) => t.split(/\s+/).filter((w) => w).join(' ');
@@ -512,10 +521,7 @@ test('Save lesson never saves a refused lesson as a configuration; a 3,000-chara
 test('the live chart over more than one tile of columns: tempora-script\'s chart, the columns at a tile\'s edge said and marked', async () => {
   const text = '# Nine Runs\ncycles 5\nquanta 3\ncycle 0: 5/3\ncycle 1: 1/1 2/2\ncycle 2: 3/3\ncycle 3: 5/3\ncycle 4: 4/1 5/2\n' +
     'repaus 7\npriority 10\nmode automatic\n';
-  const file = path.join(tmp, 'nine-runs.lesson');
-  fs.writeFileSync(file, text);
-  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=nine-runs.lesson&speed=16');
-  await page.waitForFunction(() => temporaClassroom.shownChart() !== '');
+  const { file, page, errors } = await openChartPage('nine-runs.lesson', text);
   const again = ['Esc', 'F2', 'Enter', 'Space'];
   const runs = [...run];
   for (let r = 1; r < 9; ++r) runs.push('wait 100000', ...again);
@@ -560,10 +566,7 @@ test('the live chart over more than one tile of columns: tempora-script\'s chart
 test('the live chart: the lesson\'s states and levels before the first quantum, its figures as a table, its row labels in view while the quanta scroll', async () => {
   const text = '# Three Runs\ncycles 5\nquanta 3\ncycle 0: 5/3\ncycle 1: 5/3\ncycle 2: 5/3\ncycle 3: 5/3\ncycle 4: 5/3\n' +
     'repaus 7\npriority 10\nmode automatic\n';
-  const file = path.join(tmp, 'three-runs.lesson');
-  fs.writeFileSync(file, text);
-  const { page, errors } = await openPage(pageUrl + '#lesson=' + encodeURIComponent(text) + '&name=three-runs.lesson&speed=16');
-  await page.waitForFunction(() => temporaClassroom.shownChart() !== '');
+  const { file, page, errors } = await openChartPage('three-runs.lesson', text);
   const figures = () => page.evaluate(() => Array.from(document.querySelectorAll('#figures-rows tr'),
     (tr) => Array.from(tr.cells, (c) => c.textContent).join(',')));
   // Before the first quantum: tempora-script's chart and summary of no quanta, which show the lesson's.

@@ -34,17 +34,16 @@
       Math.max(room, chosen === 'open' ? SideChosen : SideLeast)) + 'px' : '';
   }
   page.addEventListener('beforefit', placeSide);
-  const layout = () => page.fit();
-  document.addEventListener('fullscreenchange', layout);
+  // (A resize and full screen fit the canvas already: canvas.js, full_screen.js.)
   sideOpen.addEventListener('click', (e) => {
     page.remember(SideKey, 'open');
-    layout();
+    page.fit();
     page.afterUse(e);
     if (document.activeElement !== canvas) byId('side-close').focus();
   });
   function closeSide(e) {
     page.remember(SideKey, 'closed');
-    layout();
+    page.fit();
     page.afterUse(e);
     if (document.activeElement !== canvas) (sideOpen.hidden ? canvas : sideOpen).focus();
   }
